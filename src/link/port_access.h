@@ -1,0 +1,26 @@
+// Byte level of the instrument link: port initialisation, sending with the
+// 3 ms pause, and receive waits that only a key press ends.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "program.h"
+
+namespace dz {
+
+// Initialises port ComPort (9600 8N2); a port that cannot be opened is named
+// on the console with the system's reason.
+void InitPort(Program& p);
+// Pauses 3 ms, then sends b.
+void SendByte(Program& p, uint8_t b);
+// Waits for one byte; a waiting key ends the wait with AbortFlag set.  In safe
+// mode the byte 0xFC is sent after it (also after an aborted wait).
+uint8_t ReceiveByte(Program& p);
+// The same wait without the acknowledgement.
+uint8_t ReceiveByteNoAck(Program& p);
+// Receives and discards the two-byte reply trailer.
+void SkipTwo(Program& p);
+// Discards bytes until a receive attempt fails.
+void FlushInput(Program& p);
+
+}  // namespace dz

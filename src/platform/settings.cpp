@@ -1,0 +1,48 @@
+#include "platform/settings.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace dz {
+
+Settings ReadSettings(const EnvLookup& env, bool hasDisplay, std::string* warnings) {
+  Settings s;
+  s.graphics = hasDisplay ? GraphicsChoice::Window : GraphicsChoice::Png;
+  auto warn = [&](const std::string& text) {
+    if (warnings) *warnings += text + "\r\n";
+  };
+  auto text = [&](const char* name, std::string& out) {
+    if (const char* v = env(name); v && *v) out = v;
+  };
+  text("DOZIMETAR_COM1", s.com1);
+  text("DOZIMETAR_COM2", s.com2);
+  text("DOZIMETAR_LPT1", s.lpt1);
+  text("DOZIMETAR_LPT2", s.lpt2);
+  text("DOZIMETAR_TRACE", s.traceFile);
+  text("DOZIMETAR_WEB", s.makerWebAddress);
+  if (const char* v = env("DOZIMETAR_RX_TIMEOUT_MS"); v && *v) {
+    char* end = nullptr;
+    const long ms = std::strtol(v, &end, 10);
+    if (end && *end == '\0' && ms >= 1 && ms <= 60000) {
+      s.rxTimeoutMs = static_cast<int>(ms);
+    } else {
+      warn(std::string("DOZIMETAR_RX_TIMEOUT_MS=") + v + " is no time-out of 1 to 60000 ms; using 100");
+    }
+  }
+  if (const char* v = env("DOZIMETAR_GRAPHICS"); v && *v) {
+    const std::string_view g = v;
+    if (g == "window") s.graphics = GraphicsChoice::Window;
+    else if (g == "png") s.graphics = GraphicsChoice::Png;
+    else if (g == "none") s.graphics = GraphicsChoice::None;
+    else warn(std::string("DOZIMETAR_GRAPHICS=") + v + " is not window, png or none");
+  }
+  if (const char* v = env("DOZIMETAR_SOUND"); v && *v) {
+    const std::string_view t = v;
+    if (t == "off") s.sound = false;
+    else if (t == "on") s.sound = true;
+    else warn(std::string("DOZIMETAR_SOUND=") + v + " is not on or off");
+  }
+  return s;
+}
+
+}  // namespace dz

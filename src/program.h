@@ -1,0 +1,96 @@
+// The program-wide state: one Program holds the services it runs on and a
+// small struct of state for each subsystem.  Operations are free functions
+// that take the Program.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "data/memory_map.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/port_service.h"
+#include "platform/settings.h"
+#include "platform/text_channel.h"
+#include "platform/tone.h"
+
+namespace dz {
+
+class GraphicsLibrary;
+
+// The machine the program runs on.  Owned by main (or a test), not by Program.
+struct Services {
+  PortService& port;
+  Console& console;
+  Keyboard& keyboard;
+  Clock& clock;
+  Tone& tone;
+  GraphicsLibrary* graphics = nullptr;  // null: no graphics driver at all
+  const Settings& settings;
+  // Ends the process at once (terminal restored); tests replace it.
+  void (*endProgram)(int code) = nullptr;
+  // Command line arguments after the program name.
+  int argCount = 0;
+  char** argText = nullptr;
+};
+
+// Serial line and instrument connection.
+struct LinkState {
+  int16_t ComPort = 0;        // 0 = COM1, 1 = COM2
+  bool AbortFlag = false;     // a receive was ended by a key press
+  bool SafeModeActive = false;
+  bool SafeModeAllowed = true;
+  bool Connected = false;
+  uint8_t ConnectReply = 0;
+  std::string SafeModeTag;    // "/S" while connected in safe mode
+  uint8_t FirmwareVersion = 0;
+  int16_t LocalSum = 0;       // sums of the last transfer
+  int16_t RemoteSum = 0;
+  std::string LastPortError;  // reason the port could not be opened, if any
+};
+
+// What the program holds of the instrument's memories.
+struct InstrumentData {
+  EeImage Image{};            // EeImage
+  EeImage Spare{};            // EeSpare
+  EventLog Log{};             // EventLog, records 1..4064
+  int16_t EventCount = 0;
+  StartTime Start{};          // StartTime
+  std::string SourceLabelText;
+};
+
+// Shell: keys and the choices of the command line.
+struct ShellState {
+  uint8_t LastKey = 0;
+  int16_t ResolutionMode = 3;
+};
+
+// Report writers: the channel and what the summary writes for.
+struct ReportState {
+  int HeaderMode = 0;         // 0 data file / hex dump, 1 dose report, 2 screen
+  std::string FileName;
+};
+
+struct GraphicsState {
+  int16_t GraphDriver = 0;
+  int16_t GraphMode = 3;
+  uint16_t MaxX = 0;
+  uint16_t MaxY = 0;
+};
+
+struct Program {
+  explicit Program(Services s) : svc(s), ReportFile(s.console, s.settings) {}
+
+  Services svc;
+  LinkState link;
+  InstrumentData data;
+  ShellState shell;
+  ReportState reports;
+  GraphicsState graphics;
+  DateTime ClockNow;
+  TextChannel ReportFile;
+
+  Console& console() { return svc.console; }
+};
+
+}  // namespace dz

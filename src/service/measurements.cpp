@@ -1,0 +1,7 @@
+#include "service/measurements.h"
+
+namespace dz {
+
+void ShowMeasurements(Program&) {  }  // TODO: not built yet
+
+}  // namespace dz

@@ -1,0 +1,7 @@
+#include "service/readjust.h"
+
+namespace dz {
+
+void ReadjustSensitivity(Program&) {  }  // TODO: not built yet
+
+}  // namespace dz
