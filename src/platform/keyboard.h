@@ -12,6 +12,9 @@ class Keyboard {
   virtual bool KeyWaiting() = 0;
   // Waits for a key and takes it; an extended key gives 0, then its scan code.
   virtual uint8_t WaitKey() = 0;
+  // Puts a key in front of the pending ones, for the next WaitKey (a graphics
+  // window's extended key leaves its scan code there).
+  virtual void Unread(uint8_t key) = 0;
 };
 
 }  // namespace dz

@@ -36,6 +36,7 @@ class FakeKeyboard : public Keyboard {
  public:
   bool KeyWaiting() override { return !keys.empty(); }
   uint8_t WaitKey() override;
+  void Unread(uint8_t k) override { keys.push_front(k); }
   void Type(std::string_view s) {
     for (char c : s) keys.push_back(static_cast<uint8_t>(c));
   }
