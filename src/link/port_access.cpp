@@ -1,17 +1,59 @@
 #include "link/port_access.h"
 
 namespace dz {
+namespace {
 
-void InitPort(Program&) {  }  // TODO: not built yet
+// 9600 baud (code 7 in bits 7..5), no parity, two stop bits, eight data bits.
+constexpr uint8_t kLineParams = 0xE7;
+constexpr uint8_t kAcknowledge = 0xFC;
+constexpr int kSendPauseMs = 3;
 
-void SendByte(Program&,  uint8_t) {  }  // TODO: not built yet
+// One wait: receive attempts until a byte comes or a key is waiting.  The key
+// stays in the keyboard buffer, so it becomes the next key of whatever reads
+// the keyboard; every later wait then ends after its first failed attempt.
+uint8_t WaitForByte(Program& p) {
+  for (;;) {
+    const ReceiveAttempt a = p.svc.port.Receive(p.link.ComPort);
+    if (a.status == 0) return a.data;
+    if (p.svc.keyboard.KeyWaiting()) {
+      p.link.AbortFlag = true;
+      return a.data;  // the port service's byte of a failed attempt (0)
+    }
+  }
+}
 
-uint8_t ReceiveByte(Program&) { return 0; }  // TODO: not built yet
+}  // namespace
 
-uint8_t ReceiveByteNoAck(Program&) { return 0; }  // TODO: not built yet
+void InitPort(Program& p) {
+  const PortStatus s = p.svc.port.Init(p.link.ComPort, kLineParams);
+  p.link.LastPortError = s.status == 0 ? std::string() : s.reason;
+  if (s.status != 0) {
+    p.console().SetTextAttribute(7);
+    p.console().WriteLine(s.reason);
+  }
+}
 
-void SkipTwo(Program&) {  }  // TODO: not built yet
+void SendByte(Program& p, uint8_t b) {
+  p.svc.clock.Pause(kSendPauseMs);
+  p.svc.port.Send(p.link.ComPort, b);  // a failed send is not noticed by the protocol
+}
 
-void FlushInput(Program&) {  }  // TODO: not built yet
+uint8_t ReceiveByte(Program& p) {
+  const uint8_t b = WaitForByte(p);
+  if (p.link.SafeModeActive) p.svc.port.Send(p.link.ComPort, kAcknowledge);
+  return b;
+}
+
+uint8_t ReceiveByteNoAck(Program& p) { return WaitForByte(p); }
+
+void SkipTwo(Program& p) {
+  ReceiveByte(p);
+  ReceiveByte(p);
+}
+
+void FlushInput(Program& p) {
+  while (p.svc.port.Receive(p.link.ComPort).status == 0) {
+  }
+}
 
 }  // namespace dz
