@@ -1,17 +1,49 @@
 #include "shell/key_reader.h"
 
 namespace dz {
+namespace {
 
-void ReadKeyUpper(Program&) {  }  // TODO: not built yet
+uint8_t UpperCase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
-int16_t ReadHexByte(Program&) { return 0; }  // TODO: not built yet
+char HexDigit(int v) { return static_cast<char>(v <= 9 ? v + 48 : v + 55); }
 
-std::string Hex2(uint8_t) { return {}; }  // TODO: not built yet
+}  // namespace
 
-void WriteHex2(Program&,  uint8_t) {  }  // TODO: not built yet
+void ReadKeyUpper(Program& p) {
+  // An extended key arrives as 0 and then its scan code: the 0 is skipped, so
+  // the key is stored as the character whose code is the scan code.
+  do {
+    p.shell.LastKey = UpperCase(p.svc.keyboard.WaitKey());
+  } while (p.shell.LastKey == 0);
+}
 
-void WriteHex6(Program&,  int32_t) {  }  // TODO: not built yet
+int16_t ReadHexByte(Program& p) {
+  // Keys are not checked: a key that is no hexadecimal digit still gives a
+  // value by the same rule, so callers see values outside 0..255.
+  ReadKeyUpper(p);
+  p.console().Write(std::string(1, static_cast<char>(p.shell.LastKey)));
+  int16_t high = static_cast<int16_t>(p.shell.LastKey - 48);
+  if (high > 9) high = static_cast<int16_t>(high - 7);
+  ReadKeyUpper(p);
+  p.console().Write(std::string(1, static_cast<char>(p.shell.LastKey)));
+  int16_t result = static_cast<int16_t>(high * 16 + (p.shell.LastKey - 48));
+  if (p.shell.LastKey > '9') result = static_cast<int16_t>(result - 7);
+  return result;
+}
 
-std::string TwoDigits(uint16_t) { return {}; }  // TODO: not built yet
+std::string Hex2(uint8_t b) { return {HexDigit(b >> 4), HexDigit(b % 16)}; }
+
+void WriteHex2(Program& p, uint8_t b) { p.console().Write(Hex2(b)); }
+
+void WriteHex6(Program& p, int32_t v) {
+  WriteHex2(p, static_cast<uint8_t>((v / 65536) % 256));
+  WriteHex2(p, static_cast<uint8_t>((v / 256) % 256));
+  WriteHex2(p, static_cast<uint8_t>(v % 256));
+}
+
+std::string TwoDigits(uint16_t n) {
+  std::string text = std::to_string(n);
+  return text.size() == 1 ? "0" + text : text;
+}
 
 }  // namespace dz
