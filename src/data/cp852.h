@@ -1,0 +1,20 @@
+// The instrument's character set for text it stores (the user name): DOS code
+// page 852, one byte a character.  Offers the conversions between those bytes
+// and the UTF-8 of the terminal.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dz {
+
+// UTF-8 text of instrument bytes for the screen.  Control bytes (below 0x20
+// and 0x7F) become '?', so nothing the instrument holds can steer the terminal.
+std::string Cp852ToScreen(std::string_view raw);
+
+// Code page 852 bytes of typed UTF-8 text, one byte a character.  nullopt when
+// a character has no byte in the code page, is a control character, or the
+// text is no valid UTF-8; nothing is converted in part.
+std::optional<std::string> Utf8ToCp852(std::string_view utf8);
+
+}  // namespace dz
