@@ -1,2 +1,118 @@
-// dozimetar: reads out and sets up a personal electronic dosimeter on a serial line.
-int main() { return 0; }
+// dozimetar: reads out and sets up a personal electronic dosimeter on a serial
+// line.  main() reads as its steps: settings, platform, start-up, main screen, end.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/posix/ansi_console.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/serial_port.h"
+#include "platform/posix/terminal_keyboard.h"
+#include "platform/posix/terminal_mode.h"
+#include "program.h"
+#include "shell/main_screen.h"
+
+namespace {
+
+// The terminal mode found at start, for every way out (normal end, exit code
+// 1, signals).  The only state of the program outside Program.
+termios g_savedMode;
+bool g_rawMode = false;
+
+void RestoreTerminal() {
+  if (g_rawMode) dz::RestoreMode(STDIN_FILENO, g_savedMode);
+}
+
+void OnTerminatingSignal(int sig) {
+  RestoreTerminal();
+  static const char kReset[] = "\x1b[0m\r\n";
+  if (::isatty(STDOUT_FILENO)) (void)!::write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void InstallSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnTerminatingSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) {
+    ::sigaction(sig, &sa, nullptr);
+  }
+  ::signal(SIGPIPE, SIG_IGN);  // a print command that quits early is a write error, not death
+}
+
+[[noreturn]] void EndProgram(int code) {
+  std::fflush(stdout);
+  RestoreTerminal();
+  std::exit(code);
+}
+
+void PrintHelp() {
+  std::printf(
+      "Usage: dozimetar [/2] [/640|/800|/1280] [/?]\n"
+      "Reads out and sets up a personal electronic dosimeter on a serial line.\n\n"
+      "  /2         use COM2 instead of COM1 (TAB switches on the main screen)\n"
+      "  /640 /800 /1280  resolution of the dose diagram (640x480 default)\n"
+      "  /?         show the switches and go on\n"
+      "  --help     this text\n"
+      "  --version  the program's version\n\n"
+      "Environment: DOZIMETAR_COM1, DOZIMETAR_COM2 (serial devices), DOZIMETAR_LPT1,\n"
+      "DOZIMETAR_LPT2 (printer device, file or |command), DOZIMETAR_RX_TIMEOUT_MS,\n"
+      "DOZIMETAR_GRAPHICS (window|png|none), DOZIMETAR_SOUND (on|off),\n"
+      "DOZIMETAR_TRACE (file for every serial byte), DOZIMETAR_WEB (maker's web address).\n"
+      "Keys on the main screen: SPACE connect, TAB change COM port, ESC quit.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      PrintHelp();
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("dozimetar %s\n", DOZIMETAR_VERSION);
+      return 0;
+    }
+  }
+
+  // Settings.
+  std::string warnings;
+  const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  const dz::Settings settings =
+      dz::ReadSettings([](const char* name) { return static_cast<const char*>(std::getenv(name)); },
+                       hasDisplay, &warnings);
+
+  // Platform.
+  InstallSignalHandlers();
+  g_rawMode = dz::EnterRawMode(STDIN_FILENO, &g_savedMode);
+  std::atexit(RestoreTerminal);
+  const bool colour = ::isatty(STDOUT_FILENO) && !std::getenv("NO_COLOR");
+  dz::AnsiConsole console(STDOUT_FILENO, colour);
+  if (!warnings.empty()) console.Write(warnings);
+  dz::TerminalKeyboard keyboard(STDIN_FILENO, [] { EndProgram(0); });
+  dz::PosixClock clock;
+  std::unique_ptr<dz::LineTrace> trace;
+  if (!settings.traceFile.empty()) {
+    trace = std::make_unique<dz::LineTrace>(settings.traceFile);
+    if (!trace->ok()) {
+      console.WriteLine("DOZIMETAR_TRACE: " + settings.traceFile + ": " + std::strerror(errno));
+      trace.reset();
+    }
+  }
+  dz::SerialPortService port({settings.com1, settings.com2}, settings.rxTimeoutMs, trace.get());
+  dz::SilentTone tone;
+
+  // Start-up, main screen loop, end.
+  dz::Program program(dz::Services{port, console, keyboard, clock, tone, nullptr, settings,
+                                   &EndProgram, argc - 1, argv + 1});
+  const int code = dz::RunProgram(program);
+  EndProgram(code);
+}

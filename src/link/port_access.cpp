@@ -44,7 +44,9 @@ uint8_t ReceiveByte(Program& p) {
   return b;
 }
 
-uint8_t ReceiveByteNoAck(Program& p) { return WaitForByte(p); }
+uint8_t ReceiveByteNoAck(Program& p) {
+  return WaitForByte(p);
+}
 
 void SkipTwo(Program& p) {
   ReceiveByte(p);

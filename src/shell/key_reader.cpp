@@ -3,9 +3,13 @@
 namespace dz {
 namespace {
 
-uint8_t UpperCase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+uint8_t UpperCase(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
 
-char HexDigit(int v) { return static_cast<char>(v <= 9 ? v + 48 : v + 55); }
+char HexDigit(int v) {
+  return static_cast<char>(v <= 9 ? v + 48 : v + 55);
+}
 
 }  // namespace
 
@@ -31,9 +35,13 @@ int16_t ReadHexByte(Program& p) {
   return result;
 }
 
-std::string Hex2(uint8_t b) { return {HexDigit(b >> 4), HexDigit(b % 16)}; }
+std::string Hex2(uint8_t b) {
+  return {HexDigit(b >> 4), HexDigit(b % 16)};
+}
 
-void WriteHex2(Program& p, uint8_t b) { p.console().Write(Hex2(b)); }
+void WriteHex2(Program& p, uint8_t b) {
+  p.console().Write(Hex2(b));
+}
 
 void WriteHex6(Program& p, int32_t v) {
   WriteHex2(p, static_cast<uint8_t>((v / 65536) % 256));

@@ -10,9 +10,13 @@ constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kDelete = 127;
 
-bool IsContinuationByte(uint8_t b) { return (b & 0xC0) == 0x80; }
+bool IsContinuationByte(uint8_t b) {
+  return (b & 0xC0) == 0x80;
+}
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
@@ -31,7 +35,8 @@ std::string ReadLineText(Program& p, size_t maxLength) {
     }
     if (key == kBackspace || key == kDelete) {
       if (line.empty()) continue;
-      while (!line.empty() && IsContinuationByte(static_cast<uint8_t>(line.back()))) line.pop_back();
+      while (!line.empty() && IsContinuationByte(static_cast<uint8_t>(line.back())))
+        line.pop_back();
       if (!line.empty()) line.pop_back();
       --characters;
       p.console().Write("\b \b");
@@ -80,7 +85,7 @@ std::optional<int32_t> ReadLineNumber(Program& p) {
     const std::optional<int32_t> number = ParseNumberLine(line, &blank);
     if (blank) continue;  // blanks and empty lines before the number are skipped
     if (!number) {
-      p.console().WriteLine("  \"" + line + "\" nije broj - nista nije promijenjeno");
+      p.console().WriteLine("  \"" + line + "\" nije broj");
     }
     return number;
   }

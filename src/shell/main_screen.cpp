@@ -1,11 +1,86 @@
 #include "shell/main_screen.h"
 
+#include <string_view>
+
+#include "graphics/graphics_startup.h"
+#include "link/port_access.h"
+#include "shell/key_reader.h"
+#include "shell/readout_menu.h"
+#include "shell/service_menu.h"
+
 namespace dz {
+namespace {
 
-void ApplySwitches(Program&) {  }  // TODO: not built yet
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kCtrlK = 11;
+constexpr uint8_t kEsc = 27;
 
-void MainScreenLoop(Program&) {  }  // TODO: not built yet
+void WriteTitleBlock(Program& p) {
+  Console& c = p.console();
+  const DateTime& t = p.ClockNow;
+  c.WriteLine();
+  c.SetTextAttribute(10);
+  c.WriteLine("Dozimetrijski program TORVA V3        07.08.2011.");
+  c.SetTextAttribute(14);
+  c.WriteLine("Danas je " + std::to_string(t.day) + "." + std::to_string(t.month) + "." +
+              std::to_string(t.year) + ". " + TwoDigits(static_cast<uint16_t>(t.hour)) + ":" +
+              TwoDigits(static_cast<uint16_t>(t.minute)) + ":" +
+              TwoDigits(static_cast<uint16_t>(t.second)) + "      Koristi se COM" +
+              std::to_string(p.link.ComPort + 1));
+  c.WriteLine("SPACE: connect   ESC: quit   TAB: change COM port");
+}
 
-int RunProgram(Program&) { return 0; }  // TODO: not built yet
+}  // namespace
+
+void ApplySwitches(Program& p) {
+  // Taken first to last, so a later switch overrides an earlier one.
+  for (int i = 0; i < p.svc.argCount; ++i) {
+    const std::string_view arg = p.svc.argText[i];
+    if (arg == "/2") {
+      p.link.ComPort = 1;
+    } else if (arg == "/640") {
+      p.shell.ResolutionMode = 3;
+    } else if (arg == "/800") {
+      p.shell.ResolutionMode = 4;
+    } else if (arg == "/1280") {
+      p.shell.ResolutionMode = 6;
+    } else if (arg == "/?") {
+      p.console().WriteLine("/2 za COM2, /640 /800 /1280 hor. rezolucija");
+    }
+  }
+}
+
+void MainScreenLoop(Program& p) {
+  for (;;) {
+    p.data.EventCount = 0;
+    p.link.FirmwareVersion = 0;
+    InitPort(p);
+    const int hour12 = p.ClockNow.hour12;
+    p.ClockNow = p.svc.clock.Now();
+    p.ClockNow.hour12 = hour12;  // only the instrument clock set computes it
+    WriteTitleBlock(p);
+
+    // Each test sees what the previous step left in LastKey: the read-out menu
+    // returns with Q, the service menu with 'A', so neither ends the program.
+    ReadKeyUpper(p);
+    if (p.shell.LastKey == ' ') ReadOutMenu(p);
+    if (p.shell.LastKey == kCtrlK) {
+      ReadKeyUpper(p);
+      if (p.shell.LastKey == 'W') ServiceMenu(p);
+    }
+    if (p.shell.LastKey == kTab) p.link.ComPort = static_cast<int16_t>((p.link.ComPort + 1) % 2);
+    if (p.shell.LastKey == kEsc) return;
+  }
+}
+
+int RunProgram(Program& p) {
+  p.link = LinkState{};
+  p.shell.ResolutionMode = 3;
+  ApplySwitches(p);
+  InstallGraphicsDriver(p);
+  MainScreenLoop(p);
+  p.console().RestoreTextAttribute();
+  return 0;
+}
 
 }  // namespace dz

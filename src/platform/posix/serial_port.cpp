@@ -1,0 +1,184 @@
+#include "platform/posix/serial_port.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/posix/posix_clock.h"
+
+namespace dz {
+namespace {
+
+constexpr uint8_t kFailed = 0x80;  // status of a failed attempt (time-out or line error)
+
+std::string PortName(int16_t port) {
+  return "COM" + std::to_string(port + 1);
+}
+
+// Raw 9600 8N2 without flow control; reads never block (O_NONBLOCK, VMIN 0).
+bool ConfigureLine(int fd) {
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0) return false;
+  ::cfmakeraw(&t);
+  ::cfsetispeed(&t, B9600);
+  ::cfsetospeed(&t, B9600);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CRTSCTS);
+  t.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  return ::tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+// A USB-serial adapter otherwise holds single bytes back for its latency
+// timer; drivers that do not know the flag simply refuse it.
+void RequestLowLatency(int fd) {
+  serial_struct ss{};
+  if (::ioctl(fd, TIOCGSERIAL, &ss) == 0) {
+    ss.flags |= ASYNC_LOW_LATENCY;
+    ::ioctl(fd, TIOCSSERIAL, &ss);
+  }
+}
+
+}  // namespace
+
+SerialPortService::SerialPortService(std::array<std::string, 2> paths, int receiveTimeoutMs,
+                                     LineTrace* trace)
+    : timeoutMs_(receiveTimeoutMs), trace_(trace) {
+  ports_[0].path = std::move(paths[0]);
+  ports_[1].path = std::move(paths[1]);
+}
+
+SerialPortService::~SerialPortService() {
+  for (Port& p : ports_) {
+    if (p.fd >= 0) ::close(p.fd);
+  }
+}
+
+SerialPortService::Port* SerialPortService::Select(int16_t port) {
+  if (port < 0 || port > 1) return nullptr;
+  return &ports_[static_cast<size_t>(port)];
+}
+
+void SerialPortService::Drop(Port& port) {
+  if (port.fd >= 0) ::close(port.fd);
+  port.fd = -1;
+}
+
+PortStatus SerialPortService::Init(int16_t number, uint8_t) {
+  Port* port = Select(number);
+  if (!port) return {kFailed, PortName(number) + ": no such port"};
+  if (port->fd >= 0) {
+    // Still there?  A device that went away is reopened below.
+    pollfd pfd{port->fd, 0, 0};
+    if (::poll(&pfd, 1, 0) >= 0 && !(pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) return {};
+    Drop(*port);
+  }
+  const int fd = ::open(port->path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    std::string reason = PortName(number) + " (" + port->path + "): " + std::strerror(err);
+    if (err == EACCES || err == EPERM) reason += " - the user must be in the dialout group";
+    if (trace_) trace_->Event(number, "open failed: " + reason);
+    return {kFailed, reason};
+  }
+  if (::isatty(fd)) {
+    if (!ConfigureLine(fd)) {
+      const std::string reason =
+          PortName(number) + " (" + port->path + "): " + std::strerror(errno);
+      ::close(fd);
+      return {kFailed, reason};
+    }
+    RequestLowLatency(fd);
+  }
+  port->fd = fd;
+  if (trace_) trace_->Event(number, "open " + port->path);
+  return {};
+}
+
+PortStatus SerialPortService::Send(int16_t number, uint8_t byte) {
+  Port* port = Select(number);
+  if (!port || port->fd < 0) return {kFailed, "port not open"};
+  if (trace_) trace_->Byte(number, "TX", byte);
+  for (;;) {
+    const ssize_t n = ::write(port->fd, &byte, 1);
+    if (n == 1) return {};
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // The output queue is full: give the line one time-out to drain.
+      pollfd pfd{port->fd, POLLOUT, 0};
+      if (::poll(&pfd, 1, timeoutMs_) > 0 && (pfd.revents & POLLOUT)) continue;
+      return {kFailed, "send time-out"};
+    }
+    const std::string reason = std::strerror(errno);
+    Drop(*port);
+    return {kFailed, reason};
+  }
+}
+
+ReceiveAttempt SerialPortService::Receive(int16_t number) {
+  Port* port = Select(number);
+  if (!port || port->fd < 0) {
+    SleepMs(timeoutMs_);  // no device: the attempt fails after its time-out
+    return {kFailed, 0};
+  }
+  pollfd pfd{port->fd, POLLIN, 0};
+  const int ready = ::poll(&pfd, 1, timeoutMs_);
+  if (ready <= 0) return {kFailed, 0};
+  if (pfd.revents & POLLIN) {
+    uint8_t b = 0;
+    const ssize_t n = ::read(port->fd, &b, 1);
+    if (n == 1) {
+      if (trace_) trace_->Byte(number, "RX", b);
+      return {0, b};
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return {kFailed, 0};
+  }
+  // End of file, EIO or a hang-up: the adapter was pulled or the other end closed.
+  if (trace_) trace_->Event(number, "line lost");
+  Drop(*port);
+  SleepMs(timeoutMs_);
+  return {kFailed, 0};
+}
+
+LineTrace::LineTrace(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "a");
+}
+
+LineTrace::~LineTrace() {
+  if (file_) std::fclose(file_);
+}
+
+void LineTrace::Stamp() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  ::localtime_r(&ts.tv_sec, &local);
+  char buf[40];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  std::fprintf(file_, "%s.%06ld ", buf, ts.tv_nsec / 1000);
+}
+
+void LineTrace::Byte(int16_t port, const char* direction, uint8_t b) {
+  if (!file_) return;
+  Stamp();
+  std::fprintf(file_, "%s %s %02X\n", PortName(port).c_str(), direction, b);
+  std::fflush(file_);
+}
+
+void LineTrace::Event(int16_t port, const std::string& what) {
+  if (!file_) return;
+  Stamp();
+  std::fprintf(file_, "%s -- %s\n", PortName(port).c_str(), what.c_str());
+  std::fflush(file_);
+}
+
+}  // namespace dz

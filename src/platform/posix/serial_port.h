@@ -1,0 +1,57 @@
+// The serial port service on POSIX termios: COM1 and COM2 are device paths from
+// the settings, opened raw at 9600 baud, 8 data bits, no parity, 2 stop bits.
+#pragma once
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "platform/port_service.h"
+
+namespace dz {
+
+class LineTrace;
+
+class SerialPortService : public PortService {
+ public:
+  // paths[0] is COM1, paths[1] COM2; trace may be null.
+  SerialPortService(std::array<std::string, 2> paths, int receiveTimeoutMs, LineTrace* trace);
+  ~SerialPortService() override;
+
+  // Opens the port unless it is open and healthy.  A port that cannot be
+  // opened gives a failure status naming the device and the system's reason.
+  PortStatus Init(int16_t port, uint8_t params) override;
+  PortStatus Send(int16_t port, uint8_t byte) override;
+  // Waits up to the receive time-out for one byte.  A failed attempt returns a
+  // non-zero status with data byte 0; it never returns before the time-out
+  // unless the line reported an error, so a caller's wait loop cannot spin.
+  ReceiveAttempt Receive(int16_t port) override;
+
+ private:
+  struct Port {
+    std::string path;
+    int fd = -1;
+  };
+  Port* Select(int16_t port);
+  void Drop(Port& port);  // the device vanished: closed, reopened by the next Init
+
+  std::array<Port, 2> ports_;
+  int timeoutMs_;
+  LineTrace* trace_;
+};
+
+// Every byte on the line, both ways, time-stamped, one line each:
+// "2026-12-22 09:05:03.123456 COM1 TX 61".
+class LineTrace {
+ public:
+  explicit LineTrace(const std::string& path);
+  ~LineTrace();
+  bool ok() const { return file_ != nullptr; }
+  void Byte(int16_t port, const char* direction, uint8_t b);
+  void Event(int16_t port, const std::string& what);
+
+ private:
+  void Stamp();
+  FILE* file_ = nullptr;
+};
+
+}  // namespace dz

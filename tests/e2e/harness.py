@@ -1,0 +1,122 @@
+"""End-to-end harness: the real dozimetar in a pseudo-terminal, typed at as an
+operator would, against the real dozimetar-sim on another pseudo-terminal.
+
+    with Rig(sim_args=["--records", "500"]) as rig:
+        rig.dz.expect_exact("SPACE: connect")
+        rig.dz.send(" ")
+        ...
+        state = rig.sim.read_state()
+
+`Dozimetar` alone starts the program without an instrument (COM1 then names a
+device that does not exist, unless `com1` is given).
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import pexpect
+
+BIN = os.environ.get("DOZIMETAR_BIN", "dozimetar")
+SIM_BIN = os.environ.get("DOZIMETAR_SIM_BIN", "dozimetar-sim")
+
+ESC = "\x1b"
+TAB = "\t"
+CTRL_K = "\x0b"
+ENTER = "\r"
+PROMPT = "SPACE: connect   ESC: quit   TAB: change COM port"
+# The title line of the main screen.
+TITLE = "Dozimetrijski program TORVA V3        07.08.2011."
+
+
+class Dozimetar:
+    """The program in a pseudo-terminal.  `child` is the pexpect spawn."""
+
+    def __init__(self, args=(), env=None, com1=None, com2=None, cwd=None, timeout=15,
+                 colour=False, rx_timeout_ms=50):
+        self.cwd = cwd or tempfile.mkdtemp(prefix="dz-e2e-")
+        self._own_cwd = cwd is None
+        full_env = dict(os.environ)
+        full_env.setdefault("DOZIMETAR_GRAPHICS", "png")
+        full_env.setdefault("DOZIMETAR_SOUND", "off")
+        full_env["DOZIMETAR_COM1"] = com1 or os.path.join(self.cwd, "no-such-COM1")
+        full_env["DOZIMETAR_COM2"] = com2 or os.path.join(self.cwd, "no-such-COM2")
+        full_env["DOZIMETAR_RX_TIMEOUT_MS"] = str(rx_timeout_ms)
+        full_env["TERM"] = "xterm"
+        if colour:
+            full_env.pop("NO_COLOR", None)
+        else:
+            full_env["NO_COLOR"] = "1"
+        full_env.update(env or {})
+        self.child = pexpect.spawn(BIN, list(args), cwd=self.cwd, env=full_env, timeout=timeout,
+                                   encoding="latin-1", codec_errors="replace",
+                                   dimensions=(50, 200))
+        self.child.delaybeforesend = 0.02
+
+    # Thin conveniences over pexpect.
+    def expect_exact(self, text, timeout=-1):
+        return self.child.expect_exact(text, timeout=timeout)
+
+    def expect(self, pattern, timeout=-1):
+        return self.child.expect(pattern, timeout=timeout)
+
+    def send(self, keys):
+        self.child.send(keys)
+
+    def before(self):
+        return self.child.before
+
+    def main_screen(self):
+        """Waits for the main screen prompt."""
+        self.expect_exact(PROMPT)
+
+    def quit(self, timeout=10):
+        """ESC on the main screen; returns the exit code."""
+        self.send(ESC)
+        return self.wait_exit(timeout)
+
+    def wait_exit(self, timeout=10):
+        self.child.expect(pexpect.EOF, timeout=timeout)
+        self.child.close()
+        return self.child.exitstatus if self.child.signalstatus is None else -self.child.signalstatus
+
+    def path(self, name):
+        return os.path.join(self.cwd, name)
+
+    def close(self):
+        if self.child.isalive():
+            self.child.terminate(force=True)
+        if self._own_cwd:
+            shutil.rmtree(self.cwd, ignore_errors=True)
+
+
+class Rig:
+    """dozimetar-sim on a pseudo-terminal and dozimetar with it as COM1."""
+
+    def __init__(self, sim_args=(), dz_args=(), env=None, **dz_kwargs):
+        import sim_control  # the simulator's own control module
+        self.tmp = tempfile.mkdtemp(prefix="dz-rig-")
+        self.sim = sim_control.start_sim(*sim_args, tmpdir=self.tmp)
+        self.dz = Dozimetar(dz_args, env=env, com1=self.sim.device, cwd=self.tmp, **dz_kwargs)
+
+    def restart_sim(self, *sim_args):
+        """Stops the simulator and starts it again on the same state file."""
+        import sim_control
+        state = self.sim.state_path
+        self.sim.stop()
+        self.sim = sim_control.start_sim(*sim_args, "--state", state, tmpdir=self.tmp)
+        return self.sim
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.dz.close()
+        self.sim.stop()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def stty_settings(fd):
+    """The terminal settings of fd as `stty -g` prints them."""
+    return subprocess.run(["stty", "-g"], stdin=fd, capture_output=True, text=True).stdout.strip()

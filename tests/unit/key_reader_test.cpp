@@ -1,0 +1,58 @@
+#include "shell/key_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fakes.h"
+
+namespace dz {
+namespace {
+
+TEST(ReadKeyUpper, UpperCasesLettersOnlyAndFoldsExtendedKeys) {
+  test::TestProgram t;
+  t.keyboard.Type("q");
+  ReadKeyUpper(*t);
+  EXPECT_EQ(t->shell.LastKey, 'Q');
+  t.keyboard.Type("\x9a");  // a byte above 127 is no letter a..z
+  ReadKeyUpper(*t);
+  EXPECT_EQ(t->shell.LastKey, 0x9a);
+  t.keyboard.TypeExtended(0x50);  // Down arrow
+  ReadKeyUpper(*t);
+  EXPECT_EQ(t->shell.LastKey, 'P');
+  EXPECT_TRUE(t.console.text.empty()) << "no echo";
+}
+
+TEST(ReadHexByte, FollowsTheDigitRuleInSigned16Bits) {
+  struct Case {
+    const char* keys;
+    int16_t value;
+  } const cases[] = {{"3F", 63},  {"ab", 171},  {"00", 0},   {"ff", 255},
+                     {"G0", 256}, {"  ", -272}, {"9A", 154}, {"A9", 169}};
+  for (const Case& c : cases) {
+    test::TestProgram t;
+    t.keyboard.Type(c.keys);
+    EXPECT_EQ(ReadHexByte(*t), c.value) << c.keys;
+    std::string echoed = c.keys;
+    for (char& ch : echoed) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(t.console.text, echoed) << "each key is echoed upper-cased";
+  }
+}
+
+TEST(HexAndDigitHelpers, WriteTheirFixedForms) {
+  test::TestProgram t;
+  WriteHex2(*t, 0);
+  WriteHex2(*t, 10);
+  WriteHex2(*t, 255);
+  EXPECT_EQ(t.console.text, "000AFF");
+  t.console.Clear();
+  WriteHex6(*t, 74565);
+  t.console.Write(" ");
+  WriteHex6(*t, 16777216);
+  EXPECT_EQ(t.console.text, "012345 000000");
+  EXPECT_EQ(TwoDigits(0), "00");
+  EXPECT_EQ(TwoDigits(7), "07");
+  EXPECT_EQ(TwoDigits(59), "59");
+  EXPECT_EQ(TwoDigits(123), "123");
+}
+
+}  // namespace
+}  // namespace dz
