@@ -8,9 +8,9 @@
 
 namespace dz {
 
-constexpr int kEeSize = 128;           // configuration memory
-constexpr int kEeImageSize = 130;      // plus the two checksum bytes received after it
-constexpr int kMaxEventRecords = 4064; // records 0x0100..0x7FFF of the event memory
+constexpr int kEeSize = 128;            // configuration memory
+constexpr int kEeImageSize = 130;       // plus the two checksum bytes received after it
+constexpr int kMaxEventRecords = 4064;  // records 0x0100..0x7FFF of the event memory
 constexpr int kRecordSize = 8;
 
 using EeImage = std::array<uint8_t, kEeImageSize>;
@@ -19,13 +19,15 @@ using EeImage = std::array<uint8_t, kEeImageSize>;
 struct EventRecord {
   std::array<uint8_t, kRecordSize> bytes{};
 
-  int16_t Hours() const;        // bytes 0-1, as signed 16 bits
+  int16_t Hours() const;  // bytes 0-1, as signed 16 bits
   uint16_t HoursUnsigned() const;
   uint8_t Minutes() const { return bytes[2]; }
   uint8_t Seconds() const { return bytes[3]; }
-  int32_t Total() const;        // bytes 4-6, 24 bits
+  int32_t Total() const;                     // bytes 4-6, 24 bits
   uint8_t Kind() const { return bytes[7]; }  // 0 = ordinary record
   bool IsSpecial() const { return bytes[7] != 0; }
+  // Seconds after the start time: hours x 3600 + minutes x 60 + seconds.
+  int32_t OffsetSeconds() const;
 };
 
 // Records 1..4064; At(i) takes the 1-based record number.
@@ -50,16 +52,16 @@ constexpr int kFactorA = 9;
 constexpr int kFactorB = 10;
 constexpr int kFactorC = 11;
 constexpr int kFactorX = 12;
-constexpr int kThresholds = 16;     // 16-39, level L at 13+3L
+constexpr int kThresholds = 16;  // 16-39, level L at 13+3L
 constexpr int kFillCode = 41;
 constexpr int kFlags = 42;
 constexpr int kDosimeterNumber = 46;  // 46-47
 constexpr int kFactorXNew = 60;
-constexpr int kUserName = 64;         // 64-79
+constexpr int kUserName = 64;  // 64-79
 constexpr int kUserNameLength = 16;
-constexpr int kEventPointer = 93;     // 93-94
+constexpr int kEventPointer = 93;  // 93-94
 constexpr int kAlarmLevel = 95;
-constexpr int kStartTime = 96;        // 96-101
+constexpr int kStartTime = 96;  // 96-101
 constexpr int kChecksumLow = 128;
 constexpr int kChecksumHigh = 129;
 }  // namespace ee
@@ -69,16 +71,16 @@ namespace ram {
 constexpr uint8_t kActiveThreshold = 0x15;  // 0x15-0x17
 constexpr uint8_t kRateLow = 0x2F;
 constexpr uint8_t kRateHigh = 0x30;
-constexpr uint8_t kDailyDose = 0x32;        // 0x32-0x34
-constexpr uint8_t kAlarmThreshold = 0x35;   // 0x35-0x37
-constexpr uint8_t kTotalDose = 0x38;        // 0x38-0x3A
-constexpr uint8_t kFieldTime = 0x3B;        // 0x3B-0x3D
-constexpr uint8_t kTotalTimeHours = 0x3E;   // 0x3E-0x3F
+constexpr uint8_t kDailyDose = 0x32;       // 0x32-0x34
+constexpr uint8_t kAlarmThreshold = 0x35;  // 0x35-0x37
+constexpr uint8_t kTotalDose = 0x38;       // 0x38-0x3A
+constexpr uint8_t kFieldTime = 0x3B;       // 0x3B-0x3D
+constexpr uint8_t kTotalTimeHours = 0x3E;  // 0x3E-0x3F
 constexpr uint8_t kTotalTimeMinutes = 0x40;
 constexpr uint8_t kTotalTimeSeconds = 0x41;
-constexpr uint8_t kClock = 0x42;            // 0x42-0x44
+constexpr uint8_t kClock = 0x42;  // 0x42-0x44
 constexpr uint8_t kRateMultiplier = 0x49;
-constexpr uint8_t kEventPointer = 0x75;     // 0x75-0x76
+constexpr uint8_t kEventPointer = 0x75;  // 0x75-0x76
 constexpr uint8_t kConnectFlag = 0x9F;
 }  // namespace ram
 
@@ -93,5 +95,15 @@ int32_t PrescalerDivider(uint8_t b);
 uint16_t RecordCountFromPointer(uint8_t h, uint8_t l);
 // Dosimeter number of configuration bytes 46-47, 0..65535.
 uint16_t DosimeterNumber(const EeImage& image);
+// Records held below the EventPointer stored in configuration bytes 93-94.
+uint16_t StoredRecordCount(const EeImage& image);
+// Bit 7 of configuration byte 42: the instrument keeps event records.
+inline bool KeepsEventRecords(const EeImage& image) {
+  return (image[ee::kFlags] & 0x80) != 0;
+}
+// Configuration bytes 96..101 as a StartTime.
+StartTime StartTimeOf(const EeImage& image);
+// The sum of the configuration bytes [first, first + count), wrapping at 65536.
+uint16_t ByteSum(const EeImage& image, int first, int count);
 
 }  // namespace dz

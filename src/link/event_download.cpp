@@ -1,7 +1,103 @@
 #include "link/event_download.h"
 
-namespace dz {
+#include "link/port_access.h"
+#include "platform/format.h"
 
-void LoadEvents(Program&) {  }  // TODO: not built yet
+namespace dz {
+namespace {
+
+constexpr uint8_t kLoadEvents = 'l';
+constexpr int kToneBaseHz = 300;  // the pitch rises by 1 Hz a record
+// Configuration byte 42 exactly 0x80: the count comes from the stored pointer.
+constexpr uint8_t kCountFromPointer = 0x80;
+
+// Watches one download for a key press: a key ends the download where it
+// stands, since every further wait on a silent line would last a whole
+// receive time-out.  AbortFlag is only ever set, as every receive leaves it.
+class AbortWatch {
+ public:
+  explicit AbortWatch(Program& p) : p_(p), before_(p.link.AbortFlag) { p.link.AbortFlag = false; }
+  ~AbortWatch() { p_.link.AbortFlag = before_ || p_.link.AbortFlag; }
+  bool Aborted() const { return p_.link.AbortFlag; }
+
+ private:
+  Program& p_;
+  bool before_;
+};
+
+void ReportAbort(Program& p, int kept) {
+  Console& con = p.console();
+  p.data.EventCount = static_cast<int16_t>(kept);
+  con.WriteLine();  // the progress line keeps the number of whole records
+  con.SetTextAttribute(140);
+  con.WriteLine("transfer aborted");
+  con.SetTextAttribute(14);
+  p.svc.tone.Off();
+}
+
+}  // namespace
+
+void LoadEvents(Program& p) {
+  Console& con = p.console();
+  AbortWatch watch(p);
+  uint16_t sum = 0;
+  p.link.LocalSum = 0;
+  SendByte(p, kLoadEvents);
+  const uint8_t high = ReceiveByte(p);
+  const uint8_t low = ReceiveByte(p);
+  // The count is unsigned 16 bits: the framing follows what the instrument
+  // announces, whatever its top bit.
+  uint16_t count = static_cast<uint16_t>(high << 8 | low);
+  if (p.data.Image[ee::kFlags] == kCountFromPointer) count = StoredRecordCount(p.data.Image);
+  if (watch.Aborted()) {
+    ReportAbort(p, 0);
+    return;
+  }
+  con.WriteLine("UKUPNO: " + FormatInt(count));
+
+  // Records beyond the room of EventLog are still read and summed, so the sum
+  // and the trailer are taken where the instrument sends them.
+  const int kept = count < kMaxEventRecords ? count : kMaxEventRecords;
+  for (int i = 1; i <= count; ++i) {
+    p.svc.tone.On(kToneBaseHz + i);
+    EventRecord record;
+    for (int j = 0; j < kRecordSize; ++j) {
+      record.bytes[j] = ReceiveByte(p);
+      if (watch.Aborted()) {
+        ReportAbort(p, i - 1);  // a partly received record is not kept
+        return;
+      }
+      sum = static_cast<uint16_t>(sum + record.bytes[j]);
+    }
+    p.link.LocalSum = static_cast<int16_t>(sum);
+    if (i <= kept) p.data.Log.At(i) = record;
+    con.Write("\r  " + FormatInt(i));
+  }
+  con.Write("\r");
+  const uint8_t sumLow = ReceiveByte(p);
+  const uint8_t sumHigh = ReceiveByte(p);
+  if (watch.Aborted()) {
+    ReportAbort(p, kept);
+    return;
+  }
+  p.link.RemoteSum = static_cast<int16_t>(sumLow | sumHigh << 8);
+  SkipTwo(p);
+  p.data.EventCount = static_cast<int16_t>(kept);
+  if (p.link.LocalSum == p.link.RemoteSum) {
+    con.SetTextAttribute(7);
+    con.WriteLine("  transfer ok");
+  } else {
+    con.SetTextAttribute(140);
+    con.WriteLine("  wrong chksum");
+    con.SetTextAttribute(14);
+  }
+  if (count > kMaxEventRecords) {
+    con.SetTextAttribute(140);
+    con.WriteLine("  zadrzano samo prvih " + FormatInt(kMaxEventRecords) + " zapisa od " +
+                  FormatInt(count));
+    con.SetTextAttribute(14);
+  }
+  p.svc.tone.Off();
+}
 
 }  // namespace dz

@@ -1,15 +1,147 @@
 #include "link/transfers.h"
 
+#include "link/commands.h"
+#include "link/port_access.h"
+#include "platform/format.h"
+
 namespace dz {
+namespace {
 
-void ReadEeImage(Program&) {  }  // TODO: not built yet
+constexpr uint8_t kReadImage = 'r';
+constexpr uint8_t kReadSpare = 0xB2;
+constexpr uint8_t kWriteLow = 'w';
+constexpr uint8_t kWriteHigh = 'u';
+constexpr uint8_t kWriteSpare = 0xB3;
+constexpr uint8_t kConfirm = 'Y';
+constexpr uint8_t kReject = 0x00;
+constexpr int kHalf = 64;
+constexpr int kSettleMs = 100;   // after the flush, before the first data byte
+constexpr int kBytePaceMs = 15;  // before each data byte, on top of SendByte's 3 ms
 
-void ReadEeSpare(Program&) {  }  // TODO: not built yet
+int16_t SumOf(uint8_t low, uint8_t high) {
+  return static_cast<int16_t>(low | high << 8);
+}
 
-void WriteEeLow(Program&) {  }  // TODO: not built yet
+// Receives the two sum bytes, low byte first.  Tells whether a key ended one
+// of the two waits, whatever AbortFlag held before; the flag itself is only
+// ever set here, as every receive leaves it.
+bool ReceiveSum(Program& p, uint8_t& low, uint8_t& high) {
+  const bool before = p.link.AbortFlag;
+  p.link.AbortFlag = false;
+  low = ReceiveByte(p);
+  high = ReceiveByte(p);
+  const bool aborted = p.link.AbortFlag;
+  p.link.AbortFlag = before || aborted;
+  return aborted;
+}
 
-void WriteEeHigh(Program&) {  }  // TODO: not built yet
+// A block read of 128 bytes into `block`.  An abort in the data leaves the
+// bytes received so far (the last one the aborted wait's 0) and the rest as
+// they were, LocalSum 0 and RemoteSum as it was.
+void ReadBlock(Program& p, uint8_t command, EeImage& block) {
+  Console& con = p.console();
+  p.link.LocalSum = 0;
+  p.link.AbortFlag = false;
+  con.SetTextAttribute(7);
+  SendByte(p, command);
+  for (int i = 0; i < kEeSize; ++i) {
+    block[i] = ReceiveByte(p);
+    if (p.link.AbortFlag) break;
+  }
+  if (p.link.AbortFlag) {
+    con.WriteLine("transfer aborted");
+    return;
+  }
+  p.link.LocalSum = static_cast<int16_t>(ByteSum(block, 0, kEeSize));
+  uint8_t low = 0, high = 0;
+  const bool sumAborted = ReceiveSum(p, low, high);
+  block[ee::kChecksumLow] = low;
+  block[ee::kChecksumHigh] = high;
+  SkipTwo(p);
+  p.link.RemoteSum = SumOf(low, high);
+  con.WriteLine("csum1=" + FormatInt(p.link.LocalSum) + " csum2=" + FormatInt(p.link.RemoteSum));
+  if (sumAborted) {
+    // The sum was never received: a match with the failed waits' bytes
+    // would prove nothing.
+    con.WriteLine("transfer aborted");
+  } else if (p.link.LocalSum == p.link.RemoteSum) {
+    con.WriteLine("transfer ok");
+  } else {
+    con.WriteLine("wrong chksum");
+  }
+}
 
-void WriteEeSpare(Program&) {  }  // TODO: not built yet
+struct WriteKind {
+  uint8_t command;
+  bool alwaysReadVersion;
+  bool reportMismatch;
+};
+
+// A block write of 64 bytes from block[first..first+63].  The program's copy
+// never changes.  A block whose sums differ, or whose sum wait a key ended, is
+// rejected with 0x00 where the firmware takes a confirmation, so the
+// instrument does not keep a block nobody checked.
+void WriteBlock(Program& p, const WriteKind& kind, const EeImage& block, int first) {
+  Console& con = p.console();
+  if (kind.alwaysReadVersion || p.link.FirmwareVersion == 0) ReadVersion(p);
+  SendByte(p, kind.command);
+  FlushInput(p);
+  uint16_t sum = 0;
+  p.link.LocalSum = 0;
+  p.svc.clock.Pause(kSettleMs);
+  con.SetTextAttribute(7);
+  for (int i = first; i < first + kHalf; ++i) {
+    p.svc.clock.Pause(kBytePaceMs);
+    SendByte(p, block[i]);
+    sum = static_cast<uint16_t>(sum + block[i]);
+  }
+  p.link.LocalSum = static_cast<int16_t>(sum);
+  uint8_t low = 0, high = 0;
+  const bool aborted = ReceiveSum(p, low, high);
+  p.link.RemoteSum = SumOf(low, high);
+  const uint8_t firmware = p.link.FirmwareVersion;
+  if (HasWriteTrailer(firmware)) SkipTwo(p);
+  con.WriteLine("  checksum sent  : " + FormatInt(p.link.LocalSum));
+  con.WriteLine("  EEprom checksum: " + FormatInt(p.link.RemoteSum));
+  if (aborted) con.WriteLine("transfer aborted");
+  if (!aborted && p.link.LocalSum == p.link.RemoteSum) {
+    if (NeedsWriteConfirm(firmware)) {
+      SendByte(p, kConfirm);
+      SkipTwo(p);
+    }
+    return;
+  }
+  if (kind.reportMismatch) {
+    con.SetTextAttribute(140);
+    con.WriteLine("  Greska u prijenosu\a");
+    con.SetTextAttribute(14);
+  }
+  if (NeedsWriteConfirm(firmware)) {
+    SendByte(p, kReject);
+    SkipTwo(p);
+  }
+}
+
+}  // namespace
+
+void ReadEeImage(Program& p) {
+  ReadBlock(p, kReadImage, p.data.Image);
+}
+
+void ReadEeSpare(Program& p) {
+  ReadBlock(p, kReadSpare, p.data.Spare);
+}
+
+void WriteEeLow(Program& p) {
+  WriteBlock(p, {kWriteLow, true, true}, p.data.Image, 0);
+}
+
+void WriteEeHigh(Program& p) {
+  WriteBlock(p, {kWriteHigh, false, false}, p.data.Image, kHalf);
+}
+
+void WriteEeSpare(Program& p) {
+  WriteBlock(p, {kWriteSpare, true, true}, p.data.Spare, 0);
+}
 
 }  // namespace dz

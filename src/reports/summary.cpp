@@ -1,9 +1,96 @@
 #include "reports/summary.h"
 
+#include <string_view>
+
+#include "data/dose.h"
+#include "link/commands.h"
+#include "platform/format.h"
+#include "shell/key_reader.h"
+
 namespace dz {
+namespace {
 
-void WriteSummary(Program&) {  }  // TODO: not built yet
+// The firmware the maker no longer supports, and the firmware that needs a
+// newer version of this program.
+bool FirmwareOutdated(uint8_t fw) {
+  return fw < 109 || (fw >= 111 && fw <= 125);
+}
+bool SoftwareOutdated(uint8_t fw) {
+  return fw == 110 || fw == 118 || fw == 119 || fw == 127 || fw == 128 || fw == 129 || fw > 130;
+}
 
-void ShowInfo(Program&) {  }  // TODO: not built yet
+std::string Date(int day, int month, int year) {
+  return FormatInt(day) + "." + FormatInt(month) + "." + FormatInt(year) + ". ";
+}
+
+std::string Time(int hour, int minute, int second) {
+  return TwoDigits(static_cast<uint16_t>(hour)) + ":" + TwoDigits(static_cast<uint16_t>(minute)) +
+         ":" + TwoDigits(static_cast<uint16_t>(second));
+}
+
+}  // namespace
+
+void WriteSummary(Program& p) {
+  Console& con = p.console();
+  TextChannel& out = p.ReportFile;
+  const EeImage& ee = p.data.Image;
+  const uint8_t fw = p.link.FirmwareVersion;
+  const int mode = p.reports.HeaderMode;
+
+  p.data.Start = StartTimeOf(ee);
+  const StartTime& st = p.data.Start;
+  const uint8_t h = GetRamByte(p, ram::kEventPointer);
+  const uint8_t l = GetRamByte(p, ram::kEventPointer + 1);
+  const std::string deviceCounter = h != 0 ? FormatInt(RecordCountFromPointer(h, l)) : "krivi";
+
+  con.SetTextAttribute(7);
+  con.Write(" ");
+  out.WriteLine();
+  // The number is unsigned: instruments from 32768 on are no negative numbers.
+  out.Write("  Dozimetar broj: " + FormatInt(DosimeterNumber(ee)));
+  if (mode == 2) con.Write("                     FW code: " + FormatInt(fw));
+  out.WriteLine();
+  if (mode == 2) {
+    if (FirmwareOutdated(fw)) con.WriteLine("  Zastarjeli PX firmware - kontaktiraj TORVA d.o.o.");
+    if (SoftwareOutdated(fw)) {
+      con.WriteLine("zastarjeli KEX3 software - posjeti " + p.svc.settings.makerWebAddress);
+    }
+  }
+  out.Write("  Korisnik: ");
+  out.WriteInstrumentText(
+      std::string_view(reinterpret_cast<const char*>(&ee[ee::kUserName]), ee::kUserNameLength));
+  out.WriteLine();
+  out.WriteLine("  Startno vrijeme   : " + Date(st[2], st[1], st[0] + 1900) +
+                Time(st[3], st[4], st[5]));
+  const DateTime& now = p.ClockNow;
+  out.WriteLine("  Vrijeme ocitavanja: " + Date(now.day, now.month, now.year) +
+                Time(now.hour, now.minute, now.second));
+  out.WriteLine("  Instrument je podesen na " + SourceLabel(p));
+
+  const int32_t b0 = GetRamByte(p, ram::kTotalDose);
+  const int32_t b1 = GetRamByte(p, ram::kTotalDose + 1);
+  const int32_t b2 = GetRamByte(p, ram::kTotalDose + 2);
+  const int32_t total = b0 << 16 | b1 << 8 | b2;
+  if (UsesOldUnit(fw)) {
+    out.WriteLine("  ukupna doza: " + FormatReal(ImpulsesToMr(p, total), 9, 2) +
+                  (mode == 0 ? " mR   " : " uGy/10 ") + FormatInt(total, 8) + " impulsa");
+  } else {
+    out.WriteLine("  ukupna doza: " + FormatReal(ImpulsesToUsv(p, total), 9, 1) + " uSv    " +
+                  FormatInt(total, 8) + " impulsa");
+  }
+  if (KeepsEventRecords(ee)) {
+    out.WriteLine("  " + FormatInt(StoredRecordCount(ee)) +
+                  " zapisa u memoriji  Brojac: " + deviceCounter);
+  } else {
+    out.WriteLine("  Dozimetar radi kao samostalan instrument.");
+  }
+}
+
+void ShowInfo(Program& p) {
+  p.ReportFile.Open("CON");
+  p.reports.HeaderMode = 2;
+  WriteSummary(p);
+  p.ReportFile.Close();
+}
 
 }  // namespace dz

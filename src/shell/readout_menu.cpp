@@ -1,7 +1,98 @@
 #include "shell/readout_menu.h"
 
-namespace dz {
+#include "graphics/dose_diagram.h"
+#include "link/commands.h"
+#include "link/event_download.h"
+#include "link/transfers.h"
+#include "reports/data_file.h"
+#include "reports/dose_report.h"
+#include "reports/summary.h"
+#include "service/clock_reset.h"
+#include "service/measurements.h"
+#include "service/user_name.h"
+#include "shell/key_reader.h"
 
-void ReadOutMenu(Program&) {  }  // TODO: not built yet
+namespace dz {
+namespace {
+
+// RAM 0x9F is set to 7 after connecting to firmware that takes the write
+// trailer (below 106, 111 to 115, exactly 120).
+constexpr uint8_t kConnectFlagValue = 7;
+
+void WritePrompt(Program& p) {
+  Console& con = p.console();
+  con.SetTextAttribute(14);
+  con.WriteLine();
+  con.WriteLine("L-Prenesi zapise  I-Izvjestaj  H-Spremi  D-Dijagram  Z-Reset");
+  con.Write("?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>");
+}
+
+// The key after the prompt; keys that are no printable character are not
+// echoed, so no control byte reaches the terminal.
+void EchoKey(Program& p) {
+  const uint8_t k = p.shell.LastKey;
+  if (k >= 0x20 && k < 0x7F) p.console().Write(std::string(1, static_cast<char>(k)));
+  p.console().WriteLine();
+}
+
+void RunKey(Program& p) {
+  switch (p.shell.LastKey) {
+    case 'L':
+      LoadEvents(p);
+      break;
+    case 'I':
+      PrintReport(p);
+      break;
+    case 'H':
+      SaveDataFile(p);
+      break;
+    case 'D':
+      ShowDoseDiagram(p);
+      break;
+    case 'Z':
+      ResetDose(p);
+      break;
+    case '?':
+      ShowInfo(p);
+      break;
+    case '!':
+      EnterUserName(p);
+      break;
+    case 'V':
+      ShowMeasurements(p);
+      break;
+    case 'R':
+      SetClock(p);
+      break;  // the prompt says T, the clock is set with R
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void ReadOutMenu(Program& p) {
+  Connect(p);
+  if (!p.link.Connected) return;
+  ReadEeImage(p);
+  ReadVersion(p);
+  // A key that ended the configuration read or the version read leaves a
+  // partly old image, an unknown firmware and RAM reads that are skipped: no
+  // summary and no RAM write are made from them.  The key is the first menu key.
+  const bool complete = !p.link.AbortFlag;
+  if (complete && p.link.LocalSum == p.link.RemoteSum) ShowInfo(p);
+  if (complete && HasWriteTrailer(p.link.FirmwareVersion)) {
+    SetRamByte(p, kConnectFlagValue, ram::kConnectFlag);
+  }
+  for (;;) {
+    WritePrompt(p);
+    ReadKeyUpper(p);
+    EchoKey(p);
+    RunKey(p);
+    if (p.shell.LastKey == 'Q') break;
+  }
+  Disconnect(p);
+  p.console().SetTextAttribute(7);
+}
 
 }  // namespace dz
