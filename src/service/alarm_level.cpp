@@ -1,7 +1,46 @@
 #include "service/alarm_level.h"
 
+#include "data/dose.h"
+#include "link/commands.h"
+#include "platform/format.h"
+#include "shell/key_reader.h"
+
 namespace dz {
 
-void SelectAlarmLevel(Program&) {  }  // TODO: not built yet
+std::string AlarmLevelLine(const Program& p, int k) {
+  const EeImage& image = p.data.Image;
+  const int at = ee::kThresholds + 3 * k;
+  const int32_t threshold = Field24(image.data(), at);
+  std::string line = image[ee::kAlarmLevel] == k ? "=>" : "  ";
+  line += "  PRAG " + FormatInt(k + 1) + ": " + Hex2(image[at]) + Hex2(image[at + 1]) +
+          Hex2(image[at + 2]) + FormatInt(threshold, 10) + " impulsa ";
+  if (UsesOldUnit(p.link.FirmwareVersion)) {
+    line += FormatReal(ImpulsesToMr(p, threshold), 10, 2) + " mR";
+  } else {
+    line += FormatReal(ImpulsesToUsv(p, threshold), 10, 0) + " uSv";
+  }
+  return line + "\r\n";
+}
+
+void SelectAlarmLevel(Program& p) {
+  Console& con = p.console();
+  con.SetTextAttribute(7);
+  con.WriteLine();
+  for (int k = 0; k < 8; ++k) con.Write(AlarmLevelLine(p, k));
+
+  con.WriteLine();
+  con.Write("  Odaberi alarm prag (1-8): ");
+  ReadKeyUpper(p);
+  con.WriteLine(std::string(1, static_cast<char>(p.shell.LastKey)));
+
+  const int n = p.shell.LastKey - '1';
+  if (n < 0 || n > 7) return;
+  EeImage& image = p.data.Image;
+  const int at = ee::kThresholds + 3 * n;
+  image[ee::kAlarmLevel] = static_cast<uint8_t>(n);
+  SetRamByte(p, image[at], ram::kActiveThreshold);
+  SetRamByte(p, image[at + 1], ram::kActiveThreshold + 1);
+  SetRamByte(p, image[at + 2], ram::kActiveThreshold + 2);
+}
 
 }  // namespace dz

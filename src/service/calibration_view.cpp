@@ -1,7 +1,73 @@
 #include "service/calibration_view.h"
 
-namespace dz {
+#include "data/dose.h"
+#include "platform/format.h"
+#include "shell/key_reader.h"
 
-void ShowCalibration(Program&) {  }  // TODO: not built yet
+namespace dz {
+namespace {
+
+constexpr const char* kUndefined = "nedefinirano (factC = 0)";
+
+std::string Hex6(int32_t v) {
+  return Hex2(static_cast<uint8_t>((v / 65536) % 256)) +
+         Hex2(static_cast<uint8_t>((v / 256) % 256)) + Hex2(static_cast<uint8_t>(v % 256));
+}
+
+}  // namespace
+
+std::string PrescalerText(uint8_t b) {
+  if (b & 0x08) return "off";
+  return "/" + FormatInt(PrescalerDivider(b));
+}
+
+std::string CalibrationText(Program& p) {
+  const EeImage& image = p.data.Image;
+  const uint8_t factorC = image[ee::kFactorC];
+  const bool oldUnit = UsesOldUnit(p.link.FirmwareVersion);
+  std::string out;
+  auto line = [&out](const std::string& text) { out += text + "\r\n"; };
+
+  line("");
+  line("C60 osjetljivost");
+  line("  100uSv (10 mR) = " + FormatInt(Field16(image.data(), ee::kRefSensitivity), 5) +
+       " impulsa   Prescaler: " + PrescalerText(image[ee::kRefPrescaler]));
+  line("");
+  line("Instrument je podesen na " + SourceLabel(p));
+
+  std::string sensitivity = "  100uSv (10 mR) = ";
+  if (factorC == 0) {
+    sensitivity += std::string(kUndefined) + "   Prescaler: ";
+  } else {
+    sensitivity += FormatReal(2621440.0 / factorC, 2, 2) + " impulsa   Prescaler: ";
+  }
+  sensitivity += PrescalerText(image[ee::kOption]);
+  if (image[ee::kFlags] & 0x20) sensitivity += "       x2 ON";
+  line(sensitivity);
+
+  line("  Option: " + Hex2(image[ee::kOption]) + "  factA: " + Hex2(image[ee::kFactorA]) +
+       "  factB: " + Hex2(image[ee::kFactorB]) + "  factC: " + Hex2(factorC) +
+       "  factX: " + Hex2(oldUnit ? image[ee::kFactorX] : image[ee::kFactorXNew]));
+  line("");
+
+  for (int level = 1; level <= 8; ++level) {
+    std::string text = "  PRAG" + FormatInt(level) + ": " + FormatInt(kAlarmLevels[level], 4) +
+                       (oldUnit ? " mR " : " uSv ");
+    if (factorC == 0) {
+      text += kUndefined;  // no impulse count follows from a factor of 0
+    } else {
+      const int32_t threshold =
+          oldUnit ? MrToImpulses(p, kAlarmLevels[level]) : UsvToImpulses(p, kAlarmLevels[level]);
+      text += FormatInt(threshold, 9) + "   " + Hex6(threshold);
+    }
+    line(text);
+  }
+  return out;
+}
+
+void ShowCalibration(Program& p) {
+  p.console().SetTextAttribute(7);
+  p.console().Write(CalibrationText(p));
+}
 
 }  // namespace dz

@@ -1,13 +1,89 @@
 #include "service/clock_reset.h"
 
+#include "link/commands.h"
+#include "link/transfers.h"
+#include "platform/format.h"
+#include "shell/key_reader.h"
+
 namespace dz {
+namespace {
 
-void SetInstrumentClock(Program&) {  }  // TODO: not built yet
+// RAM counters a new measuring period starts from zero: 0x2D-0x2E, daily dose
+// 0x32-0x34, total dose 0x38-0x3A, time in field 0x3B-0x3D, total time
+// 0x3E-0x41, and 0x4B-0x4C.  The alarm threshold, rate count, clock and rate
+// multiplier are left alone.
+constexpr uint8_t kClearedOnReset[] = {0x2D, 0x2E, 0x32, 0x33, 0x34, 0x38, 0x39, 0x3A, 0x3B,
+                                       0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x4B, 0x4C};
 
-void SetClock(Program&) {  }  // TODO: not built yet
+std::string TimeText(const DateTime& t) {
+  return TwoDigits(static_cast<uint16_t>(t.hour)) + ":" +
+         TwoDigits(static_cast<uint16_t>(t.minute)) + ":" +
+         TwoDigits(static_cast<uint16_t>(t.second));
+}
 
-void PrepareDoseReset(Program&) {  }  // TODO: not built yet
+}  // namespace
 
-void ResetDose(Program&) {  }  // TODO: not built yet
+int Hour12(int hour) {
+  int h = hour > 12 ? hour - 12 : hour;
+  return h == 0 ? 12 : h;
+}
+
+void SetInstrumentClock(Program& p) {
+  p.ClockNow.hour12 = Hour12(p.ClockNow.hour);
+  SetRamByte(p, static_cast<uint8_t>(p.ClockNow.hour12), ram::kClock);
+  SetRamByte(p, static_cast<uint8_t>(p.ClockNow.minute), ram::kClock + 1);
+  SetRamByte(p, static_cast<uint8_t>(p.ClockNow.second), ram::kClock + 2);
+}
+
+void SetClock(Program& p) {
+  // The date is taken with the time: the summary shows ClockNow as the time of
+  // the read-out, and a date from before midnight with a time after it would
+  // name the wrong day.
+  p.ClockNow = p.svc.clock.Now();
+  SetInstrumentClock(p);
+  p.console().SetTextAttribute(7);
+  p.console().WriteLine();
+  p.console().WriteLine("  Time is: " + TimeText(p.ClockNow));
+}
+
+void PrepareDoseReset(Program& p) {
+  for (uint8_t address : kClearedOnReset) ClearRamByte(p, address);
+  SetRamByte(p, 1, ram::kEventPointer);  // live pointer 0x0100: no records
+  ClearRamByte(p, ram::kEventPointer + 1);
+
+  // One reading gives date and time of the same moment.
+  const int hour12 = p.ClockNow.hour12;
+  p.ClockNow = p.svc.clock.Now();
+  p.ClockNow.hour12 = hour12;
+
+  EeImage& image = p.data.Image;
+  image[ee::kStartTime + 0] = static_cast<uint8_t>(p.ClockNow.year - 1900);  // 1900..2155
+  image[ee::kStartTime + 1] = static_cast<uint8_t>(p.ClockNow.month);
+  image[ee::kStartTime + 2] = static_cast<uint8_t>(p.ClockNow.day);
+  image[ee::kStartTime + 3] = static_cast<uint8_t>(p.ClockNow.hour);
+  image[ee::kStartTime + 4] = static_cast<uint8_t>(p.ClockNow.minute);
+  image[ee::kStartTime + 5] = static_cast<uint8_t>(p.ClockNow.second);
+  image[ee::kEventPointer] = 1;
+  image[ee::kEventPointer + 1] = 0;
+}
+
+void ResetDose(Program& p) {
+  PrepareDoseReset(p);
+  SetInstrumentClock(p);  // the instrument clock shows the moment of the new start time
+  p.svc.clock.Pause(3);
+  WriteEeHigh(p);
+  Console& con = p.console();
+  if (p.link.LocalSum == p.link.RemoteSum) {
+    p.shell.LastKey = 'Q';
+    con.WriteLine();
+    const DateTime& t = p.ClockNow;
+    con.WriteLine("  Reset at " + FormatInt(t.day) + "." + FormatInt(t.month) + "." +
+                  FormatInt(t.year) + ". " + TimeText(t));
+  } else {
+    con.SetTextAttribute(140);
+    con.WriteLine("  Greska u prijenosu\a\a\a\a");
+    con.SetTextAttribute(14);
+  }
+}
 
 }  // namespace dz

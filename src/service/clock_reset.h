@@ -1,4 +1,5 @@
-// Clock set and dose reset.
+// Clock set and dose reset: the instrument's clock from the PC clock, and the
+// start of a new measuring period (counters cleared, new start time written).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,9 +8,22 @@
 
 namespace dz {
 
+// The instrument's 12-hour dial for a 24-hour PC hour: 0 gives 12, 13..23 give 1..11.
+int Hour12(int hour);
+
+// Stores ClockNow.hour12 and sends hour12, minute and second to RAM 0x42..0x44.
+// The commands go out whether or not the instrument answers.
 void SetInstrumentClock(Program& p);
+// Sets the instrument clock from the PC time and shows the time used.
 void SetClock(Program& p);
+// Clears the dose and time counters in RAM, sets the live event pointer to the
+// first record slot, and stamps the PC date and time as the new start time in
+// EeImage (bytes 93-94 and 96-101).  Nothing is checked or undone.
 void PrepareDoseReset(Program& p);
+// PrepareDoseReset, clock set and the write of the high half.  On success
+// LastKey is 'Q' and the reset time is shown; when the sums of the write
+// differ, the error line is shown, the RAM stays cleared and EeImage keeps the
+// new start time, and LastKey is left as it was.
 void ResetDose(Program& p);
 
 }  // namespace dz

@@ -1,7 +1,81 @@
 #include "service/measurements.h"
 
-namespace dz {
+#include "data/dose.h"
+#include "link/commands.h"
+#include "platform/format.h"
+#include "shell/key_reader.h"
 
-void ShowMeasurements(Program&) {  }  // TODO: not built yet
+namespace dz {
+namespace {
+
+std::string DoseLine(std::string_view label, double dose, int decimals, std::string_view unit,
+                     int32_t count) {
+  return std::string(label) + FormatReal(dose, 9, decimals) + std::string(unit) +
+         FormatInt(count, 8) + " impulsa\r\n";
+}
+
+}  // namespace
+
+std::string MeasurementDoseLines(const Program& p, const std::array<uint8_t, 12>& b) {
+  const int32_t daily = Field24(b.data(), 0);
+  const int32_t total = Field24(b.data(), 3);
+  const int32_t alarm = Field24(b.data(), 6);
+  // The rate count is the one field stored low byte first; it arrives here
+  // high byte first because 0x30 is read before 0x2F.
+  int32_t rateCount = b[9] * 256 + b[10];
+  if (p.link.FirmwareVersion > 125) rateCount *= 2;
+  const int32_t multiplier = b[11];
+  const int32_t rateProduct = multiplier * rateCount;  // at most 255 * 131070
+
+  std::string out;
+  if (UsesOldUnit(p.link.FirmwareVersion)) {
+    out += DoseLine("  dnevna doza: ", ImpulsesToMr(p, daily), 2, " mR   ", daily);
+    out += DoseLine("  ukupna doza: ", ImpulsesToMr(p, total), 2, " mR   ", total);
+    out += DoseLine("  alarm prag : ", ImpulsesToMr(p, alarm), 2, " mR   ", alarm);
+    out += DoseLine("  brzina doze: ", rateProduct / 1024.0, 0, " mR/h ", rateCount);
+  } else {
+    out += DoseLine("  dnevna doza: ", ImpulsesToUsv(p, daily), 1, " uSv  ", daily);
+    out += DoseLine("  ukupna doza: ", ImpulsesToUsv(p, total), 1, " uSv  ", total);
+    out += DoseLine("  alarm prag : ", ImpulsesToUsv(p, alarm), 0, " uSv  ", alarm);
+    out += DoseLine("  brzina doze: ", rateProduct / 64.0, 0, " uSv/h", rateCount);
+  }
+  return out;
+}
+
+std::string MeasurementTimeLine(std::string_view label, uint16_t hours, uint8_t minutes,
+                                uint8_t seconds) {
+  return std::string(label) + TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" +
+         TwoDigits(seconds) + "\r\n";
+}
+
+void ShowMeasurements(Program& p) {
+  Console& con = p.console();
+  con.SetTextAttribute(7);
+  con.WriteLine();
+  p.link.AbortFlag = false;  // an abort left by an earlier operation must not hide this view
+
+  std::array<uint8_t, 12> bytes{};
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = GetRamByte(p, kMeasurementAddresses[i]);
+  con.Write(MeasurementDoseLines(p, bytes));
+
+  // Each time line is read just before it is written.
+  const uint8_t hour = GetRamByte(p, ram::kClock);
+  const uint8_t minute = GetRamByte(p, ram::kClock + 1);
+  const uint8_t second = GetRamByte(p, ram::kClock + 2);
+  con.Write(MeasurementTimeLine("  tocno vrijeme  : ", hour, minute, second));
+
+  const uint8_t totalHigh = GetRamByte(p, ram::kTotalTimeHours);
+  const uint8_t totalLow = GetRamByte(p, ram::kTotalTimeHours + 1);
+  const uint8_t totalMinutes = GetRamByte(p, ram::kTotalTimeMinutes);
+  const uint8_t totalSeconds = GetRamByte(p, ram::kTotalTimeSeconds);
+  con.Write(
+      MeasurementTimeLine("  ukupno vrijeme : ", static_cast<uint16_t>(totalHigh * 256 + totalLow),
+                          totalMinutes, totalSeconds));
+
+  const uint8_t fieldHours = GetRamByte(p, ram::kFieldTime);
+  const uint8_t fieldMinutes = GetRamByte(p, ram::kFieldTime + 1);
+  const uint8_t fieldSeconds = GetRamByte(p, ram::kFieldTime + 2);
+  con.Write(MeasurementTimeLine("  vrijeme u polju: ", fieldHours, fieldMinutes, fieldSeconds));
+}
 
 }  // namespace dz

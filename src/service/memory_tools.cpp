@@ -1,17 +1,119 @@
 #include "service/memory_tools.h"
 
+#include "link/commands.h"
+#include "shell/key_reader.h"
+
 namespace dz {
+namespace {
 
-void DumpEeImage(Program&) {  }  // TODO: not built yet
+bool IsHexDigit(uint8_t key) {
+  return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F');
+}
 
-void DumpBothImages(Program&) {  }  // TODO: not built yet
+struct HexEntry {
+  int16_t value;
+  bool valid;  // both keys were hexadecimal digits
+};
 
-void EditEeByte(Program&) {  }  // TODO: not built yet
+// Two keys, each upper-cased and echoed, by the digit rule of ReadHexByte; it
+// also tells whether both keys were hexadecimal digits, because a typo must
+// not turn into a write to some other byte.
+HexEntry ReadHexEntry(Program& p) {
+  HexEntry entry{0, true};
+  for (int i = 0; i < 2; ++i) {
+    ReadKeyUpper(p);
+    const uint8_t key = p.shell.LastKey;
+    p.console().Write(std::string(1, static_cast<char>(key)));
+    entry.valid = entry.valid && IsHexDigit(key);
+    const int16_t digit = static_cast<int16_t>(key - 48 - (key > '9' ? 7 : 0));
+    entry.value = static_cast<int16_t>(entry.value * 16 + digit);
+  }
+  return entry;
+}
 
-void ShowRamByte(Program&) {  }  // TODO: not built yet
+void WriteImageRows(Program& p, const EeImage& image) {
+  for (int row = 0; row < 8; ++row) p.console().Write(ImageDumpRow(image, row));
+}
 
-void EditRamByte(Program&) {  }  // TODO: not built yet
+}  // namespace
 
-void DumpRam(Program&,  uint8_t,  uint8_t) {  }  // TODO: not built yet
+std::string ImageDumpRow(const EeImage& image, int row) {
+  std::string text = "  " + Hex2(static_cast<uint8_t>(row * 16)) + ": ";
+  for (int i = 0; i < 16; ++i) {
+    text += Hex2(image[static_cast<size_t>(row * 16 + i)]) + "  ";
+    if (i == 7) text += " ";
+  }
+  return text + "\r\n";
+}
+
+void DumpEeImage(Program& p) {
+  p.console().SetTextAttribute(7);
+  p.console().WriteLine();
+  WriteImageRows(p, p.data.Image);
+}
+
+void DumpBothImages(Program& p) {
+  p.console().SetTextAttribute(7);
+  p.console().WriteLine();
+  WriteImageRows(p, p.data.Image);
+  p.console().WriteLine();
+  WriteImageRows(p, p.data.Spare);
+}
+
+void EditEeByte(Program& p) {
+  Console& con = p.console();
+  con.SetTextAttribute(7);
+  con.Write("adr:");
+  const HexEntry address = ReadHexEntry(p);
+  con.Write(":=");
+  const HexEntry value = ReadHexEntry(p);
+  con.WriteLine();
+  if (!address.valid || address.value >= kEeImageSize) {
+    con.WriteLine("  nema bajta na toj adresi (00-81): nista nije upisano");
+  } else if (!value.valid) {
+    con.WriteLine("  vrijednost nije heksadekadska: nista nije upisano");
+  } else {
+    p.data.Image[static_cast<size_t>(address.value)] = static_cast<uint8_t>(value.value);
+  }
+}
+
+void ShowRamByte(Program& p) {
+  Console& con = p.console();
+  con.SetTextAttribute(7);
+  con.Write("ramadr:");
+  p.link.AbortFlag = false;
+  const int16_t address = ReadHexByte(p);
+  const uint8_t b = GetRamByte(p, static_cast<uint8_t>(address & 0xFF));
+  con.WriteLine("=" + Hex2(b));
+}
+
+void EditRamByte(Program& p) {
+  Console& con = p.console();
+  con.SetTextAttribute(7);
+  con.Write("ramadr:");
+  const HexEntry address = ReadHexEntry(p);
+  con.Write(":=");
+  const HexEntry value = ReadHexEntry(p);
+  if (address.valid && value.valid) {
+    SetRamByte(p, static_cast<uint8_t>(value.value), static_cast<uint8_t>(address.value));
+    con.WriteLine();
+  } else {
+    con.WriteLine();
+    con.WriteLine("  adresa ili vrijednost nije heksadekadska: nista nije poslano");
+  }
+}
+
+void DumpRam(Program& p, uint8_t first, uint8_t last) {
+  Console& con = p.console();
+  con.SetTextAttribute(7);
+  con.WriteLine();
+  p.link.AbortFlag = false;
+  for (int a = first; a <= last; ++a) {
+    if (p.link.AbortFlag) continue;  // a key ended a read: the rest stays unshown
+    const uint8_t value = GetRamByte(p, static_cast<uint8_t>(a));
+    con.Write("  " + Hex2(static_cast<uint8_t>(a)) + ":" + Hex2(value));
+    if ((a + 1) % 8 == 0) con.WriteLine(" ");
+  }
+}
 
 }  // namespace dz

@@ -1,7 +1,82 @@
 #include "service/readjust.h"
 
-namespace dz {
+#include <cmath>
 
-void ReadjustSensitivity(Program&) {  }  // TODO: not built yet
+#include "data/dose.h"
+#include "shell/line_input.h"
+
+namespace dz {
+namespace {
+
+uint8_t RoundedFactor(double numerator, int32_t s) {
+  return static_cast<uint8_t>(std::lround(numerator / s));  // lround: halves away from zero
+}
+
+}  // namespace
+
+bool SensitivityInRange(int32_t s) {
+  return s >= kMinSensitivity && s <= kMaxSensitivity;
+}
+
+ReadjustFactors FactorsFor(int32_t s) {
+  return {RoundedFactor(4096000.0, s), RoundedFactor(3276800.0, s), RoundedFactor(2621440.0, s),
+          RoundedFactor(4584960.0, s), RoundedFactor(2865600.0, s)};
+}
+
+void ApplySensitivity(Program& p, int32_t s) {
+  EeImage& image = p.data.Image;
+  image[ee::kAdjSensitivity] = static_cast<uint8_t>((s / 256) % 256);
+  image[ee::kAdjSensitivity + 1] = static_cast<uint8_t>(s % 256);
+  const ReadjustFactors f = FactorsFor(s);
+  image[ee::kFactorA] = f.a;
+  image[ee::kFactorB] = f.b;
+  image[ee::kFactorC] = f.c;
+  image[ee::kFactorX] = f.x;
+  image[ee::kFactorXNew] = f.xNew;  // both X bytes, whatever the firmware
+
+  // With C from 73 to 145 every threshold fits 24 bits.
+  const bool oldUnit = UsesOldUnit(p.link.FirmwareVersion);
+  for (int level = 1; level <= 8; ++level) {
+    const int32_t t =
+        oldUnit ? MrToImpulses(p, kAlarmLevels[level]) : UsvToImpulses(p, kAlarmLevels[level]);
+    const int at = 13 + 3 * level;
+    image[at] = static_cast<uint8_t>((t / 65536) % 256);
+    image[at + 1] = static_cast<uint8_t>((t / 256) % 256);
+    image[at + 2] = static_cast<uint8_t>(t % 256);
+  }
+}
+
+std::optional<uint8_t> PrescalerByte(int32_t divider) {
+  if (divider < 0) return std::nullopt;
+  if (divider == 0) return 0xF8;
+  const long power = std::lround(std::log(static_cast<double>(divider)) / std::log(2.0));
+  return static_cast<uint8_t>((power + 239) % 256);
+}
+
+void ReadjustSensitivity(Program& p) {
+  Console& con = p.console();
+  con.SetTextAttribute(7);
+  con.WriteLine();
+  con.Write("  100 uSv (10 mR) = (min 18036, max 36071) : ");
+  const std::optional<int32_t> s = ReadLineNumber(p);
+  if (s && SensitivityInRange(*s)) {
+    ApplySensitivity(p, *s);
+  } else {
+    // The operator must not take the old calibration for the new one.
+    con.WriteLine("  osjetljivost nije promijenjena");
+  }
+
+  con.WriteLine();
+  con.Write("  prescaler:(min 0, max 256) : ");
+  const std::optional<int32_t> divider = ReadLineNumber(p);
+  const std::optional<uint8_t> prescaler = divider ? PrescalerByte(*divider) : std::nullopt;
+  if (prescaler) {
+    p.data.Image[ee::kAdjPrescaler] = *prescaler;
+    p.data.Image[ee::kOption] = *prescaler;  // the whole option byte is replaced
+  } else {
+    con.WriteLine(divider ? "  negativni djelitelj: prescaler nije promijenjen"
+                          : "  prescaler nije promijenjen");
+  }
+}
 
 }  // namespace dz

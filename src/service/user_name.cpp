@@ -1,13 +1,116 @@
 #include "service/user_name.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "data/cp852.h"
+#include "link/commands.h"
+#include "link/transfers.h"
+#include "reports/hex_dump.h"
+#include "reports/summary.h"
+#include "service/memory_tools.h"
+#include "shell/key_reader.h"
+#include "shell/line_input.h"
+
 namespace dz {
+namespace {
 
-void EnterUserName(Program&) {  }  // TODO: not built yet
+constexpr int kCalibrationHalf = 64;
 
-void BackupMenu(Program&) {  }  // TODO: not built yet
+bool IsContinuationByte(char c) {
+  return (static_cast<uint8_t>(c) & 0xC0) == 0x80;
+}
 
-void CopyImageToSpare(Program&) {  }  // TODO: not built yet
+// The first character of `typed` (one UTF-8 sequence) that has no byte.
+std::string FirstUnstorable(std::string_view typed) {
+  size_t at = 0;
+  while (at < typed.size()) {
+    size_t end = at + 1;
+    while (end < typed.size() && IsContinuationByte(typed[end])) ++end;
+    const std::string_view character = typed.substr(at, end - at);
+    if (!Utf8ToCp852(character)) return std::string(character);
+    at = end;
+  }
+  return std::string(typed);  // not reached for text that failed as a whole
+}
 
-void SwapImageAndSpare(Program&) {  }  // TODO: not built yet
+}  // namespace
+
+std::optional<std::string> StoreUserName(EeImage& image, std::string_view typed) {
+  std::optional<std::string> bytes = Utf8ToCp852(typed);
+  if (!bytes) return FirstUnstorable(typed);
+  bytes->resize(std::min<size_t>(bytes->size(), ee::kUserNameLength));
+  for (int i = 0; i < ee::kUserNameLength; ++i) {
+    const size_t n = static_cast<size_t>(i);
+    image[static_cast<size_t>(ee::kUserName + i)] =
+        n < bytes->size() ? static_cast<uint8_t>((*bytes)[n]) : uint8_t{0x20};
+  }
+  return std::nullopt;
+}
+
+void EnterUserName(Program& p) {
+  Console& con = p.console();
+  con.SetTextAttribute(7);
+  con.WriteLine();
+  con.Write("  Unesi prezime i ime korisnika: ");
+  const std::string entry = ReadLineText(p, ee::kUserNameLength);
+  if (!entry.empty() && entry[0] == kBackupMarker) {
+    BackupMenu(p);
+    return;
+  }
+  if (const std::optional<std::string> refused = StoreUserName(p.data.Image, entry)) {
+    // Shown as typed: it came from the terminal, which sends no control keys as text.
+    con.WriteLine("  Znak \"" + *refused +
+                  "\" ne postoji u kodnoj stranici 852: ime nije promijenjeno");
+    return;
+  }
+  ShowInfo(p);
+}
+
+void BackupMenu(Program& p) {
+  Console& con = p.console();
+  do {
+    con.SetTextAttribute(14);
+    con.WriteLine();
+    con.Write("2-Read 3-Write $-Sejvaj 4-Zamjeni 5-Kopiraj D-Dabldamp |-FillFF Q-Quit=>");
+    ReadKeyUpper(p);
+    con.WriteLine(std::string(1, static_cast<char>(p.shell.LastKey)));
+    switch (p.shell.LastKey) {
+      case '2':
+        ReadEeSpare(p);
+        break;
+      case '3':
+        WriteEeSpare(p);
+        break;
+      case '4':
+        SwapImageAndSpare(p);
+        break;
+      case '5':
+        CopyImageToSpare(p);
+        break;
+      case 'D':
+        DumpBothImages(p);
+        break;
+      case '|':
+        FillFF(p);
+        break;
+      case '$':
+        SaveHexDump(p);
+        break;
+      default:
+        break;
+    }
+  } while (p.shell.LastKey != 'Q');
+  con.SetTextAttribute(7);
+}
+
+void CopyImageToSpare(Program& p) {
+  std::copy_n(p.data.Image.begin(), kCalibrationHalf, p.data.Spare.begin());
+}
+
+void SwapImageAndSpare(Program& p) {
+  std::swap_ranges(p.data.Image.begin(), p.data.Image.begin() + kCalibrationHalf,
+                   p.data.Spare.begin());
+}
 
 }  // namespace dz

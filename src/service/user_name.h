@@ -1,7 +1,11 @@
-// User name entry and the configuration backup menu behind it.
+// User name entry and the configuration backup menu behind it: the name goes
+// into EeImage bytes 64-79 as code page 852 bytes; an entry that begins with
+// the backup marker opens the menu for the spare area (EeSpare) instead.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "program.h"
 
@@ -10,9 +14,19 @@ namespace dz {
 // Entries that begin with this character open the backup menu.
 constexpr char kBackupMarker = '#';
 
+// Stores a typed name (UTF-8, at most 16 characters) in bytes 64-79, padded
+// with blanks.  When a character has no code page 852 byte nothing is changed
+// and that character is returned.
+std::optional<std::string> StoreUserName(EeImage& image, std::string_view typed);
+
+// Reads a line; opens BackupMenu, or stores the name and shows the summary.
+// A name that cannot be stored is refused in words and the field is unchanged.
 void EnterUserName(Program& p);
+// The backup menu loop; ends on Q with 'Q' in LastKey.
 void BackupMenu(Program& p);
+// EeSpare bytes 0-63 = EeImage bytes 0-63.  Sends nothing.
 void CopyImageToSpare(Program& p);
+// Exchanges EeImage bytes 0-63 with EeSpare bytes 0-63.  Sends nothing.
 void SwapImageAndSpare(Program& p);
 
 }  // namespace dz
