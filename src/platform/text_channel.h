@@ -1,8 +1,9 @@
 // ReportFile: the one text output channel of the report writers.  "CON" is the
-// screen, "LPT1"/"LPT2" the printers of the settings, anything else a file in
-// the working directory.  A file is written beside its final name and renamed
-// over it only when every write succeeded, so a failure never destroys the
-// file that stood there before.
+// screen, "LPT1"/"LPT2" the printers of the settings (a device or file path, or
+// "|command" piped into a print command), anything else a file.
+// A file is written beside its final name and renamed over it only when every
+// write and the close succeeded, so a failure never destroys the file that
+// stood there before.  Every failure is reported on the console in words.
 #pragma once
 #include <memory>
 #include <string>
@@ -21,17 +22,22 @@ class TextChannel {
   TextChannel(const TextChannel&) = delete;
   TextChannel& operator=(const TextChannel&) = delete;
 
-  // Opens on a name; on failure the reason is written on the console and
-  // false returned (writes are then dropped and Close reports failure).
+  // Opens on a name.  On failure the name and the system's reason are written
+  // on the console and false returned; writes are then dropped, Close returns
+  // false and nothing on disk has changed.
   bool Open(std::string_view name);
+  // After a failure these drop the text: the writer may go on calling them,
+  // but should test Failed() and stop.
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
   // Bytes that come from the instrument (the user name): on the screen they
   // are shown as UTF-8 text with control bytes replaced; files and printers
   // receive them as they are.
   void WriteInstrumentText(std::string_view raw);
-  // Finishes the channel; true when everything written reached its place.
-  // A failure is written on the console with the name and the reason.
+  // Finishes the channel; true when everything written reached its place (a
+  // file renamed over its final name, a print command ended with status 0).
+  // A failure is written on the console with the name and the reason; a file
+  // that failed leaves its temporary copy removed and any older file intact.
   bool Close();
 
   bool IsOpen() const;
@@ -39,10 +45,26 @@ class TextChannel {
   bool IsConsole() const;
   const std::string& Name() const { return name_; }
 
+  // How long a printer device or print command may take no text, or a print
+  // command may take to finish after the end of the text, before the channel
+  // counts as failed (so a stuck printer never hangs the program).
+  void SetStallTimeoutMs(int ms) { stallTimeoutMs_ = ms; }
+
   struct Sink;
 
  private:
-  void Fail(const std::string& reason);
+  bool OpenFile(const std::string& path);
+  bool OpenDevice(const std::string& path);
+  bool OpenCommand(const std::string& command);
+  void Flush();
+  bool FinishFile();
+  bool FinishCommand();
+  void ShowCommandOutput();
+  // Marks the channel failed and reports the first failure (a print
+  // command's is held back until its exit status is known).
+  void Fail(const std::string& what, const std::string& reason);
+  void Report(const std::string& what, const std::string& reason);
+  void ReportOutcome();
 
   Console& console_;
   const Settings& settings_;
@@ -50,6 +72,7 @@ class TextChannel {
   std::unique_ptr<Sink> sink_;
   bool failed_ = false;
   bool reported_ = false;
+  int stallTimeoutMs_ = 30000;
 };
 
 }  // namespace dz

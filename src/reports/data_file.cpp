@@ -1,7 +1,41 @@
 #include "reports/data_file.h"
 
+#include "platform/format.h"
+#include "reports/file_naming.h"
+#include "reports/summary.h"
+
 namespace dz {
 
-void SaveDataFile(Program&) {  }  // TODO: not built yet
+std::string CalibrationLine(const EeImage& image) {
+  const uint8_t* ee = image.data();
+  return "  Osjetljivost: " + FormatInt(Field16(ee, ee::kRefSensitivity)) +
+         FormatInt(PrescalerDivider(ee[ee::kRefPrescaler]), 4) + FormatInt(ee[ee::kSource], 4) +
+         FormatInt(Field16(ee, ee::kAdjSensitivity), 8) +
+         FormatInt(PrescalerDivider(ee[ee::kAdjPrescaler]), 4);
+}
+
+std::string DataRecordLine(int i, const EventRecord& record) {
+  // The hour offset is written as the signed 16-bit number of the file format.
+  return FormatInt(i, 3) + ":" + FormatInt(record.Hours(), 6) + FormatInt(record.Minutes(), 3) +
+         FormatInt(record.Seconds(), 3) + FormatInt(record.Total(), 9) +
+         FormatInt(record.Kind(), 4);
+}
+
+void SaveDataFile(Program& p) {
+  p.reports.FileName = MakeFileName(p, ".KEX");
+  p.console().SetTextAttribute(7);
+  p.console().WriteLine();
+  p.console().WriteLine("  SAVING: " + p.reports.FileName);
+
+  TextChannel& out = p.ReportFile;
+  if (!out.Open(p.reports.FileName)) return;
+  p.reports.HeaderMode = 0;
+  WriteSummary(p);
+  out.WriteLine(CalibrationLine(p.data.Image));
+  const int count = p.data.EventCount < kMaxEventRecords ? p.data.EventCount : kMaxEventRecords;
+  for (int i = 1; i <= count && !out.Failed(); ++i)
+    out.WriteLine(DataRecordLine(i, p.data.Log.At(i)));
+  out.Close();
+}
 
 }  // namespace dz

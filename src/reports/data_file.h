@@ -1,4 +1,5 @@
-// The fixed-column data file (.KEX).
+// The data file (.KEX): summary, calibration line and one fixed-column line
+// per event record, for other software to read back.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,6 +8,13 @@
 
 namespace dz {
 
+// "  Osjetljivost: " with the reference and readjust sensitivities, their
+// prescaler dividers and the source code, without the line end.
+std::string CalibrationLine(const EeImage& image);
+// The line of record number i, without the line end.
+std::string DataRecordLine(int i, const EventRecord& record);
+// Writes the dated .KEX file.  A failure is reported on the console, the file
+// is not written and an older file of the name stays as it was.
 void SaveDataFile(Program& p);
 
 }  // namespace dz

@@ -1,4 +1,5 @@
-// The dated file name shared by the data file, the report and the hex dump.
+// The dated file name shared by the data file, the report and the hex dump:
+// the dosimeter number's last three digits, day, month and a year character.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,6 +8,11 @@
 
 namespace dz {
 
+// "0" to "9" for 1997 to 2006, "A" to "Z" for 2007 to 2032; other years
+// repeat that cycle of 36, so the character is always a digit or a letter.
+char YearCharacter(int year);
+// The name of at most 12 characters for `extension` (".KEX", ".TXT", ".HEX"),
+// from the dosimeter number in EeImage and the date of ClockNow.
 std::string MakeFileName(const Program& p, const std::string& extension);
 
 }  // namespace dz
