@@ -1,1 +1,0 @@
-// The instrument model (being built).
