@@ -1,9 +1,54 @@
 #include "graphics/graphics_startup.h"
 
+#include "platform/format.h"
+#include "platform/graphics_library.h"
+#include "reports/file_naming.h"
+
 namespace dz {
 
-void InstallGraphicsDriver(Program&) {  }  // TODO: not built yet
+void InstallGraphicsDriver(Program& p) {
+  GraphicsLibrary* g = p.svc.graphics;
+  if (!g) {
+    p.console().WriteLine("no driver");
+    return;
+  }
+  p.graphics.GraphDriver = g->InstallUserDriver("SVGA16");
+  if (g->RegisterBGIdriver(Svga16DriverImage()) < 0) p.console().WriteLine("no driver");
+}
 
-void OpenGraphics(Program&) {  }  // TODO: not built yet
+bool OpenGraphics(Program& p) {
+  GraphicsLibrary* g = p.svc.graphics;
+  GraphicsState& gs = p.graphics;
+  int16_t result = gr::kNotDetected;
+  if (g) {
+    g->InitGraph(gs.GraphDriver, gs.GraphMode, "");
+    result = g->GraphResult();
+  } else {
+    gs.GraphDriver = gr::kNotDetected;  // as a library without a display would leave it
+  }
+  if (result != gr::kOk) {
+    if (g) g->CloseGraph();
+    p.console().WriteLine("Graph Driver:" + FormatInt(gs.GraphDriver) +
+                          " Graph Mode:" + FormatInt(gs.GraphMode) + " not supported");
+    if (p.svc.endProgram) p.svc.endProgram(1);
+    return false;
+  }
+  gs.GraphMode = g->GetGraphMode();
+  g->SetGraphMode(p.shell.ResolutionMode);
+  (void)g->GraphResult();  // a failed switch leaves the opened mode, which is drawn in
+  gs.MaxX = static_cast<uint16_t>(g->GetMaxX());
+  gs.MaxY = static_cast<uint16_t>(g->GetMaxY());
+  return true;
+}
+
+uint8_t WaitGraphicsKey(Program& p) {
+  GraphicsLibrary* g = p.svc.graphics;
+  if (!g) return p.svc.keyboard.WaitKey();
+  return g->WaitKey(p.svc.keyboard, MakeFileName(p, ".PNG"));
+}
+
+void CloseGraphics(Program& p) {
+  if (p.svc.graphics) p.svc.graphics->CloseGraph();
+}
 
 }  // namespace dz

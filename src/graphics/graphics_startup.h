@@ -1,4 +1,5 @@
-// Graphics start-up: the driver installed once, graphics opened per screen.
+// Graphics start-up: the driver installed once, graphics opened per screen,
+// and the wait for the key that ends a graphics screen before it closes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,7 +8,17 @@
 
 namespace dz {
 
+// Installs and registers the SVGA16 driver; a driver that cannot be used is
+// reported with "no driver" and the program goes on.
 void InstallGraphicsDriver(Program& p);
-void OpenGraphics(Program& p);
+// Opens graphics in ResolutionMode and sets MaxX and MaxY.  On failure the
+// "Graph Driver:" line is written, the program is ended with exit code 1, and
+// (where ending returns, as in tests) false comes back with graphics closed.
+bool OpenGraphics(Program& p);
+// Shows the finished screen and returns the key that ends it, as read (an
+// extended key gives 0 and leaves its scan code for the next key read).
+uint8_t WaitGraphicsKey(Program& p);
+// Back to the text screen.
+void CloseGraphics(Program& p);
 
 }  // namespace dz

@@ -1,4 +1,5 @@
-// The palette test screen.
+// The palette test screen, and the colour strip with the "Press any key"
+// prompt that it shares with the dose diagram.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,6 +8,12 @@
 
 namespace dz {
 
+// Shows the 16 colours until a key is pressed; leaves that key in LastKey as
+// read.  A failed graphics open ends the program (OpenGraphics).
 void ShowPaletteTest(Program& p);
+
+// On open graphics: "Press any key" in white at the bottom right and the
+// strip of the 16 colours, 16 pixels each, across the top-left corner.
+void DrawPromptAndColourStrip(Program& p);
 
 }  // namespace dz
