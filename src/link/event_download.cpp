@@ -25,6 +25,12 @@ class AbortWatch {
   bool before_;
 };
 
+// One byte of the download; false when a key ended the wait.
+bool Receive(Program& p, const AbortWatch& watch, uint8_t& b) {
+  b = ReceiveByte(p);
+  return !watch.Aborted();
+}
+
 void ReportAbort(Program& p, int kept) {
   Console& con = p.console();
   p.data.EventCount = static_cast<int16_t>(kept);
@@ -43,16 +49,15 @@ void LoadEvents(Program& p) {
   uint16_t sum = 0;
   p.link.LocalSum = 0;
   SendByte(p, kLoadEvents);
-  const uint8_t high = ReceiveByte(p);
-  const uint8_t low = ReceiveByte(p);
+  uint8_t high = 0, low = 0;
+  if (!Receive(p, watch, high) || !Receive(p, watch, low)) {
+    ReportAbort(p, 0);
+    return;
+  }
   // The count is unsigned 16 bits: the framing follows what the instrument
   // announces, whatever its top bit.
   uint16_t count = static_cast<uint16_t>(high << 8 | low);
   if (p.data.Image[ee::kFlags] == kCountFromPointer) count = StoredRecordCount(p.data.Image);
-  if (watch.Aborted()) {
-    ReportAbort(p, 0);
-    return;
-  }
   con.WriteLine("UKUPNO: " + FormatInt(count));
 
   // Records beyond the room of EventLog are still read and summed, so the sum
@@ -62,8 +67,7 @@ void LoadEvents(Program& p) {
     p.svc.tone.On(kToneBaseHz + i);
     EventRecord record;
     for (int j = 0; j < kRecordSize; ++j) {
-      record.bytes[j] = ReceiveByte(p);
-      if (watch.Aborted()) {
+      if (!Receive(p, watch, record.bytes[j])) {
         ReportAbort(p, i - 1);  // a partly received record is not kept
         return;
       }
@@ -74,9 +78,8 @@ void LoadEvents(Program& p) {
     con.Write("\r  " + FormatInt(i));
   }
   con.Write("\r");
-  const uint8_t sumLow = ReceiveByte(p);
-  const uint8_t sumHigh = ReceiveByte(p);
-  if (watch.Aborted()) {
+  uint8_t sumLow = 0, sumHigh = 0;
+  if (!Receive(p, watch, sumLow) || !Receive(p, watch, sumHigh)) {
     ReportAbort(p, kept);
     return;
   }

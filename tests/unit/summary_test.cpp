@@ -1,0 +1,209 @@
+#include "reports/summary.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "support/fakes.h"
+
+namespace dz {
+namespace {
+
+class Summary : public ::testing::Test {
+ protected:
+  Summary() {
+    EeImage& ee = t->data.Image;
+    ee[ee::kDosimeterNumber] = 0x04;  // 1234
+    ee[ee::kDosimeterNumber + 1] = 0xD2;
+    const std::string name = "Ivo Ivic        ";
+    for (int i = 0; i < 16; ++i) ee[ee::kUserName + i] = static_cast<uint8_t>(name[i]);
+    const uint8_t start[6] = {111, 8, 7, 9, 5, 3};  // 7.8.2011. 09:05:03
+    for (int i = 0; i < 6; ++i) ee[ee::kStartTime + i] = start[i];
+    ee[ee::kSource] = 1;
+    ee[ee::kFactorC] = 100;
+    ee[ee::kFlags] = 0x80;
+    ee[ee::kEventPointer] = 0x01;
+    ee[ee::kEventPointer + 1] = 0x10;  // 2 records stored
+    t->ClockNow = DateTime{2024, 3, 5, 2, 14, 0, 7, 9, 0};
+    t->link.FirmwareVersion = 126;
+  }
+
+  // The five RAM reads, each answered with the value and the reply trailer.
+  void QueueRam(uint8_t ptrHigh, uint8_t ptrLow, int32_t total) {
+    const uint8_t values[5] = {ptrHigh, ptrLow, static_cast<uint8_t>(total >> 16),
+                               static_cast<uint8_t>(total >> 8), static_cast<uint8_t>(total)};
+    for (uint8_t v : values) t.scripted.Queue({v, 0x00, 0x00});
+  }
+
+  std::string Show(uint8_t fw) {
+    t->link.FirmwareVersion = fw;
+    QueueRam(0x01, 0x00, 0);
+    t.console.Clear();
+    ShowInfo(*t);
+    return t.console.text;
+  }
+
+  // The summary in `mode` to a file; returns the file, leaves the console in t.console.
+  std::string ToFile(int mode) {
+    char dir[] = "/tmp/summary_testXXXXXX";
+    EXPECT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/OUT.TXT";
+    EXPECT_TRUE(t->ReportFile.Open(path));
+    t->reports.HeaderMode = mode;
+    WriteSummary(*t);
+    EXPECT_TRUE(t->ReportFile.Close());
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::remove(path.c_str());
+    rmdir(dir);
+    return s.str();
+  }
+
+  test::TestProgram t;
+};
+
+TEST_F(Summary, ScreenBlockAsTheOperatorSeesIt) {
+  QueueRam(0x01, 0x08, 0x012345);
+  ShowInfo(*t);
+  EXPECT_EQ(t.console.text,
+            " \r\n"
+            "  Dozimetar broj: 1234                     FW code: 126\r\n"
+            "  Korisnik: Ivo Ivic        \r\n"
+            "  Startno vrijeme   : 7.8.2011. 09:05:03\r\n"
+            "  Vrijeme ocitavanja: 5.3.2024. 14:07:09\r\n"
+            "  Instrument je podesen na Cs137\r\n"
+            "  ukupna doza:     284.4 uSv       74565 impulsa\r\n"
+            "  2 zapisa u memoriji  Brojac: 1\r\n");
+  EXPECT_EQ(t.console.log.substr(0, 4), "{7} ");
+  // g 0x75, g 0x76, then the total dose high to low.
+  EXPECT_EQ(t.scripted.sent,
+            (std::vector<uint8_t>{'g', 0x75, 'g', 0x76, 'g', 0x38, 'g', 0x39, 'g', 0x3A}));
+  EXPECT_FALSE(t->ReportFile.IsOpen());
+  EXPECT_EQ(t->reports.HeaderMode, 2);
+}
+
+TEST_F(Summary, FirmwareWarningsOnTheScreen) {
+  const std::string kFirmware = "  Zastarjeli PX firmware - kontaktiraj TORVA d.o.o.\r\n";
+  const std::string kSoftware = "zastarjeli KEX3 software - posjeti \r\n";
+  struct Case {
+    uint8_t fw;
+    bool firmware, software;
+  };
+  const Case cases[] = {
+      {100, true, false}, {108, true, false},  {109, false, false}, {110, false, true},
+      {111, true, false}, {115, true, false},  {118, true, true},   {119, true, true},
+      {120, true, false}, {125, true, false},  {126, false, false}, {127, false, true},
+      {129, false, true}, {130, false, false}, {131, false, true},  {255, false, true},
+  };
+  for (const auto& c : cases) {
+    const std::string text = Show(c.fw);
+    EXPECT_EQ(text.find(kFirmware) != std::string::npos, c.firmware) << int(c.fw);
+    EXPECT_EQ(text.find(kSoftware) != std::string::npos, c.software) << int(c.fw);
+  }
+  // Both warnings come after the number line, the firmware one first.
+  const std::string text = Show(118);
+  EXPECT_LT(text.find("FW code: 118\r\n"), text.find(kFirmware));
+  EXPECT_LT(text.find(kFirmware), text.find(kSoftware));
+  EXPECT_LT(text.find(kSoftware), text.find("  Korisnik: "));
+}
+
+TEST_F(Summary, SoftwareWarningNamesTheMakersAddressFromTheSettings) {
+  t.settings.makerWebAddress = "www.example.hr";
+  EXPECT_NE(Show(110).find("zastarjeli KEX3 software - posjeti www.example.hr\r\n"),
+            std::string::npos);
+}
+
+TEST_F(Summary, DoseLineByFirmwareAndMode) {
+  struct Case {
+    uint8_t fw;
+    int mode;
+    int32_t total;
+    const char* line;
+  };
+  // C = 100: 26214 impulses are 9.99985 in the older unit and 100 uSv.
+  const Case cases[] = {
+      {126, 2, 0, "  ukupna doza:       0.0 uSv           0 impulsa\r\n"},
+      {126, 0, 26214, "  ukupna doza:     100.0 uSv       26214 impulsa\r\n"},
+      {119, 2, 26214, "  ukupna doza:     10.00 uGy/10    26214 impulsa\r\n"},
+      {119, 1, 26214, "  ukupna doza:     10.00 uGy/10    26214 impulsa\r\n"},
+      {119, 0, 26214, "  ukupna doza:     10.00 mR      26214 impulsa\r\n"},
+      // The largest 24-bit total still fits its fields, and nothing overflows.
+      {126, 2, 16777215, "  ukupna doza:   64001.0 uSv    16777215 impulsa\r\n"},
+  };
+  for (const auto& c : cases) {
+    t->link.FirmwareVersion = c.fw;
+    QueueRam(0x01, 0x00, c.total);
+    ASSERT_TRUE(t->ReportFile.Open("CON"));
+    t->reports.HeaderMode = c.mode;
+    t.console.Clear();
+    WriteSummary(*t);
+    t->ReportFile.Close();
+    EXPECT_NE(t.console.text.find(c.line), std::string::npos)
+        << int(c.fw) << " mode " << c.mode << "\n"
+        << t.console.text;
+  }
+}
+
+TEST_F(Summary, RecordLineAndLiveCounter) {
+  struct Case {
+    uint8_t flags, ptrHigh, ptrLow;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0x80, 0x01, 0x00, "  2 zapisa u memoriji  Brojac: 0\r\n"},
+      {0xA0, 0x01, 0x08, "  2 zapisa u memoriji  Brojac: 1\r\n"},
+      {0x80, 0x00, 0x55, "  2 zapisa u memoriji  Brojac: krivi\r\n"},
+      {0x80, 0x80, 0x00, "  2 zapisa u memoriji  Brojac: 4064\r\n"},
+      {0x20, 0x01, 0x08, "  Dozimetar radi kao samostalan instrument.\r\n"},
+  };
+  for (const auto& c : cases) {
+    t->data.Image[ee::kFlags] = c.flags;
+    QueueRam(c.ptrHigh, c.ptrLow, 0);
+    t.console.Clear();
+    ShowInfo(*t);
+    EXPECT_NE(t.console.text.find(c.line), std::string::npos) << t.console.text;
+  }
+}
+
+TEST_F(Summary, LargeDosimeterNumbersAndBlankNames) {
+  t->data.Image[ee::kDosimeterNumber] = 0xFF;
+  t->data.Image[ee::kDosimeterNumber + 1] = 0xFF;
+  for (int i = 0; i < 16; ++i) t->data.Image[ee::kUserName + i] = ' ';
+  const std::string text = Show(126);
+  EXPECT_NE(text.find("  Dozimetar broj: 65535 "), std::string::npos);
+  EXPECT_NE(text.find("  Korisnik: " + std::string(16, ' ') + "\r\n"), std::string::npos);
+}
+
+TEST_F(Summary, FileGetsTheBlockWithoutScreenOnlyLines) {
+  t->link.FirmwareVersion = 118;  // both warnings on the screen
+  QueueRam(0x01, 0x00, 26214);
+  t->data.Image[ee::kUserName] = 0x07;  // instrument bytes reach a file as they are
+  const std::string file = ToFile(0);
+  EXPECT_EQ(file,
+            "\r\n"
+            "  Dozimetar broj: 1234\r\n"
+            "  Korisnik: \x07vo Ivic        \r\n"
+            "  Startno vrijeme   : 7.8.2011. 09:05:03\r\n"
+            "  Vrijeme ocitavanja: 5.3.2024. 14:07:09\r\n"
+            "  Instrument je podesen na Cs137\r\n"
+            "  ukupna doza:     10.00 mR      26214 impulsa\r\n"
+            "  2 zapisa u memoriji  Brojac: 0\r\n");
+  // Mode 0 writes neither the FW code nor the warnings, not even on the screen.
+  EXPECT_EQ(t.console.text, " ");
+}
+
+TEST_F(Summary, SkippedRamReadsAfterAnAbortSendNothing) {
+  t->link.AbortFlag = true;
+  ShowInfo(*t);
+  EXPECT_TRUE(t.scripted.sent.empty());
+  EXPECT_NE(t.console.text.find("Brojac: krivi"), std::string::npos);
+  EXPECT_NE(t.console.text.find("  ukupna doza:       0.0 uSv           0 impulsa"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace dz
