@@ -71,9 +71,15 @@ void ResetDose(Program& p) {
   PrepareDoseReset(p);
   SetInstrumentClock(p);  // the instrument clock shows the moment of the new start time
   p.svc.clock.Pause(3);
+  // A wait that a key ended during the write means a reply byte never came,
+  // so the sums prove nothing; the flag is kept for the operations after us.
+  const bool abortedBefore = p.link.AbortFlag;
+  p.link.AbortFlag = false;
   WriteEeHigh(p);
+  const bool writeAborted = p.link.AbortFlag;
+  p.link.AbortFlag = abortedBefore || writeAborted;
   Console& con = p.console();
-  if (p.link.LocalSum == p.link.RemoteSum) {
+  if (p.link.LocalSum == p.link.RemoteSum && !writeAborted) {
     p.shell.LastKey = 'Q';
     con.WriteLine();
     const DateTime& t = p.ClockNow;

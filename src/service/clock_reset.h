@@ -21,9 +21,10 @@ void SetClock(Program& p);
 // EeImage (bytes 93-94 and 96-101).  Nothing is checked or undone.
 void PrepareDoseReset(Program& p);
 // PrepareDoseReset, clock set and the write of the high half.  On success
-// LastKey is 'Q' and the reset time is shown; when the sums of the write
-// differ, the error line is shown, the RAM stays cleared and EeImage keeps the
-// new start time, and LastKey is left as it was.
+// LastKey is 'Q' and the reset time is shown.  When the sums of the write
+// differ, or a key ended a wait for the instrument's answer, the error line is
+// shown, the RAM stays cleared, EeImage keeps the new start time, and LastKey
+// is left as it was.
 void ResetDose(Program& p);
 
 }  // namespace dz
