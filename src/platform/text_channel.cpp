@@ -31,6 +31,10 @@ std::string Reason(int err) {
   return std::strerror(err);
 }
 
+std::string Duration(int ms) {
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 // Blocks SIGPIPE and SIGXFSZ while a write runs, so that a print command that
 // ends before it has read the text, or a file size limit, comes back as an
 // error status (EPIPE, EFBIG) instead of ending the program.  A signal that
@@ -102,6 +106,7 @@ struct TextChannel::Sink {
   pid_t child = -1;
   FILE* output = nullptr;
   std::string pendingFailure;
+  bool stalled = false;  // it took no text for the stall time: not waited for again
 };
 
 TextChannel::TextChannel(Console& console, const Settings& settings)
@@ -291,7 +296,8 @@ void TextChannel::Flush() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (WaitWritable(s.fd, stallTimeoutMs_)) continue;
-      Fail(what, "ne prima tekst vec " + std::to_string(stallTimeoutMs_ / 1000) + " s");
+      s.stalled = true;
+      Fail(what, "ne prima tekst vec " + Duration(stallTimeoutMs_));
       break;
     }
     const int err = n < 0 ? errno : ENOSPC;  // a write of 0 bytes: nothing more fits
@@ -352,13 +358,14 @@ bool TextChannel::FinishCommand() {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(stallTimeoutMs_);
   bool finished = false, timedOut = false;
+  if (s.stalled) kill(s.child, SIGKILL);
   while (!finished) {
     const pid_t r = waitpid(s.child, &status, WNOHANG);
     if (r == s.child) {
       finished = true;
     } else if (r < 0 && errno != EINTR) {
-      s.child = -1;
       const int err = errno;
+      s.child = -1;
       ShowCommandOutput();
       failed_ = true;
       Report(what, "status naredbe se ne moze doznati (" + Reason(err) + ")");
@@ -374,9 +381,10 @@ bool TextChannel::FinishCommand() {
   s.child = -1;
   ShowCommandOutput();
   std::string failure;
-  if (timedOut) {
-    failure =
-        "naredba nije zavrsila u " + std::to_string(stallTimeoutMs_ / 1000) + " s i prekinuta je";
+  if (s.stalled) {
+    failure = s.pendingFailure;
+  } else if (timedOut) {
+    failure = "naredba nije zavrsila u " + Duration(stallTimeoutMs_) + " i prekinuta je";
   } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
     failure = "naredba je zavrsila sa statusom " + std::to_string(WEXITSTATUS(status));
   } else if (WIFSIGNALED(status)) {

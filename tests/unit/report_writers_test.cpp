@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "report_fixture.h"
+#include "reports/data_file.h"
+#include "reports/dose_report.h"
+#include "reports/hex_dump.h"
+
+namespace dz {
+namespace {
+
+using Writers = test::ReportTest;
+
+constexpr const char* kDatedReport = "2342004F.TXT";  // dosimeter 1234 on 20.4.2012
+constexpr const char* kHeading = "\r\n  Dozimetrijski izvjestaj za: \r\n";
+
+// Lowers the file size limit for the test's writes (a disk that fills up,
+// which also holds for root); SIGXFSZ is the channel's to handle.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lower = old_;
+    lower.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+ private:
+  rlimit old_{};
+};
+
+TEST_F(Writers, ReportDestinationByKey) {
+  t.settings.lpt1 = dir + "/lpt1.out";
+  t.settings.lpt2 = dir + "/lpt2.out";
+  struct Case {
+    char key;
+    std::string fileName;  // FileName afterwards
+    std::string written;   // where the report lands
+  };
+  const Case cases[] = {
+      {'2', "LPT1", "lpt1.out"},         {'3', "LPT2", "lpt2.out"},
+      {'4', "IZLAZ.TXT", "IZLAZ.TXT"},   {'5', kDatedReport, kDatedReport},
+      {'9', kDatedReport, kDatedReport}, {'q', kDatedReport, kDatedReport},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(c.written);
+    t.console.Clear();
+    t.keyboard.Type(std::string(1, c.key));
+    PrintReport(*t);
+    EXPECT_EQ(t->reports.FileName, c.fileName) << c.key;
+    EXPECT_EQ(t->shell.LastKey, c.key == 'q' ? 'Q' : c.key);
+    EXPECT_FALSE(t->ReportFile.IsOpen());
+    const std::string text = ReadFile(c.written);
+    EXPECT_EQ(text.rfind(kHeading, 0), 0u) << c.key;
+    EXPECT_EQ(Count(text, " sec "), 40u) << c.key;
+    EXPECT_EQ(Count(text, "\r\n"), 2u + 8u + 1u + 40u) << c.key;
+    EXPECT_EQ(t.console.text.find("Greska"), std::string::npos) << t.console.text;
+    // The prompt names the dated file and the key is echoed.
+    EXPECT_NE(t.console.text.find("  1: ekran   2: LPT1   3: LPT2   4: \"IZLAZ.TXT\"   5: " +
+                                  std::string(kDatedReport) + "\r\n" +
+                                  static_cast<char>(t->shell.LastKey) + "\r\n"),
+              std::string::npos);
+  }
+  // Only the finished files, no temporary copies.
+  EXPECT_EQ(Names(), (std::vector<std::string>{kDatedReport, "IZLAZ.TXT", "lpt1.out", "lpt2.out"}));
+}
+
+TEST_F(Writers, ScreenReportWaitsBeforeRecords16And32) {
+  std::vector<size_t> linesBeforeWait;
+  t.keyboard.Type("1");
+  t.keyboard.onEmpty = [&] {
+    linesBeforeWait.push_back(Count(t.console.text, " sec "));
+    return linesBeforeWait.size() == 1 ? uint8_t{'x'} : uint8_t{'q'};
+  };
+  PrintReport(*t);
+  EXPECT_EQ(linesBeforeWait, (std::vector<size_t>{15, 31}));
+  EXPECT_EQ(Count(t.console.text, " sec "), 40u);
+  EXPECT_EQ(t->shell.LastKey, 'Q');  // the last pause key ends the menu that called
+  // On the screen the two blanks indent each line.
+  EXPECT_NE(t.console.text.find("\r\n  07.08.11.  13:12:16   0 sec        25 impulsa"),
+            std::string::npos)
+      << t.console.text;
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+}
+
+TEST_F(Writers, NoRecordsGiveHeadingAndSummaryOnly) {
+  LoadSample(126, 0);
+  t.keyboard.Type("4");
+  PrintReport(*t);
+  const std::string report = ReadFile("IZLAZ.TXT");
+  EXPECT_EQ(report.rfind(kHeading, 0), 0u);
+  EXPECT_EQ(Count(report, " sec "), 0u);
+  EXPECT_EQ(report.substr(report.size() - 4), "\r\n\r\n");
+
+  SaveDataFile(*t);
+  const std::string data = ReadFile("2342004F.KEX");
+  EXPECT_TRUE(
+      data.ends_with(" impulsa\r\n  0 zapisa u memoriji  Brojac: 0\r\n"
+                     "  Osjetljivost: 26214   4   1   26214   1\r\n"))
+      << data;
+
+  SaveHexDump(*t);
+  const std::string hex = ReadFile("2342004F.HEX");
+  EXPECT_EQ(Count(hex, "\r\n"), 8u + 992u);
+  EXPECT_NE(hex.find("\r\n992: 00 00 00 00 00 00 00 00\r\n"), std::string::npos);
+}
+
+TEST_F(Writers, SavingLineInGreyBeforeTheFile) {
+  SaveDataFile(*t);
+  EXPECT_EQ(t.console.log.rfind("{7}\r\n  SAVING: 2342004F.KEX\r\n", 0), 0u) << t.console.log;
+  SaveHexDump(*t);
+  EXPECT_NE(t.console.log.find("{7}\r\n  SAVING: 2342004F.HEX\r\n"), std::string::npos);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"2342004F.HEX", "2342004F.KEX"}));
+}
+
+// Each writer against a file that cannot be completed: the error is on the
+// console, no success is claimed and the older file of that name is untouched.
+TEST_F(Writers, FailedWriteLeavesOlderFileIntact) {
+  struct Case {
+    const char* name;
+    const char* key;
+    void (*write)(Program&);
+  };
+  const Case cases[] = {{"IZLAZ.TXT", "4", PrintReport},
+                        {"2342004F.KEX", "", SaveDataFile},
+                        {"2342004F.HEX", "", SaveHexDump}};
+  for (const Case& c : cases) {
+    const std::string older = "older file that must survive\r\n";
+    WriteFile(c.name, older);
+    t.console.Clear();
+    t.keyboard.Type(c.key);
+    {
+      FileSizeLimit limit(1000);
+      c.write(*t);
+    }
+    EXPECT_EQ(ReadFile(c.name), older) << c.name;
+    EXPECT_NE(t.console.text.find("  Greska: pisanje datoteke " + std::string(c.name) +
+                                  " nije uspjelo: File too large\r\n"),
+              std::string::npos)
+        << t.console.text;
+    EXPECT_NE(t.console.text.find("  Datoteka " + std::string(c.name) +
+                                  " nije zapisana. Prijasnja datoteka tog imena ostaje "
+                                  "nepromijenjena.\r\n"),
+              std::string::npos)
+        << t.console.text;
+    EXPECT_EQ(t.console.attribute, 14);
+    EXPECT_FALSE(t->ReportFile.IsOpen());
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"2342004F.HEX", "2342004F.KEX", "IZLAZ.TXT"}));
+}
+
+TEST_F(Writers, RemovedWorkingDirectoryIsReportedBeforeAnythingIsAsked) {
+  ASSERT_EQ(rmdir(dir.c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* key;
+    void (*write)(Program&);
+  };
+  const Case cases[] = {{"IZLAZ.TXT", "4", PrintReport},
+                        {"2342004F.TXT", "5", PrintReport},
+                        {"2342004F.KEX", "", SaveDataFile},
+                        {"2342004F.HEX", "", SaveHexDump}};
+  for (const Case& c : cases) {
+    t.console.Clear();
+    t.scripted.sent.clear();
+    t.keyboard.Type(c.key);
+    c.write(*t);
+    EXPECT_NE(t.console.text.find("  Greska: datoteka " + std::string(c.name) +
+                                  " se ne moze otvoriti: No such file or directory\r\n"
+                                  "  Datoteka " +
+                                  c.name + " nije zapisana.\r\n"),
+              std::string::npos)
+        << t.console.text;
+    EXPECT_TRUE(t.scripted.sent.empty());  // no summary was asked for
+  }
+}
+
+TEST_F(Writers, PrinterFailuresAreReported) {
+  struct Case {
+    std::string setting;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/dev/full", "  Greska: ispis na LPT1 (/dev/full) nije uspio: No space left on device\r\n"},
+      {"|cat >/dev/null; exit 2",
+       "  Greska: ispis na LPT1 (|cat >/dev/null; exit 2) nije uspio: naredba je zavrsila sa "
+       "statusom 2\r\n"},
+      {"|echo 'lp: Error - no default destination' >&2; exit 1",
+       "  lp: Error - no default destination\r\n{140}  Greska: ispis na LPT1"},
+      {dir + "/no/such/dir/printer.txt", "se ne moze otvoriti: No such file or directory\r\n"},
+  };
+  for (const Case& c : cases) {
+    t.settings.lpt1 = c.setting;
+    t.console.Clear();
+    t.keyboard.Type("2");
+    PrintReport(*t);
+    EXPECT_NE(t.console.log.find(c.error), std::string::npos) << t.console.log;
+    EXPECT_NE(t.console.text.find("  Ispis na LPT1 nije obavljen.\r\n"), std::string::npos);
+    EXPECT_FALSE(t->ReportFile.IsOpen());
+  }
+}
+
+TEST_F(Writers, PrintCommandReceivesTheWholeReport) {
+  t.settings.lpt2 = "|cat > '" + dir + "/printed'";
+  t.keyboard.Type("3");
+  PrintReport(*t);
+  const std::string printed = ReadFile("printed");
+  EXPECT_EQ(printed.rfind(kHeading, 0), 0u);
+  EXPECT_EQ(Count(printed, " sec "), 40u);
+  EXPECT_EQ(t.console.text.find("Greska"), std::string::npos) << t.console.text;
+}
+
+TEST_F(Writers, FullEventLogFitsEveryWriter) {
+  LoadSample(126, kMaxEventRecords);
+  t->data.EventCount = 32767;  // never more than the log holds
+  t.keyboard.Type("4");
+  PrintReport(*t);
+  SaveDataFile(*t);
+  EXPECT_EQ(Count(ReadFile("IZLAZ.TXT"), " sec "), 4064u);
+  const std::string data = ReadFile("2342004F.KEX");
+  EXPECT_EQ(Count(data, "\r\n"), 8u + 1u + 4064u);
+  EXPECT_NE(data.find("\r\n4064:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dz
