@@ -67,6 +67,17 @@ TEST_F(Writers, ReportDestinationByKey) {
   EXPECT_EQ(Names(), (std::vector<std::string>{kDatedReport, "IZLAZ.TXT", "lpt1.out", "lpt2.out"}));
 }
 
+TEST_F(Writers, UnprintableDestinationKeyWritesTheDatedFileWithoutEcho) {
+  t.keyboard.TypeExtended(0x51);  // PgDn reads as 'Q'
+  t.keyboard.Type("\x1b");
+  PrintReport(*t);  // Q: the dated file
+  PrintReport(*t);  // ESC: the dated file, and no ESC reaches the terminal
+  EXPECT_EQ(t->shell.LastKey, 27);
+  EXPECT_EQ(t.console.text.find('\x1b'), std::string::npos);
+  EXPECT_NE(t.console.text.find(std::string(kDatedReport) + "\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(Names(), std::vector<std::string>{kDatedReport});
+}
+
 TEST_F(Writers, ScreenReportWaitsBeforeRecords16And32) {
   std::vector<size_t> linesBeforeWait;
   t.keyboard.Type("1");
