@@ -46,10 +46,11 @@ TEST(ApplySwitches, TakesArgumentsWholeAndInOrder) {
 
 TEST(MainScreen, WritesTheTitleBlockInItsColours) {
   test::TestProgram t;
-  t.clock.now = DateTime{2011, 8, 7, 0, 9, 5, 3, 0, 0};
+  t.clock.now = DateTime{2011, 8, 7, 0, 9, 0, 5, 3, 0};
   t.keyboard.Type("\x1b");
   EXPECT_EQ(RunProgram(*t), 0);
-  EXPECT_EQ(t.console.log,
+  // (A test program has no graphics driver, which start-up reports first.)
+  EXPECT_EQ(t.console.log.substr(t.console.log.find("\r\n{10}")),
             "\r\n{10}Dozimetrijski program TORVA V3        07.08.2011.\r\n"
             "{14}Danas je 7.8.2011. 09:05:03      Koristi se COM1\r\n"
             "SPACE: connect   ESC: quit   TAB: change COM port\r\n");
