@@ -10,11 +10,11 @@ constexpr uint8_t kEsc = 27;
 // BIOS scan codes.
 constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F,
                   kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
-constexpr uint8_t kF1 = 0x3B;       // F1..F10 = 0x3B..0x44
-constexpr uint8_t kShiftF1 = 0x54;  // ..0x5D
-constexpr uint8_t kCtrlF1 = 0x5E;   // ..0x67
-constexpr uint8_t kAltF1 = 0x68;    // ..0x71
-constexpr uint8_t kF11 = 0x85, kF12 = 0x86;
+constexpr uint8_t kF1 = 0x3B;                                         // F1..F10 = 0x3B..0x44
+constexpr uint8_t kShiftF1 = 0x54;                                    // ..0x5D
+constexpr uint8_t kCtrlF1 = 0x5E;                                     // ..0x67
+constexpr uint8_t kAltF1 = 0x68;                                      // ..0x71
+constexpr uint8_t kF11 = 0x85;                                        // F12 is one more, 0x86
 constexpr uint8_t kShiftF11 = 0x87, kCtrlF11 = 0x89, kAltF11 = 0x8B;  // F12 is one more
 
 void Extended(std::deque<uint8_t>& out, uint8_t scan) {
