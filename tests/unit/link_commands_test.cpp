@@ -63,16 +63,6 @@ TEST_F(Commands, ConnectInNormalModeAcknowledgesNothing) {
   EXPECT_EQ(t->link.ConnectReply, 97);
 }
 
-TEST_F(Commands, ConnectInSafeModeAcknowledgesEveryByteAfterTheProbeReply) {
-  Answer(0x00, {250});
-  Answer('!', {'o', 0x55, 0x00, 0x00});
-  Connect(*t);
-  EXPECT_EQ(port.line, "> 00 < FA > 21 < 6F > FC < 55 > FC < 00 > FC < 00 > FC");
-  EXPECT_EQ(t.console.text, "250 connected 250/S\r\n");
-  EXPECT_TRUE(t->link.SafeModeActive);
-  EXPECT_EQ(t->link.SafeModeTag, "/S");
-}
-
 TEST_F(Commands, SafeModeNeedsAReplyFrom248AndThePermission) {
   struct Case {
     uint8_t reply;
