@@ -1,0 +1,38 @@
+#include "platform/posix/sdl_platform.h"
+
+#include <string>
+
+#include "platform/png_presenter.h"
+#include "platform/posix/sdl_tone.h"
+#include "platform/posix/sdl_window_presenter.h"
+
+namespace dz {
+
+std::unique_ptr<Tone> MakeTone(const Settings& settings) {
+  if (settings.sound) {
+    std::string reason;
+    if (auto tone = SdlTone::Open(&reason)) return tone;
+  }
+  return std::make_unique<SilentTone>();
+}
+
+std::unique_ptr<GraphicsLibrary> MakeGraphicsLibrary(const Settings& settings, Console& console) {
+  switch (settings.graphics) {
+    case GraphicsChoice::Window: {
+      std::string reason;
+      if (auto window = SdlWindowPresenter::Open(console, &reason)) {
+        return std::make_unique<GraphicsLibrary>(std::move(window));
+      }
+      console.WriteLine("DOZIMETAR_GRAPHICS=window: no display (" + reason +
+                        "); graphics screens are saved as PNG files");
+      return std::make_unique<GraphicsLibrary>(std::make_unique<PngPresenter>(console));
+    }
+    case GraphicsChoice::Png:
+      return std::make_unique<GraphicsLibrary>(std::make_unique<PngPresenter>(console));
+    case GraphicsChoice::None:
+      break;
+  }
+  return std::make_unique<GraphicsLibrary>(nullptr);
+}
+
+}  // namespace dz
