@@ -16,7 +16,7 @@ struct InstrumentSetup {
   uint16_t dosimeterNumber = 1234;
   std::string userName = "Horvat Ivan";        // cut or padded with blanks to 16
   uint8_t alarmLevelIndex = 3;                 // configuration byte 95: level 4
-  DateTime now{2011, 8, 7, 0, 9, 0, 5, 3, 0};  // the moment of the dose reset
+  DateTime now{2011, 8, 7, 0, 9, 9, 5, 3, 0};  // the moment of the dose reset
 };
 
 // The instrument right after a dose reset at `setup.now`: counters zero, no

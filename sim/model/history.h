@@ -13,7 +13,7 @@ namespace dz::sim {
 struct HistoryOptions {
   int records = 0;                // 0..4064, special records included
   std::optional<DateTime> start;  // start of the period; default: so it ends at `now`
-  DateTime now{2011, 8, 7, 0, 9, 0, 5, 3, 0};
+  DateTime now{2011, 8, 7, 0, 9, 9, 5, 3, 0};
   int intervalSeconds = 3600;  // one ordinary record per interval
   double backgroundUsvPerHour = 0.1;
   uint64_t seed = 1;
