@@ -11,6 +11,7 @@
 
 #include "platform/posix/ansi_console.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/sdl_platform.h"
 #include "platform/posix/serial_port.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_mode.h"
@@ -108,10 +109,11 @@ int main(int argc, char** argv) {
     }
   }
   dz::SerialPortService port({settings.com1, settings.com2}, settings.rxTimeoutMs, trace.get());
-  dz::SilentTone tone;
+  const std::unique_ptr<dz::Tone> tone = dz::MakeTone(settings);
+  const std::unique_ptr<dz::GraphicsLibrary> graphics = dz::MakeGraphicsLibrary(settings, console);
 
   // Start-up, main screen loop, end.
-  dz::Program program(dz::Services{port, console, keyboard, clock, tone, nullptr, settings,
+  dz::Program program(dz::Services{port, console, keyboard, clock, *tone, graphics.get(), settings,
                                    &EndProgram, argc - 1, argv + 1});
   const int code = dz::RunProgram(program);
   EndProgram(code);
