@@ -25,6 +25,8 @@ constexpr int64_t kMs = 1000000;
 constexpr int64_t kPeriodicSaveNs = 60 * 1000 * kMs;
 constexpr int64_t kReopenDelayNs = 1000 * kMs;
 constexpr int64_t kHangupBackoffNs = 50 * kMs;
+// Bytes sent before a hang-up get this long to be read before the line drops.
+constexpr int64_t kHangupLingerNs = 200 * kMs;
 
 int64_t MonotonicNs() {
   timespec ts{};
@@ -62,6 +64,7 @@ int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog
   int64_t inLineFree = started;   // the program's bytes are still arriving until then
   std::deque<PendingByte> incoming;
   std::optional<PendingByte> outgoing;
+  int64_t hangupAt = -1;         // when the line drops
   int64_t reopenAt = -1;         // after a hang-up: when the device comes back
   int64_t masterQuietUntil = 0;  // back-off after the master reported a hang-up
   int exitCode = 0;
@@ -90,6 +93,19 @@ int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog
       lastSave = now;
     }
 
+    // The line drops; the instrument says nothing more until it does.
+    if (hangupAt >= 0) {
+      instrument.AbandonReply();
+      if (now >= hangupAt) {
+        hangupAt = -1;
+        device.Close();
+        outgoing.reset();
+        reopenAt = now + kReopenDelayNs;
+        log.Note(seconds(now), "hang-up");
+        if (!settings.linkPath.empty()) RemoveLink(settings.linkPath, device.Path());
+      }
+    }
+
     // A hung-up device comes back after a second, possibly under a new path.
     if (!device.IsOpen() && reopenAt >= 0 && now >= reopenAt) {
       std::string error;
@@ -98,12 +114,13 @@ int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog
         return 1;
       }
       reopenAt = -1;
-      std::printf("%s\n", device.Path().c_str());
-      std::fflush(stdout);
-      log.Note(seconds(now), "device " + device.Path());
+      // The link first: whoever reads the new path may open the link at once.
       if (!settings.linkPath.empty() && !PointLink(settings.linkPath, device.Path(), error)) {
         std::fprintf(stderr, "dozimetar-sim: %s\n", error.c_str());
       }
+      std::printf("%s\n", device.Path().c_str());
+      std::fflush(stdout);
+      log.Note(seconds(now), "device " + device.Path());
     }
 
     // The next byte of the reply, with its fate on the line.
@@ -126,11 +143,7 @@ int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog
       }
       if (fate.hangupNow && !fate.send) {
         instrument.AbandonReply();
-        device.Close();
-        outgoing.reset();
-        reopenAt = now + kReopenDelayNs;
-        log.Note(seconds(now), "hang-up");
-        if (!settings.linkPath.empty()) RemoveLink(settings.linkPath, device.Path());
+        hangupAt = now + kHangupLingerNs;
       }
     }
 
@@ -150,11 +163,7 @@ int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog
         outgoing.reset();
         if (hangup) {
           instrument.AbandonReply();
-          const std::string old = device.Path();
-          device.Close();
-          reopenAt = now + kReopenDelayNs;
-          log.Note(seconds(now), "hang-up");
-          if (!settings.linkPath.empty()) RemoveLink(settings.linkPath, old);
+          hangupAt = now + kHangupLingerNs;
         }
         continue;  // the next byte may be due at once
       }
@@ -168,6 +177,7 @@ int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog
     if (!incoming.empty()) wake = std::min(wake, incoming.front().at);
     if (outgoing && !waitWritable) wake = std::min(wake, outgoing->at);
     if (reopenAt >= 0) wake = std::min(wake, reopenAt);
+    if (hangupAt >= 0) wake = std::min(wake, hangupAt);
     if (masterQuietUntil > now) wake = std::min(wake, masterQuietUntil);
     const int64_t wait = std::max<int64_t>(0, wake - now);
 

@@ -77,11 +77,11 @@ int main(int argc, char** argv) {
 
   PtyDevice device;
   if (!device.Open(error)) return Fail(error);
-  std::printf("%s\n", device.Path().c_str());
-  std::fflush(stdout);
   if (!options.linkPath.empty() && !PointLink(options.linkPath, device.Path(), error)) {
     return Fail(error);
   }
+  std::printf("%s\n", device.Path().c_str());
+  std::fflush(stdout);
 
   ByteLog log;
   if (!options.logPath.empty() && !log.Open(options.logPath, error)) {
