@@ -68,6 +68,7 @@ int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog
   int64_t reopenAt = -1;         // after a hang-up: when the device comes back
   int64_t masterQuietUntil = 0;  // back-off after the master reported a hang-up
   int exitCode = 0;
+  bool backToBack = false;  // a byte has just been written
 
   for (;;) {
     int64_t now = MonotonicNs();
@@ -132,7 +133,10 @@ int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog
         instrument.AbandonReply();
         log.Note(seconds(now), "stall: the rest of the reply is not sent");
       }
-      const int64_t ready = now + int64_t{faults.DelayMs()} * kMs;
+      // Right after a byte went out, the next one of the same reply was ready
+      // when the transmitter came free, not when this loop woke up.
+      const int64_t base = backToBack ? std::min(now, outLineFree) : now;
+      const int64_t ready = base + int64_t{faults.DelayMs()} * kMs;
       // A lost byte took its time on the line all the same.
       const int64_t crossed = settings.lineRate ? std::max(ready, outLineFree) + kByteNs : ready;
       if (settings.lineRate) outLineFree = crossed;
@@ -146,6 +150,8 @@ int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog
         hangupAt = now + kHangupLingerNs;
       }
     }
+
+    backToBack = false;
 
     // Write it when it is due.
     bool waitWritable = false;
@@ -165,6 +171,7 @@ int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog
           instrument.AbandonReply();
           hangupAt = now + kHangupLingerNs;
         }
+        backToBack = true;
         continue;  // the next byte may be due at once
       }
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) waitWritable = true;
