@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "data/dose.h"
+#include "link/commands.h"
+#include "platform/format.h"
 #include "shell/line_input.h"
 
 namespace dz {
@@ -53,10 +55,37 @@ std::optional<uint8_t> PrescalerByte(int32_t divider) {
   return static_cast<uint8_t>((power + 239) % 256);
 }
 
+namespace {
+
+// The thresholds are in the unit of the firmware.  A version not read since
+// the main screen (0) would give any instrument the thresholds of the older
+// unit, ten times too high for a newer one, so it is asked for first, as the
+// high-half write does.  False when a key ended the wait for it.
+bool KnowFirmware(Program& p) {
+  if (p.link.FirmwareVersion != 0) return true;
+  const bool abortedBefore = p.link.AbortFlag;
+  p.link.AbortFlag = false;
+  ReadVersion(p);
+  const bool aborted = p.link.AbortFlag;
+  p.link.AbortFlag = abortedBefore || aborted;
+  if (aborted) {
+    p.link.FirmwareVersion = 0;
+    return false;
+  }
+  p.console().WriteLine("  Firmware verzija " + FormatInt(p.link.FirmwareVersion));
+  return true;
+}
+
+}  // namespace
+
 void ReadjustSensitivity(Program& p) {
   Console& con = p.console();
   con.SetTextAttribute(7);
   con.WriteLine();
+  if (!KnowFirmware(p)) {
+    con.WriteLine("  firmware verzija nije procitana: nista nije promijenjeno");
+    return;
+  }
   con.Write("  100 uSv (10 mR) = (min 18036, max 36071) : ");
   const std::optional<int32_t> s = ReadLineNumber(p);
   if (s && SensitivityInRange(*s)) {

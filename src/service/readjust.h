@@ -1,6 +1,6 @@
 // Sensitivity readjust: from the impulses counted for 100 uSv (10 mR) it sets
 // the factors A, B, C and both X factors, the eight alarm thresholds, and the
-// prescaler from a typed divider.  EeImage only; key W writes it.
+// prescaler from a typed divider.  Changes EeImage only; key W writes it.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -34,7 +34,9 @@ std::optional<uint8_t> PrescalerByte(int32_t divider);
 
 // Asks for the sensitivity and the prescaler divider.  A sensitivity out of
 // range or no number changes nothing; a negative or missing divider leaves
-// bytes 4 and 8 as they were.  Each refusal is said on the console.
+// bytes 4 and 8 as they were.  A firmware version not yet read is asked for
+// first (the thresholds depend on its unit); when a key ends that wait,
+// nothing is asked or changed.  Each refusal is said on the console.
 void ReadjustSensitivity(Program& p);
 
 }  // namespace dz

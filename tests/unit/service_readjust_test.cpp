@@ -2,6 +2,7 @@
 
 #include "service/readjust.h"
 #include "support/fakes.h"
+#include "support/sim_port.h"
 
 namespace dz {
 namespace {
@@ -136,6 +137,37 @@ TEST(Readjust, RefusedEntriesChangeNothingAndSaySo) {
       EXPECT_EQ(image[8], 0xF0) << c.keys;
     }
   }
+}
+
+}  // namespace
+}  // namespace dz
+
+namespace dz {
+namespace {
+
+TEST(Readjust, AskForAFirmwareVersionNotYetRead) {
+  test::SimPort port;  // firmware 126: thresholds in uSv
+  test::TestProgram t(&port);
+  t.keyboard.Type("26214\r4\r");
+  ReadjustSensitivity(*t);
+  EXPECT_EQ(port.sent, (std::vector<uint8_t>{'v'}));
+  EXPECT_EQ(t->link.FirmwareVersion, 126);
+  EXPECT_EQ(Field24(t->data.Image.data(), 16), 262140);
+  EXPECT_NE(t.console.text.find("  Firmware verzija 126\r\n"), std::string::npos);
+}
+
+TEST(Readjust, NoVersionNoChange) {
+  test::TestProgram t;  // nothing on the line
+  t->data.Image.fill(0x5A);
+  const EeImage before = t->data.Image;
+  t.keyboard.Type("x");  // the key that ends the wait stays for the menu
+  ReadjustSensitivity(*t);
+  EXPECT_EQ(t->data.Image, before);
+  EXPECT_EQ(t->link.FirmwareVersion, 0);
+  EXPECT_TRUE(t->link.AbortFlag);
+  EXPECT_EQ(t.keyboard.keys.size(), 1u);
+  EXPECT_NE(t.console.text.find("firmware verzija nije procitana: nista nije promijenjeno"),
+            std::string::npos);
 }
 
 }  // namespace
