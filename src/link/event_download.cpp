@@ -68,7 +68,8 @@ void LoadEvents(Program& p) {
     EventRecord record;
     for (int j = 0; j < kRecordSize; ++j) {
       if (!Receive(p, watch, record.bytes[j])) {
-        ReportAbort(p, i - 1);  // a partly received record is not kept
+        // A partly received record is not kept, nor is any beyond the room.
+        ReportAbort(p, i - 1 < kept ? i - 1 : kept);
         return;
       }
       sum = static_cast<uint16_t>(sum + record.bytes[j]);
