@@ -247,6 +247,8 @@ bool TextChannel::OpenCommand(const std::string& command) {
   close(fds[0]);
   if (err != 0) {
     close(fds[1]);
+    if (sink_->output) std::fclose(sink_->output);
+    sink_->output = nullptr;
     Fail(what, Reason(err));
     return false;
   }
