@@ -53,6 +53,9 @@ void ShowMeasurements(Program& p) {
   con.SetTextAttribute(7);
   con.WriteLine();
   p.link.AbortFlag = false;  // an abort left by an earlier operation must not hide this view
+  // Firmware from 126 on counts the rate at half its value; a version not read
+  // since the main screen (0) would show such an instrument's rate halved.
+  if (p.link.FirmwareVersion == 0) ReadVersion(p);
 
   std::array<uint8_t, 12> bytes{};
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = GetRamByte(p, kMeasurementAddresses[i]);

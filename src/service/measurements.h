@@ -24,8 +24,9 @@ std::string MeasurementDoseLines(const Program& p, const std::array<uint8_t, 12>
 std::string MeasurementTimeLine(std::string_view label, uint16_t hours, uint8_t minutes,
                                 uint8_t seconds);
 
-// Reads and shows the values, one RAM command a byte.  A key pressed during a
-// read ends it; the rest of the view is still written with the values the
+// Reads and shows the values, one RAM command a byte, after the firmware
+// version when none has been read since the main screen.  A key pressed during
+// a read ends it; the rest of the view is still written with the values the
 // skipped reads give, and the key is left for the menu.
 void ShowMeasurements(Program& p);
 

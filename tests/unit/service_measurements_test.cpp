@@ -4,6 +4,7 @@
 
 #include "service/measurements.h"
 #include "support/fakes.h"
+#include "support/sim_port.h"
 
 namespace dz {
 namespace {
@@ -105,6 +106,22 @@ TEST(ShowMeasurements, ReadsEveryByteInOrderAndShowsSevenLines) {
             "  tocno vrijeme  : 01:05:09\r\n"
             "  ukupno vrijeme : 300:05:09\r\n"
             "  vrijeme u polju: 02:03:04\r\n");
+}
+
+TEST(ShowMeasurements, AsksForAFirmwareVersionNotYetRead) {
+  test::SimPort port;  // firmware 126: the rate count is doubled
+  test::TestProgram t(&port);
+  port.instrument.Memory().ram[0x2F] = 0x64;
+  port.instrument.Memory().ram[0x30] = 0x00;
+  port.instrument.Memory().ram[0x49] = 16;
+  ShowMeasurements(*t);
+  ASSERT_GE(port.sent.size(), 3u);
+  EXPECT_EQ(port.sent[0], 'v');
+  EXPECT_EQ(port.sent[1], 'g');
+  EXPECT_EQ(t->link.FirmwareVersion, 126);
+  EXPECT_NE(t.console.text.find("  brzina doze:        50 uSv/h     200 impulsa\r\n"),
+            std::string::npos)
+      << t.console.text;
 }
 
 TEST(ShowMeasurements, AKeyDuringAReadSkipsTheRestButShowsAllLines) {
