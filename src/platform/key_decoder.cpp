@@ -10,6 +10,7 @@ constexpr uint8_t kEsc = 27;
 // BIOS scan codes.
 constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F,
                   kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
+constexpr uint8_t kCtrl2 = 0x03;
 constexpr uint8_t kF1 = 0x3B;                                         // F1..F10 = 0x3B..0x44
 constexpr uint8_t kShiftF1 = 0x54;                                    // ..0x5D
 constexpr uint8_t kCtrlF1 = 0x5E;                                     // ..0x67
@@ -123,6 +124,10 @@ void KeyDecoder::Feed(uint8_t byte, std::deque<uint8_t>& out) {
     case State::Idle:
       if (byte == kEsc) {
         state_ = State::Escape;
+      } else if (byte == 0) {
+        // Ctrl-@ (Ctrl-Space): on the PC Ctrl-2, character 0 with scan code 3.
+        // Passed on alone, the 0 would take the next key as its scan code.
+        Extended(out, kCtrl2);
       } else {
         // The PC's Backspace is code 8; terminals mostly send DEL for it.
         out.push_back(byte == 0x7F ? 8 : byte);

@@ -52,6 +52,7 @@ TEST(KeyDecoder, TurnsTerminalSequencesIntoPcKeys) {
       {"unknown sequence is dropped", "\x1b[99~x", {'x'}},
       {"sequence cut short is dropped", "\x1b[1|y", {'y'}},
       {"DEL is Backspace", "\x7f", {8}},
+      {"NUL is Ctrl-2, a key pair, and the next key stays a key", {"\0a", 2}, {0, 3, 'a'}},
       {"PgDn reads as a key pair whose scan code is Q", "\x1b[6~", {0, 'Q'}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.input), c.keys) << c.name;
