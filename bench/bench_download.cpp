@@ -1,0 +1,166 @@
+// How long a full event log download takes through the real serial port
+// service against dozimetar-sim, against what the line itself needs.
+//  1. --line-rate, normal mode: 4064 records (2 + 32512 + 2 + 2 bytes) take
+//     37.3 s at 9600 baud with 11 bits a byte; limit 1.02 x that.
+//  2. --line-rate, safe mode: every byte waits for its acknowledgement, two
+//     byte times a byte, 74.5 s; limit 1.03 x that.
+//  3. No line-rate emulation: a full download in under 1 s.
+// Usage: bench_download [fast|normal|safe ...] (all three when none is given).
+// The simulator is DOZIMETAR_SIM_BIN, or ../sim/dozimetar-sim beside this program.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "link/commands.h"
+#include "link/event_download.h"
+#include "link/port_access.h"
+#include "link/transfers.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/serial_port.h"
+#include "platform/tone.h"
+#include "program.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr double kDownloadBytes = 2 + 4064 * 8 + 2 + 2;
+constexpr double kByteSeconds = 11.0 / 9600.0;  // 1 start, 8 data, 2 stop bits
+
+class NullConsole : public dz::Console {
+ public:
+  void Write(std::string_view) override {}
+  void SetTextAttribute(int) override {}
+  void RestoreTextAttribute() override {}
+};
+
+class NoKeys : public dz::Keyboard {
+ public:
+  bool KeyWaiting() override { return false; }
+  uint8_t WaitKey() override { return ' '; }
+  void Unread(uint8_t) override {}
+};
+
+void NoEnd(int) {}
+
+std::string SimBinary() {
+  if (const char* env = std::getenv("DOZIMETAR_SIM_BIN"); env && *env) return env;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe");
+  return (self.parent_path().parent_path() / "sim" / "dozimetar-sim").string();
+}
+
+// dozimetar-sim on a pseudo-terminal; the device path is its first line.
+struct Sim {
+  pid_t pid = -1;
+  std::string device;
+
+  bool Start(const std::vector<std::string>& args) {
+    int out[2];
+    if (::pipe(out) != 0) return false;
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      const std::string bin = SimBinary();
+      std::vector<char*> argv{const_cast<char*>(bin.c_str())};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(bin.c_str(), argv.data());
+      std::perror(bin.c_str());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') device += c;
+    ::close(out[0]);
+    return !device.empty();
+  }
+  ~Sim() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+struct Result {
+  bool ok = false;
+  double seconds = 0;
+};
+
+Result Download(bool lineRate, bool safeMode) {
+  std::vector<std::string> args = {"--records", "4064", "--connect-reply", safeMode ? "250" : "97"};
+  if (lineRate) args.push_back("--line-rate");
+  Sim sim;
+  if (!sim.Start(args)) {
+    std::fprintf(stderr, "cannot start %s\n", SimBinary().c_str());
+    return {};
+  }
+  dz::SerialPortService port({sim.device, ""}, 100, nullptr);
+  NullConsole console;
+  NoKeys keyboard;
+  dz::PosixClock clock;
+  dz::SilentTone tone;
+  dz::Settings settings;
+  dz::Program p(
+      dz::Services{port, console, keyboard, clock, tone, nullptr, settings, &NoEnd, 0, nullptr});
+  dz::InitPort(p);
+  dz::Connect(p);
+  dz::ReadEeImage(p);  // the stored pointer gives the count
+  if (!p.link.Connected || p.link.SafeModeActive != safeMode ||
+      p.link.LocalSum != p.link.RemoteSum) {
+    std::fprintf(stderr, "connect or configuration read failed\n");
+    return {};
+  }
+  const auto t0 = SteadyClock::now();
+  dz::LoadEvents(p);
+  Result r;
+  r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+  r.ok = p.data.EventCount == 4064 && p.link.LocalSum == p.link.RemoteSum;
+  if (!r.ok) std::fprintf(stderr, "download failed: %d records\n", p.data.EventCount);
+  dz::Disconnect(p);
+  return r;
+}
+
+bool Report(const char* what, const Result& r, double limit) {
+  std::printf("%-46s %9.2fs %9.2fs %8.3f%s\n", what, r.seconds, limit, r.seconds / limit,
+              r.ok ? "" : "  (failed)");
+  return r.ok && r.seconds <= limit;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> cases(argv + 1, argv + argc);
+  if (cases.empty()) cases = {"fast", "normal", "safe"};
+  const double line = kDownloadBytes * kByteSeconds;
+  std::printf("%-46s %10s %10s %8s\n", "measure", "figure", "limit", "ratio");
+  bool ok = true;
+  for (const auto& c : cases) {
+    if (c == "fast") {
+      ok &= Report("4064 records, no line-rate emulation", Download(false, false), 1.0);
+    } else if (c == "normal") {
+      const Result r = Download(true, false);
+      ok &= Report("4064 records at 9600 baud", r, 1.02 * line);
+      std::printf("%-46s %9.2fs %10s %8.3f\n", "  against the line's own time", r.seconds, "",
+                  r.seconds / line);
+    } else if (c == "safe") {
+      const Result r = Download(true, true);
+      ok &= Report("4064 records at 9600 baud, safe mode", r, 1.03 * 2 * line);
+      std::printf("%-46s %9.2fs %10s %8.3f\n", "  against two byte times a byte", r.seconds, "",
+                  r.seconds / (2 * line));
+    } else {
+      std::fprintf(stderr, "unknown case %s (fast, normal, safe)\n", c.c_str());
+      return 2;
+    }
+  }
+  return ok ? 0 : 1;
+}
