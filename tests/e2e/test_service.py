@@ -160,6 +160,14 @@ class ServiceTools(unittest.TestCase):
             self.assertEqual(len(rows), 16, dz.before())
             self.assertEqual(rows[:4], rows[8:12], "the calibration halves are alike")
             self.assertNotEqual(rows[4:8], rows[12:16], "the upper halves are not")
+            dz.send("$")  # the event hex dump file
+            dz.expect(r"  SAVING: (\w+\.HEX)\r\n")
+            name = dz.child.match.group(1)
+            dz.expect_exact(BACKUP_PROMPT)
+            with open(dz.path(name), "rb") as f:
+                lines = f.read().split(b"\r\n")
+            self.assertIn(b"  Dozimetar broj: 1234", lines)
+            self.assertEqual(sum(1 for line in lines if re.match(rb"^[ \d]{3}:( [0-9A-F]{2}){8}$", line)), 992)
             dz.send("q")  # leaves the backup menu, back in the service menu
             dz.expect_exact(SERVICE_PROMPT)
             spare = rig.sim.read_state().spare

@@ -213,5 +213,22 @@ TEST_F(ServiceOnInstrument, BackupMenuStoresTheCalibrationHalfInTheSpareArea) {
   EXPECT_EQ(text.find("Greska"), std::string::npos);
 }
 
+TEST_F(ServiceOnInstrument, BackupMenuFillsTheEventMemoryOnlyForItsCodes) {
+  struct Case {
+    uint8_t code;  // configuration byte 41
+    bool fills;
+  } const cases[] = {{0x20, true}, {0x80, true}, {0x00, false}, {0x21, false}};
+  for (const Case& c : cases) {
+    Memory().events.fill(0x11);
+    Memory().config[41] = c.code;
+    ReadImage();
+    t.keyboard.Type("|q");
+    BackupMenu(*t);
+    EXPECT_EQ(port.sent, c.fills ? Bytes{0x18} : Bytes{}) << int{c.code};
+    EXPECT_EQ(State().events[0], c.fills ? 0xFF : 0x11) << int{c.code};
+    EXPECT_EQ(t.console.text.find("?\?!?!?") != std::string::npos, !c.fills) << int{c.code};
+  }
+}
+
 }  // namespace
 }  // namespace dz
