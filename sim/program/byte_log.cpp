@@ -10,7 +10,7 @@ ByteLog::~ByteLog() {
 }
 
 bool ByteLog::Open(const std::string& path, std::string& error) {
-  file_ = std::fopen(path.c_str(), "w");
+  file_ = std::fopen(path.c_str(), "we");  // not inherited by a program we run
   if (!file_) {
     error = "cannot write the log " + path + ": " + std::strerror(errno);
     return false;

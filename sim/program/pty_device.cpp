@@ -15,7 +15,7 @@ namespace dz::sim {
 
 bool PtyDevice::Open(std::string& error) {
   Close();
-  const int m = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  const int m = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (m < 0) {
     error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
     return false;
@@ -26,7 +26,7 @@ bool PtyDevice::Open(std::string& error) {
     ::close(m);
     return false;
   }
-  const int s = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  const int s = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (s < 0) {
     error = std::string("cannot open ") + name + ": " + std::strerror(errno);
     ::close(m);

@@ -2,6 +2,7 @@
 line pacing and faults, talked to byte by byte over its pseudo-terminal."""
 
 import os
+import pexpect
 import shutil
 import subprocess
 import tempfile
@@ -284,6 +285,30 @@ class Faults(SimTest):
         self.assertEqual(os.readlink(sim.link_path), new)
         with Line(sim.link_path) as line:
             self.connect(line)
+
+
+@unittest.skipUnless(os.environ.get("DOZIMETAR_BIN"), "needs DOZIMETAR_BIN")
+class Demo(SimTest):
+    def test_the_program_run_against_a_ready_made_history_and_both_end_together(self):
+        env = dict(os.environ, DOZIMETAR_GRAPHICS="png", DOZIMETAR_SOUND="off", TERM="xterm",
+                   NO_COLOR="1")
+        child = pexpect.spawn(sim_binary(), ["--records", "300", "--record-interval", "0", "--",
+                                             os.environ["DOZIMETAR_BIN"]],
+                              cwd=self.tmp, env=env, encoding="latin-1", timeout=10)
+        try:
+            child.expect(r"(/dev/pts/\d+)\r\n")
+            child.expect_exact("SPACE: connect   ESC: quit   TAB: change COM port")
+            child.send(" ")
+            child.expect_exact("97 connected 97")
+            child.expect_exact("  300 zapisa u memoriji  Brojac: 300\r\n")
+            child.send("q")
+            child.expect_exact("disconnected\r\n")
+            child.expect_exact("SPACE: connect   ESC: quit   TAB: change COM port")
+            child.send("\x1b")
+            child.expect(pexpect.EOF)
+        finally:
+            child.close(force=True)
+        self.assertEqual(child.exitstatus, 0)
 
 
 if __name__ == "__main__":
