@@ -65,6 +65,10 @@ void EnterUserName(Program& p) {
     return;
   }
   ShowInfo(p);
+  // The name lives in the program's copy until the high half is written; an
+  // operator who leaves now would lose it without knowing.
+  con.SetTextAttribute(7);
+  con.WriteLine("  Novo ime ide u instrument resetom doze (Z) ili tipkom U servisnog izbornika");
 }
 
 void BackupMenu(Program& p) {

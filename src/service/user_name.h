@@ -19,8 +19,9 @@ constexpr char kBackupMarker = '#';
 // and that character is returned.
 std::optional<std::string> StoreUserName(EeImage& image, std::string_view typed);
 
-// Reads a line; opens BackupMenu, or stores the name and shows the summary.
-// A name that cannot be stored is refused in words and the field is unchanged.
+// Reads a line; opens BackupMenu, or stores the name in EeImage, shows the
+// summary and says how the name reaches the instrument.  A name that cannot
+// be stored is refused in words and the field is unchanged.
 void EnterUserName(Program& p);
 // The backup menu loop; ends on Q with 'Q' in LastKey.
 void BackupMenu(Program& p);

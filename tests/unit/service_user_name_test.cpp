@@ -61,6 +61,14 @@ TEST(EnterUserName, StoresTheNameAndShowsItBack) {
   EXPECT_NE(t.console.text.find("  Unesi prezime i ime korisnika: "), std::string::npos);
   EXPECT_NE(t.console.text.find("  Korisnik: Ćosić Ana       \r\n"), std::string::npos)
       << t.console.text;
+  EXPECT_NE(
+      t.console.text.find(
+          "  Novo ime ide u instrument resetom doze (Z) ili tipkom U servisnog izbornika\r\n"),
+      std::string::npos);
+  for (size_t i = 0; i < t.scripted.sent.size(); i += 2) {
+    EXPECT_EQ(t.scripted.sent[i], 'g')
+        << "only the summary's RAM reads; the name waits for a write";
+  }
 }
 
 TEST(EnterUserName, RefusedNameLeavesTheFieldAndSaysWhy) {
