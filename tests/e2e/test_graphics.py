@@ -69,6 +69,18 @@ def read_palette_png(path):
     return width, height, rows
 
 
+def window_env(display):
+    """The environment of a program that shows its screens in a window."""
+    env = {"DOZIMETAR_GRAPHICS": "window", "DISPLAY": display}
+    # The X11, input-method and D-Bus libraries that SDL loads keep a few
+    # blocks to the end of the process (some in libraries SDL has unloaded
+    # again, so no suppression can name them).  A sanitizer build reports them
+    # as leaks and ends with code 1; our own code's leaks are checked by the
+    # unit tests and by the PNG runs.
+    env["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    return env
+
+
 class PngScreens(unittest.TestCase):
     def expect_saved(self, dz):
         dz.expect(SAVING)
@@ -146,6 +158,23 @@ class PngScreens(unittest.TestCase):
             name = self.expect_saved(dz)
             _, _, rows = read_palette_png(dz.path(name))
             self.check_strip(rows)
+            dz.send(ESC)
+            dz.main_screen()
+            self.assertEqual(dz.quit(), 0)
+        finally:
+            dz.close()
+
+    def test_window_without_a_reachable_display_saves_pictures_instead(self):
+        dz = Dozimetar(env=window_env(":987"))
+        try:
+            dz.expect_exact("DOZIMETAR_GRAPHICS=window: no display (")
+            dz.expect_exact("); graphics screens are saved as PNG files\r\n")
+            dz.main_screen()
+            dz.send(CTRL_K + "W")
+            dz.expect_exact(SERVICE_PROMPT)
+            dz.send("J")
+            name = self.expect_saved(dz)
+            self.assertTrue(os.path.exists(dz.path(name)))
             dz.send(ESC)
             dz.main_screen()
             self.assertEqual(dz.quit(), 0)
@@ -303,7 +332,7 @@ class WindowScreens(unittest.TestCase):
         self.xvfb.wait(timeout=10)
 
     def start(self, *args):
-        self.dz = Dozimetar(args, env={"DOZIMETAR_GRAPHICS": "window", "DISPLAY": self.display})
+        self.dz = Dozimetar(args, env=window_env(self.display))
         self.dz.main_screen()
         self.dz.send(CTRL_K + "W")
         self.dz.expect_exact(SERVICE_PROMPT)

@@ -86,8 +86,20 @@ std::vector<std::pair<int, int>> ScaleSpans(int source, int target) {
 std::unique_ptr<SdlWindowPresenter> SdlWindowPresenter::Open(Console& console,
                                                              std::string* reason) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program restores the terminal itself
+  // Only a desktop shows a window to the operator: SDL would otherwise fall
+  // back to drawing off the screen, and a wait for a key at a picture nobody
+  // sees never ends.  Trying Wayland without a Wayland session also writes
+  // complaints onto the terminal.  (SDL_VIDEODRIVER, when set, still wins.)
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (reason) *reason = SDL_GetError();
+    return nullptr;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver != "x11" && driver != "wayland") {
+    if (reason) *reason = "video driver " + driver + " shows no window on a desktop";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   return std::unique_ptr<SdlWindowPresenter>(new SdlWindowPresenter(console));
