@@ -1,0 +1,46 @@
+#!/bin/sh
+# Builds the Debian package of a build folder and checks it without installing
+# it: the libraries it depends on, the files it holds, and that the programs in
+# it run.  Usage: check_package.sh BUILD_DIR
+set -e
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "package: $*" >&2
+  exit 1
+}
+
+(cd "$build" && cpack -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+set -- "$work"/cpack/dozimetar_*.deb
+[ -f "$1" ] || fail "no dozimetar_*.deb in $work/cpack"
+deb=$1
+echo "built $(basename "$deb")"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for library in libsdl2 libpng libstdc++6 libc6; do
+  case "$depends" in
+    *"$library"*) ;;
+    *) fail "Depends lacks $library" ;;
+  esac
+done
+
+files=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/dozimetar ./usr/bin/dozimetar-sim ./usr/share/man/man1/dozimetar.1.gz; do
+  echo "$files" | grep -q " $path\$" || fail "$path is not in the package"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+version=$("$work/root/usr/bin/dozimetar" --version) || fail "dozimetar --version failed"
+echo "$version" | grep -q '^dozimetar [0-9]' || fail "dozimetar --version printed: $version"
+"$work/root/usr/bin/dozimetar-sim" --help >/dev/null || fail "dozimetar-sim --help failed"
+gzip -t "$work/root/usr/share/man/man1/dozimetar.1.gz" || fail "the manual page is no gzip file"
+gzip -dc "$work/root/usr/share/man/man1/dozimetar.1.gz" | grep -q '^\.TH DOZIMETAR 1 ' ||
+  fail "the manual page has no title line"
+if command -v groff >/dev/null; then
+  warnings=$(gzip -dc "$work/root/usr/share/man/man1/dozimetar.1.gz" | groff -man -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "the manual page: $warnings"
+fi
+echo "package ok: $version"
