@@ -1,8 +1,10 @@
 #include "platform/posix/sdl_window_presenter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "platform/picture_scaling.h"
 #include "platform/window_keys.h"
 
 namespace dz {
@@ -73,16 +75,6 @@ PcKeyCodes KeyOfPress(const SDL_KeyboardEvent& e) {
 
 }  // namespace
 
-std::vector<std::pair<int, int>> ScaleSpans(int source, int target) {
-  std::vector<std::pair<int, int>> spans(static_cast<size_t>(std::max(target, 0)));
-  for (int t = 0; t < target; ++t) {
-    const int first = static_cast<int>(static_cast<int64_t>(t) * source / target);
-    const int end = static_cast<int>(static_cast<int64_t>(t + 1) * source / target);
-    spans[static_cast<size_t>(t)] = {first, std::max(end, first + 1)};
-  }
-  return spans;
-}
-
 std::unique_ptr<SdlWindowPresenter> SdlWindowPresenter::Open(Console& console,
                                                              std::string* reason) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program restores the terminal itself
@@ -140,37 +132,14 @@ void SdlWindowPresenter::Draw(const Framebuffer& screen) {
     canvas_ = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!canvas_) return;
   }
-  Uint32 colours[16];
+  std::array<uint32_t, 16> colours;
   const auto& palette = DefaultPalette();
   for (size_t i = 0; i < 16; ++i) {
     colours[i] = SDL_MapRGB(canvas_->format, palette[i].r, palette[i].g, palette[i].b);
   }
-  // Kept in proportion, centred, black around it.
-  const double scale = std::min(static_cast<double>(canvas_->w) / screen.width,
-                                static_cast<double>(canvas_->h) / screen.height);
-  const int w = std::max(1, static_cast<int>(screen.width * scale));
-  const int h = std::max(1, static_cast<int>(screen.height * scale));
-  const int left = (canvas_->w - w) / 2;
-  const int top = (canvas_->h - h) / 2;
-  const auto columns = ScaleSpans(screen.width, w);
-  const auto rows = ScaleSpans(screen.height, h);
-  SDL_FillRect(canvas_, nullptr, colours[0]);
   SDL_LockSurface(canvas_);
-  for (int y = 0; y < h; ++y) {
-    auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(canvas_->pixels) +
-                                           static_cast<size_t>(top + y) * canvas_->pitch);
-    const auto [y0, y1] = rows[static_cast<size_t>(y)];
-    for (int x = 0; x < w; ++x) {
-      const auto [x0, x1] = columns[static_cast<size_t>(x)];
-      // Where several pixels share one on the display, a lit one wins over
-      // the black background, so no dot of the diagram is lost.
-      uint8_t c = 0;
-      for (int sy = y0; sy < y1 && !c; ++sy) {
-        for (int sx = x0; sx < x1 && !c; ++sx) c = screen.At(sx, sy);
-      }
-      line[left + x] = colours[c];
-    }
-  }
+  ScalePicture(screen, colours, static_cast<uint32_t*>(canvas_->pixels), canvas_->w, canvas_->h,
+               canvas_->pitch / 4);
   SDL_UnlockSurface(canvas_);
   SDL_BlitSurface(canvas_, nullptr, target, nullptr);
   SDL_UpdateWindowSurface(window_);

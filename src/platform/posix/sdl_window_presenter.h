@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/graphics_presenter.h"
@@ -39,10 +38,5 @@ class SdlWindowPresenter : public GraphicsPresenter {
   SDL_Window* window_ = nullptr;
   SDL_Surface* canvas_ = nullptr;  // 32-bit picture at the window's size
 };
-
-// Columns (or rows) of a picture of `source` pixels shown in `target`
-// pixels: for each target pixel the first source pixel it covers and one
-// past the last (never empty), so that shrinking keeps single dots.
-std::vector<std::pair<int, int>> ScaleSpans(int source, int target);
 
 }  // namespace dz
