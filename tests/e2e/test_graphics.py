@@ -235,6 +235,11 @@ class XDisplay:
         x.XGetGeometry.argtypes = [p, ul, ctypes.POINTER(ul)] + [ctypes.POINTER(i)] * 2 + \
             [ctypes.POINTER(ui)] * 4
         x.XCloseDisplay.argtypes = [p]
+        x.XGetImage.restype = p
+        x.XGetImage.argtypes = [p, ul, i, i, ui, ui, ul, i]
+        x.XGetPixel.restype = ul
+        x.XGetPixel.argtypes = [p, i, i]
+        x.XDestroyImage.argtypes = [p]
         self.xtst.XTestFakeKeyEvent.argtypes = [p, ui, i, ul]
         self.d = x.XOpenDisplay(name.encode())
         if not self.d:
@@ -274,6 +279,18 @@ class XDisplay:
         self.x.XGetGeometry(self.d, w, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
                             *[ctypes.byref(v) for v in dims])
         return dims[0].value, dims[1].value
+
+    def pixels(self, w, points):
+        """(r, g, b) of the window's pixels at `points`, as the display shows them."""
+        width, height = self.size(w)
+        image = self.x.XGetImage(self.d, w, 0, 0, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            raise AssertionError("the window's picture cannot be read")
+        try:
+            values = [self.x.XGetPixel(image, px, py) for px, py in points]
+        finally:
+            self.x.XDestroyImage(image)
+        return [((v >> 16) & 255, (v >> 8) & 255, v & 255) for v in values]
 
     def type_key(self, w, keysym, shift=False):
         self.x.XSetInputFocus(self.d, w, 2, 0)  # RevertToParent, CurrentTime
@@ -343,6 +360,13 @@ class WindowScreens(unittest.TestCase):
         dz.send("J")
         w = self.x.wait_window("dozimetar")
         self.assertEqual(self.x.size(w), (640, 480))
+        # The colour strip across the top-left corner, one band in the middle
+        # of each 16 pixels, and the black beneath it.
+        points = [(c * 16 + 8, 8) for c in range(16)] + [(8, 40)]
+        end = time.time() + 5
+        while self.x.pixels(w, points) != PALETTE + [PALETTE[0]] and time.time() < end:
+            time.sleep(0.05)
+        self.assertEqual(self.x.pixels(w, points), PALETTE + [PALETTE[0]])
         self.x.type_key(w, "Escape")  # ESC typed in the window leaves the service menu too
         dz.main_screen()
         self.x.wait_window("dozimetar", present=False)
