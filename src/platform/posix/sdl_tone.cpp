@@ -55,8 +55,7 @@ std::unique_ptr<SdlTone> SdlTone::Open(std::string* reason) {
     return nullptr;  // the destructor lets go of SDL audio
   }
   tone->sampleRate_ = have.freq;
-  SDL_PauseAudioDevice(tone->device_, 0);
-  return tone;
+  return tone;  // paused: the device runs only while a tone sounds
 }
 
 SdlTone::~SdlTone() {
@@ -67,10 +66,18 @@ SdlTone::~SdlTone() {
 
 void SdlTone::On(int hz) {
   hz_.store(hz > 0 ? hz : 0);
+  if (!playing_) {
+    SDL_PauseAudioDevice(device_, 0);
+    playing_ = true;
+  }
 }
 
 void SdlTone::Off() {
   hz_.store(0);
+  if (playing_) {
+    SDL_PauseAudioDevice(device_, 1);
+    playing_ = false;
+  }
 }
 
 void SdlTone::Fill(void* self, Uint8* stream, int length) {

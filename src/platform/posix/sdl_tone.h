@@ -32,6 +32,7 @@ class SdlTone : public Tone {
   bool audioStarted_ = false;
   SDL_AudioDeviceID device_ = 0;
   int sampleRate_ = 0;
+  bool playing_ = false;    // the device runs (On and Off's own)
   std::atomic<int> hz_{0};  // 0: silent; written by On/Off, read by Fill
   double phase_ = 0.0;      // Fill's own, 0 to 1 over one period
 };
