@@ -4,19 +4,21 @@
 Each seed is a small, readable case the fuzzers start from: the main paths,
 the errors and the edges that matter.  Run it again after changing a case;
 the files it writes are committed, so the corpus is reviewed like code.
+An input a fuzzer found (a crash-* file) is kept as a regression by copying
+it into the target's folder under a name that says what it shows; this
+script leaves such files alone.
 Instrument streams use FuzzPort's form: F5 00 is the byte F5, F5 01 a failed
 receive attempt, F5 02 a key pressed on a silent line, F5 n b the byte b
 (n - 2) x 16 times.
 """
 import os
-import shutil
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
 
-ESC = b"\xf5"
-SILENCE = ESC + b"\x01"
-KEY = ESC + b"\x02"
+ORDER = b"\xf5"  # FuzzPort's escape byte
+SILENCE = ORDER + b"\x01"
+KEY = ORDER + b"\x02"
 
 
 def run(byte, count):
@@ -25,13 +27,13 @@ def run(byte, count):
     out = b""
     while count:
         n = min(count // 16, 253)
-        out += ESC + bytes([n + 2, byte])
+        out += ORDER + bytes([n + 2, byte])
         count -= n * 16
     return out
 
 
 def escaped(data):
-    return data.replace(ESC, ESC + b"\x00")
+    return data.replace(ORDER, ORDER + b"\x00")
 
 
 def le16(v):
@@ -133,8 +135,7 @@ def seeds():
 def main():
     for target, cases in seeds().items():
         folder = os.path.join(CORPUS, target)
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
+        os.makedirs(folder, exist_ok=True)
         for name, data in cases.items():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
