@@ -37,8 +37,12 @@ version=$("$work/root/usr/bin/dozimetar" --version) || fail "dozimetar --version
 echo "$version" | grep -q '^dozimetar [0-9]' || fail "dozimetar --version printed: $version"
 "$work/root/usr/bin/dozimetar-sim" --help >/dev/null || fail "dozimetar-sim --help failed"
 gzip -t "$work/root/usr/share/man/man1/dozimetar.1.gz" || fail "the manual page is no gzip file"
-gzip -dc "$work/root/usr/share/man/man1/dozimetar.1.gz" | grep -q '^\.TH DOZIMETAR 1 ' ||
+title=$(gzip -dc "$work/root/usr/share/man/man1/dozimetar.1.gz" | grep '^\.TH DOZIMETAR 1 ') ||
   fail "the manual page has no title line"
+case "$title" in
+  *"\"$version\""*) ;;
+  *) fail "the manual page is of another version than the program ($version): $title" ;;
+esac
 if command -v groff >/dev/null; then
   warnings=$(gzip -dc "$work/root/usr/share/man/man1/dozimetar.1.gz" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "the manual page: $warnings"
