@@ -4,6 +4,9 @@
 //     37.3 s at 9600 baud with 11 bits a byte; limit 1.02 x that.
 //  2. --line-rate, safe mode: every byte waits for its acknowledgement, two
 //     byte times a byte, 74.5 s; limit 1.03 x that.
+//     The simulator's byte log gives the turnaround of each acknowledgement
+//     beyond the line's own byte time, the share of the program, the
+//     pseudo-terminals and the simulator together.
 //  3. No line-rate emulation: a full download in under 1 s.
 // Usage: bench_download [fast|normal|safe ...] (all three when none is given).
 // The simulator is DOZIMETAR_SIM_BIN, or ../sim/dozimetar-sim beside this program.
@@ -11,10 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,11 +100,45 @@ struct Sim {
 struct Result {
   bool ok = false;
   double seconds = 0;
+  double turnaroundMs = -1;  // safe mode: median instrument byte out to 0xFC in, less a byte time
 };
+
+// From the simulator's byte log ("seconds direction byte" a line): the median
+// time from a byte the instrument sent to the acknowledgement arriving back,
+// less the acknowledgement's own byte time.  That is the program's turnaround
+// plus the pseudo-terminals' and the simulator's latencies.
+double MedianTurnaroundMs(const std::string& logPath) {
+  std::ifstream in(logPath);
+  std::string line;
+  double lastOut = -1;
+  std::vector<double> turns;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    double t = 0;
+    std::string direction, byte;
+    fields >> t >> direction >> byte;
+    if (direction == "out") {
+      lastOut = t;
+    } else if (direction == "in" && (byte == "FC" || byte == "fc") && lastOut >= 0) {
+      turns.push_back((t - lastOut - kByteSeconds) * 1000);
+      lastOut = -1;
+    }
+  }
+  if (turns.empty()) return -1;
+  std::nth_element(turns.begin(), turns.begin() + turns.size() / 2, turns.end());
+  return turns[turns.size() / 2];
+}
 
 Result Download(bool lineRate, bool safeMode) {
   std::vector<std::string> args = {"--records", "4064", "--connect-reply", safeMode ? "250" : "97"};
   if (lineRate) args.push_back("--line-rate");
+  char logPath[] = "/tmp/bench_download_logXXXXXX";
+  const int logFd = safeMode ? ::mkstemp(logPath) : -1;
+  if (logFd >= 0) {
+    ::close(logFd);
+    args.insert(args.end(), {"--log", logPath});
+  }
   Sim sim;
   if (!sim.Start(args)) {
     std::fprintf(stderr, "cannot start %s\n", SimBinary().c_str());
@@ -127,6 +167,10 @@ Result Download(bool lineRate, bool safeMode) {
   r.ok = p.data.EventCount == 4064 && p.link.LocalSum == p.link.RemoteSum;
   if (!r.ok) std::fprintf(stderr, "download failed: %d records\n", p.data.EventCount);
   dz::Disconnect(p);
+  if (logFd >= 0) {
+    r.turnaroundMs = MedianTurnaroundMs(logPath);
+    ::unlink(logPath);
+  }
   return r;
 }
 
@@ -157,6 +201,8 @@ int main(int argc, char** argv) {
       ok &= Report("4064 records at 9600 baud, safe mode", r, 1.03 * 2 * line);
       std::printf("%-46s %9.2fs %10s %8.3f\n", "  against two byte times a byte", r.seconds, "",
                   r.seconds / (2 * line));
+      std::printf("%-46s %8.3fms %8.3fms %8.3f\n", "  turnaround a byte (median, beyond the line)",
+                  r.turnaroundMs, kByteSeconds * 1000, r.turnaroundMs / (kByteSeconds * 1000));
     } else {
       std::fprintf(stderr, "unknown case %s (fast, normal, safe)\n", c.c_str());
       return 2;
