@@ -320,10 +320,18 @@ class WindowScreens(unittest.TestCase):
     """The window presenter on Xvfb at 1024 x 768."""
 
     def setUp(self):
+        missing = None
         if not shutil.which("Xvfb"):
+            missing = "Xvfb is not installed (Debian package xvfb)"
+        else:
+            try:
+                ctypes.CDLL("libXtst.so.6")
+            except OSError:
+                missing = "libXtst is not installed (Debian package libxtst6)"
+        if missing:
             if os.environ.get("CI"):
-                self.fail("Xvfb is not installed (Debian package xvfb)")
-            self.skipTest("Xvfb is not installed (Debian package xvfb)")
+                self.fail(missing)
+            self.skipTest(missing)
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
