@@ -7,14 +7,19 @@
 
 namespace dz {
 
+// Firmware groups of the block writes: below 106, 111..115 and 120 send the
+// reply trailer after the sum; 106..109 and 116 on (but 120) take a 'Y' or 0x00.
 bool HasWriteTrailer(uint8_t firmware);
 bool NeedsWriteConfirm(uint8_t firmware);
 
+// The connect handshake.  A failed one writes "no connection" after taking one
+// key (waiting for it if none is there) and leaves Connected false.
 void Connect(Program& p);
 void Disconnect(Program& p);
 void RestartInstrument(Program& p);
 void ReadVersion(Program& p);
 void ShowVersion(Program& p);
+// One RAM byte; while AbortFlag is set nothing is sent and 0 comes back.
 uint8_t GetRamByte(Program& p, uint8_t address);
 void SetRamByte(Program& p, uint8_t value, uint8_t address);
 void ClearRamByte(Program& p, uint8_t address);

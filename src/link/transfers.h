@@ -8,8 +8,14 @@
 
 namespace dz {
 
+// Block reads.  A key in the data ends the read with "transfer aborted",
+// the block partly new, LocalSum 0 and RemoteSum as it was; a key in the sum
+// also gives "transfer aborted", never "transfer ok".
 void ReadEeImage(Program& p);
 void ReadEeSpare(Program& p);
+// Block writes of 64 bytes; the program's copy never changes.  Sums that
+// differ, or a sum wait a key ended, are no success: the block is rejected
+// where the firmware takes a confirmation.
 void WriteEeLow(Program& p);
 void WriteEeHigh(Program& p);
 void WriteEeSpare(Program& p);

@@ -8,7 +8,10 @@
 
 namespace dz {
 
+// The summary block to ReportFile as HeaderMode says (0 data file or hex
+// dump, 1 dose report, 2 screen); a failing channel is the channel's to report.
 void WriteSummary(Program& p);
+// The summary on the screen.
 void ShowInfo(Program& p);
 
 }  // namespace dz
