@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -54,6 +55,9 @@ bool SaveInstrument(const Instrument& instrument, const std::string& path) {
 
 int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog& log,
           const ServeSettings& settings) {
+  // Line-rate pacing sleeps to the microsecond; the default timer slack of
+  // 50 us a sleep would add up to seconds over a download.
+  if (settings.lineRate) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   const int64_t started = MonotonicNs();
   auto seconds = [&](int64_t ns) { return static_cast<double>(ns - started) / 1e9; };
 
@@ -80,8 +84,12 @@ int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog
       timeBase += ms * kMs;
     }
 
-    // Bytes from the program that have crossed the line.
+    // Bytes from the program that have crossed the line.  The instrument
+    // answers from the moment a byte arrived, not from when this loop woke up
+    // to see it (in safe mode every byte waits for such an arrival).
+    int64_t arrivedAt = -1;
     while (!incoming.empty() && incoming.front().at <= now) {
+      arrivedAt = incoming.front().at;
       log.In(seconds(now), incoming.front().byte);
       instrument.Receive(incoming.front().byte);
       incoming.pop_front();
@@ -135,7 +143,9 @@ int Serve(Instrument& instrument, PtyDevice& device, LineFaults& faults, ByteLog
       }
       // Right after a byte went out, the next one of the same reply was ready
       // when the transmitter came free, not when this loop woke up.
-      const int64_t base = backToBack ? std::min(now, outLineFree) : now;
+      const int64_t base = backToBack       ? std::min(now, outLineFree)
+                           : arrivedAt >= 0 ? std::min(now, arrivedAt)
+                                            : now;
       const int64_t ready = base + int64_t{faults.DelayMs()} * kMs;
       // A lost byte took its time on the line all the same.
       const int64_t crossed = settings.lineRate ? std::max(ready, outLineFree) + kByteNs : ready;
