@@ -161,8 +161,9 @@ int main() {
   };
   std::printf("dose diagram of 4064 records at 1280 x 1024, %d runs, PNG %zu bytes\n", kRuns,
               bytes.size());
-  const bool ok = show("diagram into the framebuffer", draw, 20.0) &
-                  show("PNG encoding", encode, 200.0) &
-                  show("PNG file written and renamed", write, 0);
+  const bool drawOk = show("diagram into the framebuffer", draw, 20.0);
+  const bool encodeOk = show("PNG encoding", encode, 200.0);
+  const bool writeOk = show("PNG file written and renamed", write, 0);
+  const bool ok = drawOk && encodeOk && writeOk;
   return ok ? 0 : 1;
 }

@@ -152,7 +152,8 @@ int main(int argc, char** argv) {
     return median <= limit;
   };
   std::printf("4064 records, %d runs, files in %s\n", kRuns, base.c_str());
-  const bool ok =
-      show("dose report to IZLAZ.TXT", report, reportSize) & show("data file .KEX", data, dataSize);
+  const bool reportOk = show("dose report to IZLAZ.TXT", report, reportSize);
+  const bool dataOk = show("data file .KEX", data, dataSize);
+  const bool ok = reportOk && dataOk;
   return ok ? 0 : 1;
 }
