@@ -22,13 +22,8 @@ std::string DataRecordLine(int i, const EventRecord& record) {
 }
 
 void SaveDataFile(Program& p) {
-  p.reports.FileName = MakeFileName(p, ".KEX");
-  p.console().SetTextAttribute(7);
-  p.console().WriteLine();
-  p.console().WriteLine("  SAVING: " + p.reports.FileName);
-
+  if (!OpenDatedFile(p, ".KEX")) return;
   TextChannel& out = p.ReportFile;
-  if (!out.Open(p.reports.FileName)) return;
   p.reports.HeaderMode = 0;
   WriteSummary(p);
   out.WriteLine(CalibrationLine(p.data.Image));

@@ -89,11 +89,7 @@ void PrintReport(Program& p) {
   con.WriteLine("  Ispis podataka na:");
   con.WriteLine("  1: ekran   2: LPT1   3: LPT2   4: \"IZLAZ.TXT\"   5: " + p.reports.FileName);
   ReadKeyUpper(p);
-  // The key is echoed; one that is no printable character (ESC, an arrow's
-  // scan code) is not, so no control byte reaches the terminal.
-  const uint8_t key = p.shell.LastKey;
-  if (key >= 0x20 && key < 0x7F) con.Write(std::string(1, static_cast<char>(key)));
-  con.WriteLine();
+  EchoKey(p);
   switch (p.shell.LastKey) {
     case '1':
       p.reports.FileName = "CON";

@@ -25,4 +25,12 @@ std::string MakeFileName(const Program& p, const std::string& extension) {
   return text + YearCharacter(p.ClockNow.year) + extension;
 }
 
+bool OpenDatedFile(Program& p, const std::string& extension) {
+  p.reports.FileName = MakeFileName(p, extension);
+  p.console().SetTextAttribute(7);
+  p.console().WriteLine();
+  p.console().WriteLine("  SAVING: " + p.reports.FileName);
+  return p.ReportFile.Open(p.reports.FileName);
+}
+
 }  // namespace dz

@@ -14,5 +14,9 @@ char YearCharacter(int year);
 // The name of at most 12 characters for `extension` (".KEX", ".TXT", ".HEX"),
 // from the dosimeter number in EeImage and the date of ClockNow.
 std::string MakeFileName(const Program& p, const std::string& extension);
+// Names the dated file for `extension` in FileName, announces it with
+// "  SAVING: " and opens ReportFile on it.  False when it cannot be opened
+// (the reason is on the console and nothing is written).
+bool OpenDatedFile(Program& p, const std::string& extension);
 
 }  // namespace dz

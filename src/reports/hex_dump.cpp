@@ -14,13 +14,8 @@ std::string HexDumpLine(int i, const EventRecord& record) {
 }
 
 void SaveHexDump(Program& p) {
-  p.reports.FileName = MakeFileName(p, ".HEX");
-  p.console().SetTextAttribute(7);
-  p.console().WriteLine();
-  p.console().WriteLine("  SAVING: " + p.reports.FileName);
-
+  if (!OpenDatedFile(p, ".HEX")) return;
   TextChannel& out = p.ReportFile;
-  if (!out.Open(p.reports.FileName)) return;
   p.reports.HeaderMode = 0;
   WriteSummary(p);
   for (int i = 1; i <= kHexDumpSlots && !out.Failed(); ++i)

@@ -78,7 +78,7 @@ void BackupMenu(Program& p) {
     con.WriteLine();
     con.Write("2-Read 3-Write $-Sejvaj 4-Zamjeni 5-Kopiraj D-Dabldamp |-FillFF Q-Quit=>");
     ReadKeyUpper(p);
-    con.WriteLine(std::string(1, static_cast<char>(p.shell.LastKey)));
+    EchoKey(p);
     switch (p.shell.LastKey) {
       case '2':
         ReadEeSpare(p);

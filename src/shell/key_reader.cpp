@@ -21,6 +21,12 @@ void ReadKeyUpper(Program& p) {
   } while (p.shell.LastKey == 0);
 }
 
+void EchoKey(Program& p) {
+  const uint8_t k = p.shell.LastKey;
+  if (k >= 0x20 && k < 0x7F) p.console().Write(std::string(1, static_cast<char>(k)));
+  p.console().WriteLine();
+}
+
 int16_t ReadHexByte(Program& p) {
   // Keys are not checked: a key that is no hexadecimal digit still gives a
   // value by the same rule, so callers see values outside 0..255.

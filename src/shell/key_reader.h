@@ -11,6 +11,10 @@ namespace dz {
 // Waits for a key and stores it upper-cased in LastKey; an extended key is
 // stored as the character whose code is its scan code.  No echo.
 void ReadKeyUpper(Program& p);
+// Writes LastKey after a prompt and ends the line.  A key that is no
+// printable character (ESC, control keys, codes from 0x80) is not echoed, so
+// no control byte reaches the terminal.
+void EchoKey(Program& p);
 // Two keys, each echoed; signed 16-bit value by the digit rule (not validated).
 int16_t ReadHexByte(Program& p);
 // Two upper-case hexadecimal digits, to the console (never ReportFile).

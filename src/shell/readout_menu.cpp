@@ -27,14 +27,6 @@ void WritePrompt(Program& p) {
   con.Write("?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>");
 }
 
-// The key after the prompt; keys that are no printable character are not
-// echoed, so no control byte reaches the terminal.
-void EchoKey(Program& p) {
-  const uint8_t k = p.shell.LastKey;
-  if (k >= 0x20 && k < 0x7F) p.console().Write(std::string(1, static_cast<char>(k)));
-  p.console().WriteLine();
-}
-
 void RunKey(Program& p) {
   switch (p.shell.LastKey) {
     case 'L':

@@ -32,14 +32,6 @@ void WriteMenu(Program& p) {
   con.Write("B-Readjust,+-Safemode,X-InstrReset,Z-DozReset,C-Connect,Q-Quit,ESC-Escape=>");
 }
 
-// The key after the prompt; keys that are no printable character (ESC among
-// them) are not echoed, so no control byte reaches the terminal.
-void EchoKey(Program& p) {
-  const uint8_t k = p.shell.LastKey;
-  if (k >= 0x20 && k < 0x7F) p.console().Write(std::string(1, static_cast<char>(k)));
-  p.console().WriteLine();
-}
-
 void RunKey(Program& p) {
   switch (p.shell.LastKey) {
     case 'C':
