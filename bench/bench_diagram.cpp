@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "graphics/dose_diagram.h"
 #include "graphics/graphics_startup.h"
 #include "platform/graphics_library.h"
@@ -24,20 +25,6 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-class NullConsole : public dz::Console {
- public:
-  void Write(std::string_view) override {}
-  void SetTextAttribute(int) override {}
-  void RestoreTextAttribute() override {}
-};
-
-class SpaceKeys : public dz::Keyboard {
- public:
-  bool KeyWaiting() override { return false; }
-  uint8_t WaitKey() override { return ' '; }
-  void Unread(uint8_t) override {}
-};
 
 class NoPort : public dz::PortService {
  public:
@@ -63,8 +50,6 @@ class KeepingPresenter : public dz::GraphicsPresenter {
   bool keep = false;
   dz::Framebuffer last;
 };
-
-void NoEnd(int) {}
 
 // A full log: a record every 10 minutes for 28 days, a background of a few
 // impulses each, three exposures, a special record every 61st.
@@ -95,16 +80,16 @@ double Milliseconds(SteadyClock::duration d) {
 
 int main() {
   NoPort port;
-  NullConsole console;
-  SpaceKeys keyboard;
+  bench::NullConsole console;
+  bench::ConstantKeyboard keyboard(' ');
   StillClock clock;
   dz::SilentTone tone;
   dz::Settings settings;
   auto owned = std::make_unique<KeepingPresenter>();
   KeepingPresenter* presenter = owned.get();
   dz::GraphicsLibrary library(std::move(owned));
-  dz::Program p(
-      dz::Services{port, console, keyboard, clock, tone, &library, settings, &NoEnd, 0, nullptr});
+  dz::Program p(dz::Services{port, console, keyboard, clock, tone, &library, settings,
+                             &bench::NoEnd, 0, nullptr});
   p.ClockNow = clock.Now();
   p.shell.ResolutionMode = 6;
   FillLog(p);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "link/commands.h"
 #include "link/event_download.h"
 #include "link/port_access.h"
@@ -39,22 +40,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr double kDownloadBytes = 2 + 4064 * 8 + 2 + 2;
 constexpr double kByteSeconds = 11.0 / 9600.0;  // 1 start, 8 data, 2 stop bits
-
-class NullConsole : public dz::Console {
- public:
-  void Write(std::string_view) override {}
-  void SetTextAttribute(int) override {}
-  void RestoreTextAttribute() override {}
-};
-
-class NoKeys : public dz::Keyboard {
- public:
-  bool KeyWaiting() override { return false; }
-  uint8_t WaitKey() override { return ' '; }
-  void Unread(uint8_t) override {}
-};
-
-void NoEnd(int) {}
 
 std::string SimBinary() {
   if (const char* env = std::getenv("DOZIMETAR_SIM_BIN"); env && *env) return env;
@@ -145,13 +130,13 @@ Result Download(bool lineRate, bool safeMode) {
     return {};
   }
   dz::SerialPortService port({sim.device, ""}, 100, nullptr);
-  NullConsole console;
-  NoKeys keyboard;
+  bench::NullConsole console;
+  bench::ConstantKeyboard keyboard(' ');
   dz::PosixClock clock;
   dz::SilentTone tone;
   dz::Settings settings;
-  dz::Program p(
-      dz::Services{port, console, keyboard, clock, tone, nullptr, settings, &NoEnd, 0, nullptr});
+  dz::Program p(dz::Services{port, console, keyboard, clock, tone, nullptr, settings, &bench::NoEnd,
+                             0, nullptr});
   dz::InitPort(p);
   dz::Connect(p);
   dz::ReadEeImage(p);  // the stored pointer gives the count

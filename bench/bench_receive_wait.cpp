@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <random>
 
+#include "bench_support.h"
 #include "link/port_access.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/serial_port.h"
@@ -23,13 +24,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-double CpuSeconds() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 // A keyboard whose key is "pressed" at a chosen moment.
 class TimedKeyboard : public dz::Keyboard {
  public:
@@ -38,15 +32,6 @@ class TimedKeyboard : public dz::Keyboard {
   void Unread(uint8_t) override {}
   SteadyClock::time_point pressAt = SteadyClock::time_point::max();
 };
-
-class NullConsole : public dz::Console {
- public:
-  void Write(std::string_view) override {}
-  void SetTextAttribute(int) override {}
-  void RestoreTextAttribute() override {}
-};
-
-void NoEnd(int) {}
 
 }  // namespace
 
@@ -57,23 +42,23 @@ int main(int argc, char** argv) {
   ::grantpt(master);
   ::unlockpt(master);
   dz::SerialPortService port({::ptsname(master), ""}, timeoutMs, nullptr);
-  NullConsole console;
+  bench::NullConsole console;
   TimedKeyboard keyboard;
   dz::PosixClock clock;
   dz::SilentTone tone;
   dz::Settings settings;
-  dz::Program p(
-      dz::Services{port, console, keyboard, clock, tone, nullptr, settings, &NoEnd, 0, nullptr});
+  dz::Program p(dz::Services{port, console, keyboard, clock, tone, nullptr, settings, &bench::NoEnd,
+                             0, nullptr});
   dz::InitPort(p);
 
   // 1. CPU while waiting.
   keyboard.pressAt = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                               std::chrono::duration<double>(waitSeconds));
-  const double cpu0 = CpuSeconds();
+  const double cpu0 = bench::CpuSeconds();
   const auto wall0 = SteadyClock::now();
   dz::ReceiveByte(p);
   const double wall = std::chrono::duration<double>(SteadyClock::now() - wall0).count();
-  const double cpuShare = (CpuSeconds() - cpu0) / wall;
+  const double cpuShare = (bench::CpuSeconds() - cpu0) / wall;
   std::printf("%-44s %10s %10s %8s\n", "measure", "figure", "limit", "ratio");
   std::printf("%-44s %9.3f%% %9.1f%% %8.3f\n", "CPU while ReceiveByte waits (silent port)",
               cpuShare * 100, 1.0, cpuShare / 0.01);

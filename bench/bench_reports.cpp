@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/settings.h"
 #include "platform/tone.h"
 #include "program.h"
@@ -24,21 +25,6 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-class NullConsole : public dz::Console {
- public:
-  void Write(std::string_view) override {}
-  void SetTextAttribute(int) override {}
-  void RestoreTextAttribute() override {}
-};
-
-// Always the key "4": the report goes to IZLAZ.TXT.
-class FileKeyKeyboard : public dz::Keyboard {
- public:
-  bool KeyWaiting() override { return false; }
-  uint8_t WaitKey() override { return '4'; }
-  void Unread(uint8_t) override {}
-};
 
 class InstantClock : public dz::Clock {
  public:
@@ -71,8 +57,6 @@ class RamPort : public dz::PortService {
   bool address_ = false;
   std::deque<uint8_t> queue_;
 };
-
-void NoEnd(int) {}
 
 void FillInstrument(dz::Program& p, RamPort& port) {
   dz::EeImage& ee = p.data.Image;
@@ -117,13 +101,13 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(dir);
 
   RamPort port;
-  NullConsole console;
-  FileKeyKeyboard keyboard;
+  bench::NullConsole console;
+  bench::ConstantKeyboard keyboard('4');
   InstantClock clock;
   dz::SilentTone tone;
   dz::Settings settings;
-  dz::Program p(
-      dz::Services{port, console, keyboard, clock, tone, nullptr, settings, &NoEnd, 0, nullptr});
+  dz::Program p(dz::Services{port, console, keyboard, clock, tone, nullptr, settings, &bench::NoEnd,
+                             0, nullptr});
   p.ClockNow = clock.Now();
   FillInstrument(p, port);
 
