@@ -52,6 +52,10 @@ struct LinkState {
 // What the program holds of the instrument's memories.
 struct InstrumentData {
   EeImage Image{};            // EeImage
+  // Image holds a configuration read whose sums agreed, from the instrument
+  // of this connection (the operator's edits since then count as intended):
+  // only such an image may go back as the high half in a dose reset.
+  bool ImageChecked = false;
   EeImage Spare{};            // EeSpare
   EventLog Log{};             // EventLog, records 1..4064
   int16_t EventCount = 0;

@@ -38,6 +38,9 @@ bool NeedsWriteConfirm(uint8_t firmware) {
 
 void Connect(Program& p) {
   Console& con = p.console();
+  // A new connection may be another instrument: its configuration is unknown
+  // until it has been read.
+  p.data.ImageChecked = false;
   FlushInput(p);
   con.SetTextAttribute(7);
   SendByte(p, kProbe);

@@ -40,6 +40,8 @@ bool ReceiveSum(Program& p, uint8_t& low, uint8_t& high) {
 // they were, LocalSum 0 and RemoteSum as it was.
 void ReadBlock(Program& p, uint8_t command, EeImage& block) {
   Console& con = p.console();
+  const bool image = &block == &p.data.Image;
+  if (image) p.data.ImageChecked = false;  // until this read's sums agree
   p.link.LocalSum = 0;
   p.link.AbortFlag = false;
   con.SetTextAttribute(7);
@@ -66,6 +68,7 @@ void ReadBlock(Program& p, uint8_t command, EeImage& block) {
     con.WriteLine("transfer aborted");
   } else if (p.link.LocalSum == p.link.RemoteSum) {
     con.WriteLine("transfer ok");
+    if (image) p.data.ImageChecked = true;
   } else {
     con.WriteLine("wrong chksum");
   }

@@ -68,6 +68,13 @@ void PrepareDoseReset(Program& p) {
 }
 
 void ResetDose(Program& p) {
+  Console& con = p.console();
+  if (!p.data.ImageChecked) {
+    con.SetTextAttribute(140);
+    con.WriteLine("  Konfiguracija nije ispravno procitana - reset nije napravljen\a");
+    con.SetTextAttribute(14);
+    return;
+  }
   PrepareDoseReset(p);
   SetInstrumentClock(p);  // the instrument clock shows the moment of the new start time
   p.svc.clock.Pause(3);
@@ -78,7 +85,6 @@ void ResetDose(Program& p) {
   WriteEeHigh(p);
   const bool writeAborted = p.link.AbortFlag;
   p.link.AbortFlag = abortedBefore || writeAborted;
-  Console& con = p.console();
   if (p.link.LocalSum == p.link.RemoteSum && !writeAborted) {
     p.shell.LastKey = 'Q';
     con.WriteLine();

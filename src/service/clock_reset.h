@@ -24,7 +24,10 @@ void PrepareDoseReset(Program& p);
 // LastKey is 'Q' and the reset time is shown.  When the sums of the write
 // differ, or a key ended a wait for the instrument's answer, the error line is
 // shown, the RAM stays cleared, EeImage keeps the new start time, and LastKey
-// is left as it was.
+// is left as it was.  Without a configuration image whose read was checked on
+// this connection (ImageChecked) nothing is sent at all: the high half of a
+// half-read or corrupted image would overwrite the user name, the alarm
+// level and the thresholds in the instrument.  The error line says so.
 void ResetDose(Program& p);
 
 }  // namespace dz

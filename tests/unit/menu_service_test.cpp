@@ -87,7 +87,7 @@ TEST_F(Service, BlockWritesReachTheInstrument) {
 }
 
 TEST_F(Service, XResetsTheDoseButDoesNotRestart) {
-  const auto sent = Run("X\x1b");
+  const auto sent = Run("RX\x1b");  // a reset writes back a configuration read first
   EXPECT_EQ(std::count(sent.begin(), sent.end(), 'z'), 0);
   EXPECT_NE(t.console.text.find("  Reset at "), std::string::npos) << t.console.text;
   // The reset leaves Q, which ends only the read-out menu; this one goes on to ESC.

@@ -120,6 +120,7 @@ TEST(DoseResetOnInstrument, SumThatDiffersIsAFailure) {
   line.corruptAt = 22 * 3 + 2 + 9;
   test::TestProgram t(&line);
   const sim::InstrumentState before = sim.instrument.State();
+  t->data.ImageChecked = true;  // as after a configuration read whose sums agreed
   t->shell.LastKey = 'Z';
   ResetDose(*t);
   ExpectResetFailed(t);

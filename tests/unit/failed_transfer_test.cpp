@@ -1,0 +1,105 @@
+// What a transfer that went wrong on the line leaves behind: a dose reset
+// writes back only a configuration image whose read was checked on this
+// connection.
+#include <gtest/gtest.h>
+
+#include "link/commands.h"
+#include "link/transfers.h"
+#include "service/clock_reset.h"
+#include "support/fakes.h"
+#include "support/sim_port.h"
+
+namespace dz {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The in-process instrument on a line that changes the received byte number
+// `flipAt` (from 0), and a key once the line has been silent for a while.
+class WornLine : public PortService {
+ public:
+  PortStatus Init(int16_t port, uint8_t params) override { return sim.Init(port, params); }
+  PortStatus Send(int16_t port, uint8_t b) override { return sim.Send(port, b); }
+  ReceiveAttempt Receive(int16_t port) override {
+    ReceiveAttempt a = sim.Receive(port);
+    if (a.status == 0 && received++ == flipAt) a.data ^= 0x10;
+    return a;
+  }
+
+  test::SimPort sim;
+  int flipAt = -1;
+  int received = 0;
+};
+
+struct OnWornLine {
+  OnWornLine() {
+    line.sim.onIdle = [this] {
+      if (t.keyboard.keys.empty()) t.keyboard.Type("x");
+    };
+  }
+  WornLine line;
+  test::TestProgram t{&line};
+};
+
+TEST(DoseResetAfterAFailedRead, SendsNothingAndSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(OnWornLine&)> before;
+  } const cases[] = {
+      {"no read since start", [](OnWornLine&) {}},
+      {"wrong sum",
+       [](OnWornLine& w) {
+         w.line.flipAt = 70;  // configuration byte 70, in the user name
+         ReadEeImage(*w.t);
+       }},
+      {"aborted read",
+       [](OnWornLine& w) {
+         w.line.sim.stallAfter = 40;
+         ReadEeImage(*w.t);
+         w.line.sim.stallAfter = -1;
+         w.t.keyboard.keys.clear();  // the menu's key
+       }},
+      {"a good read, then a new connection",
+       [](OnWornLine& w) {
+         ReadEeImage(*w.t);
+         ASSERT_TRUE(w.t->data.ImageChecked);
+         Connect(*w.t);
+         ASSERT_TRUE(w.t->link.Connected);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnWornLine w;
+    c.before(w);
+    test::TestProgram& t = w.t;
+    const size_t sent = w.line.sim.sent.size();
+    const auto config = w.line.sim.instrument.State().config;
+    t.console.Clear();
+    const EeImage image = t->data.Image;
+    t->shell.LastKey = 'Z';
+    ResetDose(*t);
+    EXPECT_EQ(w.line.sim.sent.size(), sent) << "not one RAM command, no write";
+    EXPECT_EQ(w.line.sim.instrument.State().config, config);
+    EXPECT_EQ(t->data.Image, image) << "no new start time in the image either";
+    EXPECT_EQ(t.console.log,
+              "{140}  Konfiguracija nije ispravno procitana - reset nije napravljen\a\r\n{14}");
+    EXPECT_EQ(t->shell.LastKey, 'Z') << "the menu stays";
+  }
+}
+
+TEST(DoseResetAfterAFailedRead, AReadThatAgreesAllowsItAgain) {
+  test::SimPort port;
+  test::TestProgram t{&port};
+  ReadEeImage(*t);
+  ASSERT_TRUE(t->data.ImageChecked);
+  ResetDose(*t);
+  EXPECT_NE(t.console.text.find("  Reset at "), std::string::npos) << t.console.text;
+  EXPECT_EQ(t->shell.LastKey, 'Q');
+  // The image stays checked through the operator's own edits of it.
+  t->data.Image[ee::kUserName] = 'Z';
+  ResetDose(*t);
+  EXPECT_EQ(port.instrument.State().config[ee::kUserName], 'Z');
+}
+
+}  // namespace
+}  // namespace dz
