@@ -38,6 +38,9 @@ bool NeedsWriteConfirm(uint8_t firmware) {
 
 void Connect(Program& p) {
   Console& con = p.console();
+  // A port lost since the main screen opened it (an adapter pulled and
+  // plugged in again) is opened anew, and one that cannot be opened is named.
+  InitPort(p);
   // A new connection may be another instrument: its configuration is unknown
   // until it has been read.
   p.data.ImageChecked = false;

@@ -1,6 +1,6 @@
 // What a transfer that went wrong on the line leaves behind: a dose reset
 // writes back only a configuration image whose read was checked on this
-// connection.
+// connection, and a connect opens a lost port again.
 #include <gtest/gtest.h>
 
 #include "link/commands.h"
@@ -99,6 +99,16 @@ TEST(DoseResetAfterAFailedRead, AReadThatAgreesAllowsItAgain) {
   t->data.Image[ee::kUserName] = 'Z';
   ResetDose(*t);
   EXPECT_EQ(port.instrument.State().config[ee::kUserName], 'Z');
+}
+
+TEST(ConnectOnALostPort, OpensItAgainFirst) {
+  test::SimPort port;
+  test::TestProgram t{&port};
+  Connect(*t);
+  ASSERT_EQ(port.inits.size(), 1u);
+  EXPECT_EQ(port.inits[0], (std::pair<int16_t, uint8_t>{0, 0xE7}));
+  EXPECT_EQ(port.sent, (Bytes{0x00, 'a'}));
+  EXPECT_TRUE(t->link.Connected);
 }
 
 }  // namespace
