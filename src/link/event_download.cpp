@@ -94,6 +94,9 @@ void LoadEvents(Program& p) {
     con.SetTextAttribute(140);
     con.WriteLine("  wrong chksum");
     con.SetTextAttribute(14);
+    // A changed count byte frames the reply wrongly: whatever is left of it
+    // would be taken as the answers to the next commands (the summary's dose).
+    FlushInput(p);
   }
   if (count > kMaxEventRecords) {
     con.SetTextAttribute(140);

@@ -9,7 +9,8 @@ namespace dz {
 
 // Downloads the event log.  A key ends it at once with "transfer aborted",
 // keeping the records received whole; beyond 4064 records the rest is read
-// and summed but not kept.  The speaker is silent afterwards in every case.
+// and summed but not kept.  After "  wrong chksum" what the line still brings
+// of the reply is discarded.  The speaker is silent afterwards in every case.
 void LoadEvents(Program& p);
 
 }  // namespace dz

@@ -1,9 +1,11 @@
 // What a transfer that went wrong on the line leaves behind: a dose reset
 // writes back only a configuration image whose read was checked on this
-// connection, and a connect opens a lost port again.
+// connection, a download whose sum is wrong leaves nothing of its reply on the
+// line, and a connect opens a lost port again.
 #include <gtest/gtest.h>
 
 #include "link/commands.h"
+#include "link/event_download.h"
 #include "link/transfers.h"
 #include "service/clock_reset.h"
 #include "support/fakes.h"
@@ -99,6 +101,25 @@ TEST(DoseResetAfterAFailedRead, AReadThatAgreesAllowsItAgain) {
   t->data.Image[ee::kUserName] = 'Z';
   ResetDose(*t);
   EXPECT_EQ(port.instrument.State().config[ee::kUserName], 'Z');
+}
+
+TEST(DownloadWithAWrongSum, LeavesNothingOfItsReplyOnTheLine) {
+  // A count changed from 3 to 1 on the line: one record is read, the next
+  // four bytes are taken as the sum and the trailer, and the rest of the reply
+  // would be the answer to the next command.
+  test::TestProgram t;
+  Bytes reply = {0x00, 0x01};
+  for (int i = 0; i < 3 * kRecordSize; ++i) reply.push_back(static_cast<uint8_t>(i + 1));
+  reply.insert(reply.end(), {0x2C, 0x01, 0x0D, 0x0A});
+  t.scripted.Queue(reply);
+  LoadEvents(*t);
+  EXPECT_NE(t.console.text.find("  wrong chksum\r\n"), std::string::npos) << t.console.text;
+  EXPECT_EQ(t->data.EventCount, 1);
+  EXPECT_TRUE(t.scripted.incoming.empty());
+  // The next command's answer is its own.
+  t.scripted.Queue({126, 0x0D, 0x0A});
+  ReadVersion(*t);
+  EXPECT_EQ(t->link.FirmwareVersion, 126);
 }
 
 TEST(ConnectOnALostPort, OpensItAgainFirst) {
