@@ -79,6 +79,12 @@ void ShowMeasurements(Program& p) {
   const uint8_t fieldMinutes = GetRamByte(p, ram::kFieldTime + 1);
   const uint8_t fieldSeconds = GetRamByte(p, ram::kFieldTime + 2);
   con.Write(MeasurementTimeLine("  vrijeme u polju: ", fieldHours, fieldMinutes, fieldSeconds));
+  if (p.link.AbortFlag) {
+    // The values from the aborted read on are the skipped reads' 0, no measurement.
+    con.SetTextAttribute(140);
+    con.WriteLine("transfer aborted");
+    con.SetTextAttribute(14);
+  }
 }
 
 }  // namespace dz

@@ -27,7 +27,8 @@ std::string MeasurementTimeLine(std::string_view label, uint16_t hours, uint8_t 
 // Reads and shows the values, one RAM command a byte, after the firmware
 // version when none has been read since the main screen.  A key pressed during
 // a read ends it; the rest of the view is still written with the values the
-// skipped reads give, and the key is left for the menu.
+// skipped reads give, "transfer aborted" follows, and the key is left for the
+// menu.
 void ShowMeasurements(Program& p);
 
 }  // namespace dz

@@ -149,7 +149,9 @@ TEST(ShowMeasurements, AKeyDuringAReadSkipsTheRestButShowsAllLines) {
   EXPECT_EQ(t.keyboard.keys.size(), 1u) << "the key waits for the menu";
   size_t lines = 0;
   for (size_t at = 0; (at = t.console.text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-  EXPECT_EQ(lines, 8u) << t.console.text;
+  EXPECT_EQ(lines, 9u) << t.console.text;
+  // The last says that the values carry no meaning.
+  EXPECT_TRUE(t.console.log.ends_with("{140}transfer aborted\r\n{14}")) << t.console.log;
 }
 
 }  // namespace
