@@ -281,6 +281,19 @@ void TextChannel::WriteInstrumentText(std::string_view raw) {
   }
 }
 
+void TextChannel::Abandon(const std::string& reason) {
+  if (!sink_ || sink_->kind == SinkKind::Console || failed_) return;
+  Sink& s = *sink_;
+  s.buffer.clear();
+  if (s.kind == SinkKind::Command && s.child > 0) {
+    kill(s.child, SIGKILL);
+    s.stalled = true;  // not waited for at the close, and the reason below is reported
+  }
+  Fail(s.kind == SinkKind::File ? "pisanje datoteke " + s.label + " nije uspjelo"
+                                : "ispis na " + s.label + " nije uspio",
+       reason);
+}
+
 void TextChannel::Flush() {
   Sink& s = *sink_;
   if (failed_ || s.buffer.empty()) return;

@@ -34,6 +34,11 @@ class TextChannel {
   // are shown as UTF-8 text with control bytes replaced; files and printers
   // receive them as they are.
   void WriteInstrumentText(std::string_view raw);
+  // The writer's own data turned out incomplete (an instrument reply that
+  // never came): the channel fails as after a write error, with `reason`.
+  // The text not yet out is dropped, a file is not put in place (an older one
+  // stays), a print command is stopped before it prints.  Nothing on "CON".
+  void Abandon(const std::string& reason);
   // Finishes the channel; true when everything written reached its place (a
   // file renamed over its final name, a print command ended with status 0).
   // A failure is written on the console with the name and the reason; a file

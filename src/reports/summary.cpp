@@ -39,6 +39,9 @@ void WriteSummary(Program& p) {
 
   p.data.Start = StartTimeOf(ee);
   const StartTime& st = p.data.Start;
+  // An abort left by an earlier wait (its key long since read as a menu key)
+  // must not turn into a dose of 0 in a file: the values are read afresh.
+  p.link.AbortFlag = false;
   const uint8_t h = GetRamByte(p, ram::kEventPointer);
   const uint8_t l = GetRamByte(p, ram::kEventPointer + 1);
   const std::string deviceCounter = h != 0 ? FormatInt(RecordCountFromPointer(h, l)) : "krivi";
@@ -83,6 +86,13 @@ void WriteSummary(Program& p) {
                   " zapisa u memoriji  Brojac: " + deviceCounter);
   } else {
     out.WriteLine("  Dozimetar radi kao samostalan instrument.");
+  }
+  if (p.link.AbortFlag) {
+    // A key ended a wait: from there on the values are the skipped reads' 0.
+    con.SetTextAttribute(140);
+    con.WriteLine("transfer aborted");
+    con.SetTextAttribute(14);
+    out.Abandon("podaci s instrumenta nisu procitani");
   }
 }
 

@@ -10,6 +10,10 @@ namespace dz {
 
 // The summary block to ReportFile as HeaderMode says (0 data file or hex
 // dump, 1 dose report, 2 screen); a failing channel is the channel's to report.
+// Its RAM reads are made afresh whatever abort an earlier wait left.  When a
+// key ends one of them the block is still written, "transfer aborted" follows
+// on the console, and a file or printer channel is abandoned, so no file shows
+// a dose or a record count the instrument never sent; AbortFlag stays set.
 void WriteSummary(Program& p);
 // The summary on the screen.
 void ShowInfo(Program& p);

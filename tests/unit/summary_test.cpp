@@ -196,13 +196,72 @@ TEST_F(Summary, FileGetsTheBlockWithoutScreenOnlyLines) {
   EXPECT_EQ(t.console.text, " ");
 }
 
-TEST_F(Summary, SkippedRamReadsAfterAnAbortSendNothing) {
+TEST_F(Summary, AnAbortLeftByAnEarlierWaitDoesNotSkipTheReads) {
+  // An aborted download, its key read by the menu since: the summary (of a
+  // data file, say) still shows the instrument's dose, not the skipped reads' 0.
   t->link.AbortFlag = true;
+  QueueRam(0x01, 0x08, 0x012345);
   ShowInfo(*t);
-  EXPECT_TRUE(t.scripted.sent.empty());
-  EXPECT_NE(t.console.text.find("Brojac: krivi"), std::string::npos);
-  EXPECT_NE(t.console.text.find("  ukupna doza:       0.0 uSv           0 impulsa"),
+  EXPECT_EQ(t.scripted.sent.size(), 10u);
+  EXPECT_NE(t.console.text.find("  ukupna doza:     284.4 uSv       74565 impulsa\r\n"),
             std::string::npos);
+  EXPECT_EQ(t.console.text.find("transfer aborted"), std::string::npos);
+  EXPECT_FALSE(t->link.AbortFlag);
+}
+
+// The instrument answers the pointer reads, then falls silent; the operator's
+// key ends the wait for the total dose.
+void SilentAfterThePointer(test::TestProgram& t) {
+  t.scripted.Queue({0x01, 0x00, 0x00, 0x08, 0x00, 0x00});  // each value with its trailer
+  t.scripted.onIdle = [&t] {
+    if (t.keyboard.keys.empty()) t.keyboard.Type("x");
+  };
+}
+
+TEST_F(Summary, AKeyDuringAReadIsSaidOnTheScreen) {
+  SilentAfterThePointer(t);
+  ShowInfo(*t);
+  // The block in full, the skipped reads' values, then the words.
+  EXPECT_NE(t.console.text.find("  ukupna doza:       0.0 uSv           0 impulsa\r\n"
+                                "  2 zapisa u memoriji  Brojac: 1\r\n"),
+            std::string::npos)
+      << t.console.text;
+  EXPECT_TRUE(t.console.log.ends_with("{140}transfer aborted\r\n{14}")) << t.console.log;
+  EXPECT_TRUE(t->link.AbortFlag);
+  EXPECT_EQ(t.keyboard.keys.size(), 1u) << "the key is the menu's";
+  // After the aborted read of 0x38 the other two are skipped.
+  EXPECT_EQ(t.scripted.sent, (std::vector<uint8_t>{'g', 0x75, 'g', 0x76, 'g', 0x38}));
+}
+
+TEST_F(Summary, AFileWhoseReadsAKeyEndedIsNotWritten) {
+  char dir[] = "/tmp/summary_testXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/OLD.KEX";
+  {
+    std::ofstream old(path, std::ios::binary);
+    old << "the data file of an earlier read-out";
+  }
+  SilentAfterThePointer(t);
+  ASSERT_TRUE(t->ReportFile.Open(path));
+  t->reports.HeaderMode = 0;
+  WriteSummary(*t);
+  EXPECT_TRUE(t->ReportFile.Failed());
+  EXPECT_FALSE(t->ReportFile.Close());
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "the data file of an earlier read-out") << "no dose of 0 in its place";
+  EXPECT_NE(t.console.text.find("transfer aborted\r\n"
+                                "  Greska: pisanje datoteke " +
+                                path + " nije uspjelo: podaci s instrumenta nisu procitani\r\n"),
+            std::string::npos)
+      << t.console.text;
+  EXPECT_NE(t.console.text.find("Prijasnja datoteka tog imena ostaje nepromijenjena."),
+            std::string::npos);
+  std::remove(path.c_str());
+  rmdir(dir);
+  // Nothing of the temporary copy is left beside it.
+  EXPECT_NE(access(dir, F_OK), 0);
 }
 
 }  // namespace
