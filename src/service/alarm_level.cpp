@@ -31,7 +31,7 @@ void SelectAlarmLevel(Program& p) {
   con.WriteLine();
   con.Write("  Odaberi alarm prag (1-8): ");
   ReadKeyUpper(p);
-  con.WriteLine(std::string(1, static_cast<char>(p.shell.LastKey)));
+  EchoKey(p);
 
   const int n = p.shell.LastKey - '1';
   if (n < 0 || n > 7) return;

@@ -23,7 +23,7 @@ HexEntry ReadHexEntry(Program& p) {
   for (int i = 0; i < 2; ++i) {
     ReadKeyUpper(p);
     const uint8_t key = p.shell.LastKey;
-    p.console().Write(std::string(1, static_cast<char>(key)));
+    EchoKeyCharacter(p, key);
     entry.valid = entry.valid && IsHexDigit(key);
     const int16_t digit = static_cast<int16_t>(key - 48 - (key > '9' ? 7 : 0));
     entry.value = static_cast<int16_t>(entry.value * 16 + digit);

@@ -21,9 +21,12 @@ void ReadKeyUpper(Program& p) {
   } while (p.shell.LastKey == 0);
 }
 
+void EchoKeyCharacter(Program& p, uint8_t key) {
+  if (key >= 0x20 && key < 0x7F) p.console().Write(std::string(1, static_cast<char>(key)));
+}
+
 void EchoKey(Program& p) {
-  const uint8_t k = p.shell.LastKey;
-  if (k >= 0x20 && k < 0x7F) p.console().Write(std::string(1, static_cast<char>(k)));
+  EchoKeyCharacter(p, p.shell.LastKey);
   p.console().WriteLine();
 }
 
@@ -31,11 +34,11 @@ int16_t ReadHexByte(Program& p) {
   // Keys are not checked: a key that is no hexadecimal digit still gives a
   // value by the same rule, so callers see values outside 0..255.
   ReadKeyUpper(p);
-  p.console().Write(std::string(1, static_cast<char>(p.shell.LastKey)));
+  EchoKeyCharacter(p, p.shell.LastKey);
   int16_t high = static_cast<int16_t>(p.shell.LastKey - 48);
   if (high > 9) high = static_cast<int16_t>(high - 7);
   ReadKeyUpper(p);
-  p.console().Write(std::string(1, static_cast<char>(p.shell.LastKey)));
+  EchoKeyCharacter(p, p.shell.LastKey);
   int16_t result = static_cast<int16_t>(high * 16 + (p.shell.LastKey - 48));
   if (p.shell.LastKey > '9') result = static_cast<int16_t>(result - 7);
   return result;

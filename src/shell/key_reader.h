@@ -15,7 +15,10 @@ void ReadKeyUpper(Program& p);
 // printable character (ESC, control keys, codes from 0x80) is not echoed, so
 // no control byte reaches the terminal.
 void EchoKey(Program& p);
-// Two keys, each echoed; signed 16-bit value by the digit rule (not validated).
+// The echo of one key without the line end, by the same rule.
+void EchoKeyCharacter(Program& p, uint8_t key);
+// Two keys, each echoed (a key that is no printable character is not);
+// signed 16-bit value by the digit rule (not validated).
 int16_t ReadHexByte(Program& p);
 // Two upper-case hexadecimal digits, to the console (never ReportFile).
 std::string Hex2(uint8_t b);

@@ -37,6 +37,22 @@ TEST(ReadHexByte, FollowsTheDigitRuleInSigned16Bits) {
   }
 }
 
+TEST(ReadHexByte, EchoesNoControlKey) {
+  // Bell, form feed, DEL, F11 (scan code 0x85, a C1 control as a byte): the
+  // value still follows the digit rule, but the terminal gets none of them.
+  test::TestProgram t;
+  t.keyboard.Type("\x07\x0c");
+  ReadHexByte(*t);
+  t.keyboard.Type("\x7f");
+  t.keyboard.TypeExtended(0x85);
+  ReadHexByte(*t);
+  t.keyboard.Type(
+      "\x1b"
+      "a");
+  EXPECT_EQ(ReadHexByte(*t), (27 - 48) * 16 + 10);
+  EXPECT_EQ(t.console.text, "A");
+}
+
 TEST(HexAndDigitHelpers, WriteTheirFixedForms) {
   test::TestProgram t;
   WriteHex2(*t, 0);
