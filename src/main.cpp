@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,10 @@
 namespace {
 
 // The terminal mode found at start, for every way out (normal end, exit code
-// 1, signals).  The only state of the program outside Program.
+// 1, signals), and the program's own raw mode, for the way back after Ctrl-Z.
+// The only state of the program outside Program.
 termios g_savedMode;
+termios g_programMode;
 bool g_rawMode = false;
 
 void RestoreTerminal() {
@@ -37,6 +40,34 @@ void OnTerminatingSignal(int sig) {
   ::raise(sig);
 }
 
+void OnStopSignal(int);
+
+void InstallStopHandler() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGTSTP, &sa, nullptr);
+}
+
+// Ctrl-Z: the shell gets the terminal back in the mode it gave it, and the
+// program takes its raw mode again when it is continued (fg); otherwise keys
+// would come only after Enter, echoed by the terminal.
+void OnStopSignal(int) {
+  const int savedErrno = errno;
+  RestoreTerminal();
+  static const char kReset[] = "\x1b[0m\r\n";
+  if (::isatty(STDOUT_FILENO)) (void)!::write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+  ::signal(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);  // held back while this handler runs
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stopped here until SIGCONT
+  InstallStopHandler();
+  if (g_rawMode) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_programMode);
+  errno = savedErrno;
+}
+
 void InstallSignalHandlers() {
   struct sigaction sa {};
   sa.sa_handler = OnTerminatingSignal;
@@ -44,6 +75,7 @@ void InstallSignalHandlers() {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) {
     ::sigaction(sig, &sa, nullptr);
   }
+  InstallStopHandler();
   ::signal(SIGPIPE, SIG_IGN);  // a print command that quits early is a write error, not death
 }
 
@@ -94,6 +126,7 @@ int main(int argc, char** argv) {
   // Platform.
   InstallSignalHandlers();
   g_rawMode = dz::EnterRawMode(STDIN_FILENO, &g_savedMode);
+  if (g_rawMode) ::tcgetattr(STDIN_FILENO, &g_programMode);
   std::atexit(RestoreTerminal);
   const bool colour = ::isatty(STDOUT_FILENO) && !std::getenv("NO_COLOR");
   dz::AnsiConsole console(STDOUT_FILENO, colour);
