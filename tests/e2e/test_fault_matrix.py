@@ -420,18 +420,34 @@ class FaultMatrix(unittest.TestCase):
         self.run_case("write, silent", ["--silent"], "service", "e0704", "adr:07:=04", False, [],
                       check=self.write_after(True, error, None, rejected, edited=True))
 
-    def write_after(self, waits, words, hit, rejected, edited=False):
-        """R, an edit of byte 7 (the source) and W after the connect."""
+        # The high half: U says no more than the two sums (the dose reset,
+        # which writes it too, says the rest), and the instrument keeps its
+        # name, its alarm level and its thresholds.
+        def name_kept(bench, before, shown):
+            self.assertEqual(bench.config()[64], before[64])
+            self.assertNotEqual(before[64], ord("Z"))
+            sent, stored = re.findall(r"  checksum sent  : (-?\d+)\r\n  EEprom checksum: (-?\d+)",
+                                      bench.transcript.getvalue())[-1]
+            self.assertNotEqual(sent, stored)
+
+        self.run_case("write of the high half, changed sum byte", corrupt[0], "service", "c",
+                      "97 connected 97\r\n", False, [],
+                      check=self.write_after(False, [], corrupt[1], name_kept, key="u",
+                                             edit="e405A"))
+
+    def write_after(self, waits, words, hit, rejected, edited=False, key="w", edit="e0704"):
+        """R, an edit (byte 7, the source, := 04 unless told) and the write (W
+        unless told) after the connect."""
         def check(bench, before, shown):
             if not edited:
                 bench.send("r")
                 bench.expect("transfer ok")
                 bench.expect(SERVICE_PROMPT)
-                bench.send("e0704")
-                bench.expect("adr:07:=04")
+                bench.send(edit)
+                bench.expect("adr:%s:=%s" % (edit[1:3], edit[3:5]))
                 bench.expect(SERVICE_PROMPT)
-            bench.send("w")
-            bench.expect("W\r\n")
+            bench.send(key)
+            bench.expect(key.upper() + "\r\n")
             if waits:
                 bench.assert_waiting()
                 bench.end_wait("service", *words)
