@@ -38,6 +38,7 @@ struct Services {
 struct LinkState {
   int16_t ComPort = 0;        // 0 = COM1, 1 = COM2
   bool AbortFlag = false;     // a receive was ended by a key press
+  bool ReplyCutShort = false; // such a receive left a reply unfinished on the line
   bool SafeModeActive = false;
   bool SafeModeAllowed = true;
   bool Connected = false;

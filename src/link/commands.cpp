@@ -76,6 +76,7 @@ void Connect(Program& p) {
 }
 
 void Disconnect(Program& p) {
+  BeginCommand(p);
   SendByte(p, kDisconnect);
   SkipTwo(p);
   p.console().SetTextAttribute(7);
@@ -95,6 +96,7 @@ void RestartInstrument(Program& p) {
 }
 
 void ReadVersion(Program& p) {
+  BeginCommand(p);
   SendByte(p, kVersion);
   p.link.FirmwareVersion = ReceiveByte(p);
   SkipTwo(p);
@@ -112,6 +114,7 @@ uint8_t GetRamByte(Program& p, uint8_t address) {
   // AbortFlag; the skipped read gives 0, and the callers show and compute
   // with it as with a read value.
   if (p.link.AbortFlag) return 0;
+  BeginCommand(p);
   SendByte(p, kGetRam);
   SendByte(p, address);
   const uint8_t value = ReceiveByte(p);
@@ -120,6 +123,7 @@ uint8_t GetRamByte(Program& p, uint8_t address) {
 }
 
 void SetRamByte(Program& p, uint8_t value, uint8_t address) {
+  BeginCommand(p);
   SendByte(p, kSetRam);
   SendByte(p, value);
   SendByte(p, address);
@@ -131,6 +135,7 @@ void ClearRamByte(Program& p, uint8_t address) {
 }
 
 void EeEnduranceTest(Program& p) {
+  BeginCommand(p);
   SendByte(p, kEndurance);
   SkipTwo(p);
 }
@@ -138,6 +143,7 @@ void EeEnduranceTest(Program& p) {
 void FillFF(Program& p) {
   const uint8_t code = p.data.Image[ee::kFillCode];
   if (code == 0x20 || code == 0x80) {
+    BeginCommand(p);
     SendByte(p, kFill);
     SkipTwo(p);
   } else {

@@ -48,6 +48,7 @@ void LoadEvents(Program& p) {
   AbortWatch watch(p);
   uint16_t sum = 0;
   p.link.LocalSum = 0;
+  BeginCommand(p);
   SendByte(p, kLoadEvents);
   uint8_t high = 0, low = 0;
   if (!Receive(p, watch, high) || !Receive(p, watch, low)) {

@@ -17,6 +17,7 @@ uint8_t WaitForByte(Program& p) {
     if (a.status == 0) return a.data;
     if (p.svc.keyboard.KeyWaiting()) {
       p.link.AbortFlag = true;
+      p.link.ReplyCutShort = true;
       return a.data;  // the port service's byte of a failed attempt (0)
     }
   }
@@ -56,6 +57,11 @@ void SkipTwo(Program& p) {
 void FlushInput(Program& p) {
   while (p.svc.port.Receive(p.link.ComPort).status == 0) {
   }
+  p.link.ReplyCutShort = false;
+}
+
+void BeginCommand(Program& p) {
+  if (p.link.ReplyCutShort && !p.svc.keyboard.KeyWaiting()) FlushInput(p);
 }
 
 }  // namespace dz

@@ -22,5 +22,11 @@ uint8_t ReceiveByteNoAck(Program& p);
 void SkipTwo(Program& p);
 // Discards bytes until a receive attempt fails.
 void FlushInput(Program& p);
+// Before a command: when a wait that a key ended left a reply unfinished, what
+// the instrument still sends of it is discarded first, so that it is not taken
+// as this command's answer (in safe mode the aborted wait's acknowledgement
+// releases one more byte of the old reply).  Not while that key still waits:
+// the operation it ended is running out, one failed attempt a receive.
+void BeginCommand(Program& p);
 
 }  // namespace dz

@@ -45,6 +45,7 @@ void ReadBlock(Program& p, uint8_t command, EeImage& block) {
   p.link.LocalSum = 0;
   p.link.AbortFlag = false;
   con.SetTextAttribute(7);
+  BeginCommand(p);
   SendByte(p, command);
   for (int i = 0; i < kEeSize; ++i) {
     block[i] = ReceiveByte(p);

@@ -1,12 +1,15 @@
 // What a transfer that went wrong on the line leaves behind: a dose reset
 // writes back only a configuration image whose read was checked on this
-// connection, a download whose sum is wrong leaves nothing of its reply on the
-// line, and a connect opens a lost port again.
+// connection, a download whose sum is wrong or that a key cut short leaves
+// nothing of its reply on the line, and a connect opens a lost port again.
 #include <gtest/gtest.h>
+
+#include <deque>
 
 #include "link/commands.h"
 #include "link/event_download.h"
 #include "link/transfers.h"
+#include "reports/summary.h"
 #include "service/clock_reset.h"
 #include "support/fakes.h"
 #include "support/sim_port.h"
@@ -17,20 +20,42 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // The in-process instrument on a line that changes the received byte number
-// `flipAt` (from 0), and a key once the line has been silent for a while.
+// `flipAt` (from 0) or loses byte number `dropAt`, and a key once the line has
+// been silent for a while.  In safe mode the byte an acknowledgement releases
+// is on the line at once, as on a real one, whatever is sent after the 0xFC.
 class WornLine : public PortService {
  public:
   PortStatus Init(int16_t port, uint8_t params) override { return sim.Init(port, params); }
-  PortStatus Send(int16_t port, uint8_t b) override { return sim.Send(port, b); }
+  PortStatus Send(int16_t port, uint8_t b) override {
+    const PortStatus s = sim.Send(port, b);
+    if (b == 0xFC && sim.instrument.SafeMode()) {
+      if (const auto next = sim.instrument.NextOutgoing()) onLine.push_back(*next);
+    }
+    return s;
+  }
   ReceiveAttempt Receive(int16_t port) override {
-    ReceiveAttempt a = sim.Receive(port);
-    if (a.status == 0 && received++ == flipAt) a.data ^= 0x10;
+    ReceiveAttempt a{0, 0};
+    if (!onLine.empty()) {
+      a.data = onLine.front();
+      onLine.pop_front();
+    } else {
+      a = sim.Receive(port);
+    }
+    if (a.status != 0) return a;
+    const int n = received++;
+    if (n == flipAt) a.data ^= 0x10;
+    if (n == dropAt) {
+      if (sim.onIdle) sim.onIdle();
+      return {0x80, 0};
+    }
     return a;
   }
 
   test::SimPort sim;
   int flipAt = -1;
+  int dropAt = -1;
   int received = 0;
+  std::deque<uint8_t> onLine;
 };
 
 struct OnWornLine {
@@ -120,6 +145,30 @@ TEST(DownloadWithAWrongSum, LeavesNothingOfItsReplyOnTheLine) {
   t.scripted.Queue({126, 0x0D, 0x0A});
   ReadVersion(*t);
   EXPECT_EQ(t->link.FirmwareVersion, 126);
+}
+
+TEST(SafeModeAfterALostByte, TheNextCommandGetsItsOwnAnswer) {
+  // In safe mode the instrument sends a byte only after the acknowledgement of
+  // the one before: the acknowledgement of the wait a key ended releases one
+  // more byte of the download, which the summary's first RAM read would take.
+  OnWornLine w;
+  sim::InstrumentState& memory = w.line.sim.instrument.Memory();
+  memory.connectReply = 250;
+  for (int i = 0; i < 10 * kRecordSize; ++i) memory.events[i] = static_cast<uint8_t>(i);
+  sim::SetEventPointer(memory, 0x0100 + 10 * kRecordSize);
+  memory.ram[0x38] = 0x01, memory.ram[0x39] = 0x23, memory.ram[0x3A] = 0x45;
+  test::TestProgram& t = w.t;
+  Connect(*t);
+  ASSERT_TRUE(t->link.SafeModeActive);
+  w.line.dropAt = w.line.received + 2 + 3 * kRecordSize + 5;  // in record 4
+  LoadEvents(*t);
+  EXPECT_NE(t.console.text.find("transfer aborted"), std::string::npos) << t.console.text;
+  t.keyboard.keys.clear();  // the menu's key
+  t.console.Clear();
+  t->link.FirmwareVersion = 126;
+  ShowInfo(*t);
+  EXPECT_NE(t.console.text.find("       74565 impulsa\r\n"), std::string::npos) << t.console.text;
+  EXPECT_EQ(t.console.text.find("transfer aborted"), std::string::npos);
 }
 
 TEST(ConnectOnALostPort, OpensItAgainFirst) {

@@ -197,11 +197,16 @@ TEST_F(Download, KeyBeforeTheCountOrTheSumEndsItToo) {
     const EventRecord rec = MakeRecord(i);
     r.insert(r.end(), rec.bytes.begin(), rec.bytes.end());
   }
-  script.Queue(r);  // every record, but no sum
+  // Every record, but no sum, in answer to the command.
+  script.onSend = [&](uint8_t b) {
+    if (b == 'l') script.Queue(r);
+  };
   LoadEvents(*t);
   EXPECT_EQ(t->data.EventCount, 2);
   EXPECT_EQ(t.console.text, "UKUPNO: 2\r\n\r  1\r  2\r\r\ntransfer aborted\r\n");
-  EXPECT_EQ(port.failedAttempts, 1);
+  // One for the line, found silent after the first abort before the command
+  // went out, and one that the key ended.
+  EXPECT_EQ(port.failedAttempts, 2);
 }
 
 TEST_F(Download, EarlierAbortDoesNotEndADownload) {
