@@ -110,13 +110,13 @@ class Bench:
     """The simulator behind a fixed link (so a hang-up or a restart brings the
     instrument back under the same COM1) and the program on it."""
 
-    def __init__(self, test, sim_args, state=None):
+    def __init__(self, test, sim_args, state=None, **state_fields):
         self.test = test
         self.tmp = tempfile.mkdtemp(prefix="dz-faults-")
         test.addCleanup(shutil.rmtree, self.tmp, True)
         self.state = state or os.path.join(self.tmp, "instrument.json")
         if state is None:
-            sim_control.make_state(self.state, "--records", str(RECORDS), *STILL)
+            sim_control.make_state(self.state, "--records", str(RECORDS), *STILL, **state_fields)
         self.sim = self.start_sim(*sim_args)
         self.dz = Dozimetar(com1=self.sim.link_path, cwd=self.tmp)
         test.addCleanup(self.dz.close)
@@ -375,6 +375,34 @@ class FaultMatrix(unittest.TestCase):
                           check=kept if callable(kept) else data_file(kept))
         self.run_case("download, silent", ["--silent"], "service", "l", "L\r\n", True,
                       ["transfer aborted\r\n"])
+
+    def test_safe_mode_download_with_a_lost_byte(self):
+        # The instrument sends each byte after the acknowledgement of the one
+        # before: the lost byte is never acknowledged, the key's wait sends
+        # the acknowledgement, and the byte that releases must not become the
+        # dose of the summary or of the data file after it.
+        drop = seed_hitting("drop", *RECORD_BYTES)
+        bench = Bench(self, drop[0], connect_reply=250)
+        bench.dz.main_screen()
+        bench.send(" ")
+        bench.expect("250 connected 250/S\r\n")
+        bench.expect(READOUT_PROMPT)
+        bench.send("l")
+        bench.expect("UKUPNO: %d\r\n" % RECORDS)
+        bench.assert_waiting(unless=["transfer"])
+        bench.end_wait("readout", "\r\ntransfer aborted\r\n", READOUT_PROMPT)
+        self.assertEqual(bench.faults_logged(), [drop[1]])
+        state = bench.sim.read_state()
+        total = state.ram[0x38] << 16 | state.ram[0x39] << 8 | state.ram[0x3A]
+        bench.send("?")
+        bench.expect(" %8d impulsa\r\n" % total)
+        bench.expect("  %d zapisa u memoriji  Brojac: %d\r\n" % (RECORDS, RECORDS))
+        bench.expect(READOUT_PROMPT)
+        records, dose = self.saved_file(bench, "readout")
+        self.assertIn(" %8d impulsa" % total, dose)
+        bench.send("q")
+        bench.expect("disconnected")
+        self.assertEqual(bench.dz.quit(), 0)
 
     def test_ram_reads(self):
         cases = []
