@@ -91,6 +91,47 @@ TEST_F(TextChannelTest, LargeTextArrivesWhole) {
   EXPECT_EQ(Read(Path("printed")), text);
 }
 
+TEST_F(TextChannelTest, AbandonedTextReachesNoFileAndNoPrinter) {
+  // A summary whose instrument stopped answering: what was written of it
+  // goes nowhere, on any kind of channel.
+  std::ofstream(Path("OLD.KEX")) << "older";
+  settings.lpt1 = "|cat > '" + Path("printed") + "'";
+  settings.lpt2 = Path("lpt2.txt");
+  struct Case {
+    const char* name;
+    std::string target;   // where text would arrive
+    const char* outcome;  // the console's last line
+  } const cases[] = {
+      {"OLD.KEX", Path("OLD.KEX"),
+       "nije zapisana. Prijasnja datoteka tog imena ostaje nepromijenjena."},
+      {"LPT1", Path("printed"), "  Ispis na LPT1 nije obavljen."},
+      {"LPT2", Path("lpt2.txt"), "  Ispis na LPT2 nije obavljen."},
+  };
+  for (const Case& c : cases) {
+    console.Clear();
+    const std::string name = c.name == std::string("OLD.KEX") ? Path(c.name) : c.name;
+    ASSERT_TRUE(channel.Open(name)) << c.name;
+    channel.WriteLine("  Dozimetar broj: 1234");
+    channel.Abandon("podaci s instrumenta nisu procitani");
+    channel.WriteLine("  ukupna doza:      0.00 mR");
+    EXPECT_TRUE(channel.Failed());
+    EXPECT_FALSE(channel.Close()) << c.name;
+    const std::string arrived = Read(c.target);
+    EXPECT_EQ(arrived.find("Dozimetar"), std::string::npos) << c.name << ": " << arrived;
+    EXPECT_NE(console.text.find(": podaci s instrumenta nisu procitani\r\n"), std::string::npos)
+        << console.text;
+    EXPECT_NE(console.text.find(c.outcome), std::string::npos) << console.text;
+  }
+  EXPECT_EQ(Read(Path("OLD.KEX")), "older");
+  // The screen is no channel to abandon: its text is already shown.
+  console.Clear();
+  ASSERT_TRUE(channel.Open("CON"));
+  channel.Abandon("podaci s instrumenta nisu procitani");
+  EXPECT_FALSE(channel.Failed());
+  EXPECT_TRUE(channel.Close());
+  EXPECT_EQ(console.text, "");
+}
+
 TEST_F(TextChannelTest, PrinterSettingsChooseTheTarget) {
   settings.lpt1 = Path("lpt1.txt");
   settings.lpt2 = "|cat > '" + Path("lpt2.txt") + "'; echo 'request id is lp-7 (1 file(s))'";
