@@ -242,9 +242,12 @@ bool Instrument::LogRecord(uint8_t kind) {
 
 void Instrument::Advance(int64_t ms) {
   if (ms <= 0) return;
-  if (phase_ == Phase::WriteData || phase_ == Phase::WriteConfirm) {
+  if (phase_ != Phase::Idle) {
+    // A command whose bytes stop coming (the program was stopped, the cable
+    // pulled) is abandoned, so the next connect is not taken as its argument.
+    const bool writing = phase_ == Phase::WriteData || phase_ == Phase::WriteConfirm;
     phaseIdleMs_ += ms;
-    if (phaseIdleMs_ >= kWriteStallMs) {
+    if (phaseIdleMs_ >= (writing ? kWriteStallMs : kArgumentStallMs)) {
       phase_ = Phase::Idle;  // abandoned: nothing stored
       AbandonReply();
     }

@@ -19,7 +19,8 @@
 //   and above except 120 wait for 'Y' (store, trailer) or 0x00 (discard,
 //   trailer), any other command byte discards the block and is served; 110
 //   stores and sends nothing more.  A write that stalls for 10 s (data or
-//   confirmation) is abandoned and nothing is stored.
+//   confirmation) is abandoned and nothing is stored; so is a 'g' or 's'
+//   whose argument bytes stop for 1 s.
 // - 'z' restarts: the connection drops, safe mode ends, nothing is sent.
 // - 'e' runs the EEPROM endurance test on a scratch cell: memory unchanged.
 // - 0x18 fills the event memory with 0xFF; the pointers stay as they are.
@@ -36,6 +37,8 @@ namespace dz::sim {
 
 // How long a block write may wait for its next byte before it is abandoned.
 constexpr int64_t kWriteStallMs = 10000;
+// The argument bytes of 'g' and 's' follow their command 3 ms apart.
+constexpr int64_t kArgumentStallMs = 1000;
 
 class Instrument {
  public:

@@ -367,6 +367,21 @@ TEST(SimBlockWrite, AWriteThatStallsIsAbandonedUnstored) {
   }
 }
 
+TEST(SimProtocol, ARamCommandWhoseArgumentsStopIsAbandoned) {
+  // The cable was pulled after 's' and its value: the next connect's probe
+  // must not become the address.
+  const InstrumentState before = Fresh(126);
+  Instrument in(before);
+  Send(in, {'s', 0x5A});
+  in.Advance(kArgumentStallMs);
+  EXPECT_EQ(Send(in, {0x00}), (Bytes{before.connectReply}));
+  EXPECT_EQ(in.State().ram[0x00], before.ram[0x00]);
+  Instrument get(before);
+  Send(get, {'g'});
+  get.Advance(kArgumentStallMs);
+  EXPECT_EQ(Send(get, {'v'}), (Bytes{126, CR, LF}));
+}
+
 TEST(SimBlockWrite, ChangesCountForSavingOnlyWhenMemoryChanges) {
   Instrument in(Fresh(126));
   const uint64_t r0 = in.Revision();
