@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/text_channel.h"
+#include "platform/utf8.h"
+
 namespace dz {
 namespace {
 
@@ -39,36 +42,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Decodes the code point at `at` and moves `at` past it; nullopt for a
-// malformed, overlong or surrogate sequence.
-std::optional<char32_t> NextCodePoint(std::string_view s, size_t& at) {
-  const auto lead = static_cast<uint8_t>(s[at]);
-  int extra = 0;
-  char32_t c = 0;
-  char32_t least = 0;
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1, c = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, c = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, c = lead & 0x07, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (at + static_cast<size_t>(extra) >= s.size()) return std::nullopt;
-  for (int i = 1; i <= extra; ++i) {
-    const auto b = static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  at += static_cast<size_t>(extra) + 1;
-  return c;
-}
-
 }  // namespace
 
 std::string Cp852ToScreen(std::string_view raw) {
@@ -91,7 +64,7 @@ std::optional<std::string> Utf8ToCp852(std::string_view utf8) {
   std::string out;
   size_t at = 0;
   while (at < utf8.size()) {
-    const auto c = NextCodePoint(utf8, at);
+    const auto c = DecodeUtf8(utf8, at);
     if (!c || *c < 0x20 || *c == 0x7F) return std::nullopt;
     if (*c < 0x80) {
       out += static_cast<char>(*c);
@@ -108,6 +81,14 @@ std::optional<std::string> Utf8ToCp852(std::string_view utf8) {
     if (!found) return std::nullopt;
   }
   return out;
+}
+
+void WriteInstrumentText(TextChannel& out, std::string_view raw) {
+  if (out.IsConsole()) {
+    out.Write(Cp852ToScreen(raw));
+  } else {
+    out.Write(raw);
+  }
 }
 
 }  // namespace dz

@@ -1,12 +1,14 @@
 // The instrument's character set for text it stores (the user name): DOS code
 // page 852, one byte a character.  Offers the conversions between those bytes
-// and the UTF-8 of the terminal.
+// and the UTF-8 of the terminal, and the writing of such bytes to a report.
 #pragma once
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace dz {
+
+class TextChannel;
 
 // UTF-8 text of instrument bytes for the screen.  Control bytes (below 0x20
 // and 0x7F) become '?', so nothing the instrument holds can steer the terminal.
@@ -16,5 +18,10 @@ std::string Cp852ToScreen(std::string_view raw);
 // a character has no byte in the code page, is a control character, or the
 // text is no valid UTF-8; nothing is converted in part.
 std::optional<std::string> Utf8ToCp852(std::string_view utf8);
+
+// Bytes that come from the instrument (the user name) on a report channel: on
+// the screen they are shown as UTF-8 text with control bytes replaced; files
+// and printers receive them as they are.
+void WriteInstrumentText(TextChannel& out, std::string_view raw);
 
 }  // namespace dz

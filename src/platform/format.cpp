@@ -12,9 +12,15 @@ std::string PadLeft(const std::string& text, int width) {
   return std::string(w - text.size(), ' ') + text;
 }
 
+char HexDigit(int v) {
+  return static_cast<char>(v <= 9 ? v + 48 : v + 55);
+}
+
 }  // namespace
 
-std::string FormatInt(int64_t v, int width) { return PadLeft(std::to_string(v), width); }
+std::string FormatInt(int64_t v, int width) {
+  return PadLeft(std::to_string(v), width);
+}
 
 std::string FormatReal(double v, int width, int decimals) {
   if (std::isnan(v)) return PadLeft("NaN", width);
@@ -38,6 +44,36 @@ std::string FormatReal(double v, int width, int decimals) {
   return PadLeft((negative ? "-" : "") + digits, width);
 }
 
-std::string FormatBool(bool v) { return v ? "TRUE" : "FALSE"; }
+std::string FormatBool(bool v) {
+  return v ? "TRUE" : "FALSE";
+}
+
+std::string Hex2(uint8_t b) {
+  return {HexDigit(b >> 4), HexDigit(b % 16)};
+}
+
+std::string Hex6(int32_t v) {
+  return Hex2(static_cast<uint8_t>((v / 65536) % 256)) +
+         Hex2(static_cast<uint8_t>((v / 256) % 256)) + Hex2(static_cast<uint8_t>(v % 256));
+}
+
+std::string TwoDigits(uint16_t n) {
+  std::string text = std::to_string(n);
+  return text.size() == 1 ? "0" + text : text;
+}
+
+std::string FormatTime(int hours, int minutes, int seconds) {
+  return TwoDigits(static_cast<uint16_t>(hours)) + ":" + TwoDigits(static_cast<uint16_t>(minutes)) +
+         ":" + TwoDigits(static_cast<uint16_t>(seconds));
+}
+
+std::string FormatDate(int day, int month, int year) {
+  return std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(year) + ".";
+}
+
+std::string FormatShortDate(int day, int month, int year2) {
+  return TwoDigits(static_cast<uint16_t>(day)) + "." + TwoDigits(static_cast<uint16_t>(month)) +
+         "." + TwoDigits(static_cast<uint16_t>(year2)) + ".";
+}
 
 }  // namespace dz

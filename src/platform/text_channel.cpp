@@ -14,7 +14,6 @@
 #include <cstring>
 #include <thread>
 
-#include "data/cp852.h"
 #include "platform/settings.h"
 
 namespace dz {
@@ -271,14 +270,6 @@ void TextChannel::Write(std::string_view text) {
 void TextChannel::WriteLine(std::string_view text) {
   Write(text);
   Write("\r\n");
-}
-
-void TextChannel::WriteInstrumentText(std::string_view raw) {
-  if (IsConsole()) {
-    Write(Cp852ToScreen(raw));
-  } else {
-    Write(raw);
-  }
 }
 
 void TextChannel::Abandon(const std::string& reason) {

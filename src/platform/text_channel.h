@@ -30,10 +30,6 @@ class TextChannel {
   // but should test Failed() and stop.
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
-  // Bytes that come from the instrument (the user name): on the screen they
-  // are shown as UTF-8 text with control bytes replaced; files and printers
-  // receive them as they are.
-  void WriteInstrumentText(std::string_view raw);
   // The writer's own data turned out incomplete (an instrument reply that
   // never came): the channel fails as after a write error, with `reason`.
   // The text not yet out is dropped, a file is not put in place (an older one

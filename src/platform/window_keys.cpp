@@ -1,5 +1,9 @@
 #include "platform/window_keys.h"
 
+#include <algorithm>
+
+#include "platform/utf8.h"
+
 namespace dz {
 
 namespace {
@@ -81,13 +85,7 @@ PcKeyCodes PcKeyForText(std::string_view utf8) {
   if (utf8.empty()) return k;
   // One character: its lead byte says how many bytes follow.
   const auto lead = static_cast<uint8_t>(utf8[0]);
-  size_t length = 1;
-  if (lead >= 0xF0)
-    length = 4;
-  else if (lead >= 0xE0)
-    length = 3;
-  else if (lead >= 0xC0)
-    length = 2;
+  size_t length = static_cast<size_t>(std::max(Utf8SequenceLength(lead), 1));
   if (length > utf8.size()) length = utf8.size();
   k.count = static_cast<int>(length);
   for (size_t i = 0; i < length; ++i) k.codes[i] = static_cast<uint8_t>(utf8[i]);

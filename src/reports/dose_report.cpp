@@ -1,10 +1,10 @@
 #include "reports/dose_report.h"
 
 #include "data/dose.h"
+#include "input/key_reader.h"
 #include "platform/format.h"
 #include "reports/file_naming.h"
 #include "reports/summary.h"
-#include "shell/key_reader.h"
 
 namespace dz {
 namespace {
@@ -62,15 +62,11 @@ std::string ReportLine(const Program& p, const EventRecord& record) {
   const EventTime t = ComputeEventTime(p.data.Start, record);
   std::string line;
   if (t.valid) {
-    line = TwoDigits(static_cast<uint16_t>(t.day)) + "." +
-           TwoDigits(static_cast<uint16_t>(t.month)) + "." +
-           TwoDigits(static_cast<uint16_t>(t.year2)) + ".  ";
+    line = FormatShortDate(t.day, t.month, t.year2) + "  ";
   } else {
     line = "??.??.??.  ";
   }
-  line += TwoDigits(static_cast<uint16_t>(t.hour)) + ":" +
-          TwoDigits(static_cast<uint16_t>(t.minute)) + ":" +
-          TwoDigits(static_cast<uint16_t>(t.second));
+  line += FormatTime(t.hour, t.minute, t.second);
   const int32_t total = record.Total();
   line += FormatInt(record.Kind(), 4) + " sec " + FormatInt(total, 9) + " impulsa";
   if (UsesOldUnit(p.link.FirmwareVersion)) {

@@ -3,7 +3,6 @@
 #include "platform/format.h"
 #include "reports/file_naming.h"
 #include "reports/summary.h"
-#include "shell/key_reader.h"
 
 namespace dz {
 

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "data/cp852.h"
 #include "data/dose.h"
 #include "link/commands.h"
 #include "platform/format.h"
-#include "shell/key_reader.h"
 
 namespace dz {
 namespace {
@@ -17,15 +17,6 @@ bool FirmwareOutdated(uint8_t fw) {
 }
 bool SoftwareOutdated(uint8_t fw) {
   return fw == 110 || fw == 118 || fw == 119 || fw == 127 || fw == 128 || fw == 129 || fw > 130;
-}
-
-std::string Date(int day, int month, int year) {
-  return FormatInt(day) + "." + FormatInt(month) + "." + FormatInt(year) + ". ";
-}
-
-std::string Time(int hour, int minute, int second) {
-  return TwoDigits(static_cast<uint16_t>(hour)) + ":" + TwoDigits(static_cast<uint16_t>(minute)) +
-         ":" + TwoDigits(static_cast<uint16_t>(second));
 }
 
 }  // namespace
@@ -60,14 +51,14 @@ void WriteSummary(Program& p) {
     }
   }
   out.Write("  Korisnik: ");
-  out.WriteInstrumentText(
-      std::string_view(reinterpret_cast<const char*>(&ee[ee::kUserName]), ee::kUserNameLength));
+  WriteInstrumentText(out, std::string_view(reinterpret_cast<const char*>(&ee[ee::kUserName]),
+                                            ee::kUserNameLength));
   out.WriteLine();
-  out.WriteLine("  Startno vrijeme   : " + Date(st[2], st[1], st[0] + 1900) +
-                Time(st[3], st[4], st[5]));
+  out.WriteLine("  Startno vrijeme   : " + FormatDate(st[2], st[1], st[0] + 1900) + " " +
+                FormatTime(st[3], st[4], st[5]));
   const DateTime& now = p.ClockNow;
-  out.WriteLine("  Vrijeme ocitavanja: " + Date(now.day, now.month, now.year) +
-                Time(now.hour, now.minute, now.second));
+  out.WriteLine("  Vrijeme ocitavanja: " + FormatDate(now.day, now.month, now.year) + " " +
+                FormatTime(now.hour, now.minute, now.second));
   out.WriteLine("  Instrument je podesen na " + SourceLabel(p));
 
   const int32_t b0 = GetRamByte(p, ram::kTotalDose);

@@ -1,9 +1,9 @@
 #include "service/alarm_level.h"
 
 #include "data/dose.h"
+#include "input/key_reader.h"
 #include "link/commands.h"
 #include "platform/format.h"
-#include "shell/key_reader.h"
 
 namespace dz {
 

@@ -2,17 +2,11 @@
 
 #include "data/dose.h"
 #include "platform/format.h"
-#include "shell/key_reader.h"
 
 namespace dz {
 namespace {
 
 constexpr const char* kUndefined = "nedefinirano (factC = 0)";
-
-std::string Hex6(int32_t v) {
-  return Hex2(static_cast<uint8_t>((v / 65536) % 256)) +
-         Hex2(static_cast<uint8_t>((v / 256) % 256)) + Hex2(static_cast<uint8_t>(v % 256));
-}
 
 }  // namespace
 

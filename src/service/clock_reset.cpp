@@ -3,7 +3,6 @@
 #include "link/commands.h"
 #include "link/transfers.h"
 #include "platform/format.h"
-#include "shell/key_reader.h"
 
 namespace dz {
 namespace {
@@ -14,12 +13,6 @@ namespace {
 // multiplier are left alone.
 constexpr uint8_t kClearedOnReset[] = {0x2D, 0x2E, 0x32, 0x33, 0x34, 0x38, 0x39, 0x3A, 0x3B,
                                        0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x4B, 0x4C};
-
-std::string TimeText(const DateTime& t) {
-  return TwoDigits(static_cast<uint16_t>(t.hour)) + ":" +
-         TwoDigits(static_cast<uint16_t>(t.minute)) + ":" +
-         TwoDigits(static_cast<uint16_t>(t.second));
-}
 
 }  // namespace
 
@@ -43,7 +36,8 @@ void SetClock(Program& p) {
   SetInstrumentClock(p);
   p.console().SetTextAttribute(7);
   p.console().WriteLine();
-  p.console().WriteLine("  Time is: " + TimeText(p.ClockNow));
+  p.console().WriteLine("  Time is: " +
+                        FormatTime(p.ClockNow.hour, p.ClockNow.minute, p.ClockNow.second));
 }
 
 void PrepareDoseReset(Program& p) {
@@ -89,8 +83,8 @@ void ResetDose(Program& p) {
     p.shell.LastKey = 'Q';
     con.WriteLine();
     const DateTime& t = p.ClockNow;
-    con.WriteLine("  Reset at " + FormatInt(t.day) + "." + FormatInt(t.month) + "." +
-                  FormatInt(t.year) + ". " + TimeText(t));
+    con.WriteLine("  Reset at " + FormatDate(t.day, t.month, t.year) + " " +
+                  FormatTime(t.hour, t.minute, t.second));
   } else {
     con.SetTextAttribute(140);
     con.WriteLine("  Greska u prijenosu\a\a\a\a");

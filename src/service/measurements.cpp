@@ -3,7 +3,6 @@
 #include "data/dose.h"
 #include "link/commands.h"
 #include "platform/format.h"
-#include "shell/key_reader.h"
 
 namespace dz {
 namespace {
@@ -44,8 +43,7 @@ std::string MeasurementDoseLines(const Program& p, const std::array<uint8_t, 12>
 
 std::string MeasurementTimeLine(std::string_view label, uint16_t hours, uint8_t minutes,
                                 uint8_t seconds) {
-  return std::string(label) + TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" +
-         TwoDigits(seconds) + "\r\n";
+  return std::string(label) + FormatTime(hours, minutes, seconds) + "\r\n";
 }
 
 void ShowMeasurements(Program& p) {

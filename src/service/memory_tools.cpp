@@ -1,7 +1,8 @@
 #include "service/memory_tools.h"
 
+#include "input/key_reader.h"
 #include "link/commands.h"
-#include "shell/key_reader.h"
+#include "platform/format.h"
 
 namespace dz {
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "data/dose.h"
+#include "input/line_input.h"
 #include "link/commands.h"
 #include "platform/format.h"
-#include "shell/line_input.h"
 
 namespace dz {
 namespace {

@@ -4,29 +4,26 @@
 #include <utility>
 
 #include "data/cp852.h"
+#include "input/key_reader.h"
+#include "input/line_input.h"
 #include "link/commands.h"
 #include "link/transfers.h"
+#include "platform/utf8.h"
 #include "reports/hex_dump.h"
 #include "reports/summary.h"
 #include "service/memory_tools.h"
-#include "shell/key_reader.h"
-#include "shell/line_input.h"
 
 namespace dz {
 namespace {
 
 constexpr int kCalibrationHalf = 64;
 
-bool IsContinuationByte(char c) {
-  return (static_cast<uint8_t>(c) & 0xC0) == 0x80;
-}
-
 // The first character of `typed` (one UTF-8 sequence) that has no byte.
 std::string FirstUnstorable(std::string_view typed) {
   size_t at = 0;
   while (at < typed.size()) {
     size_t end = at + 1;
-    while (end < typed.size() && IsContinuationByte(typed[end])) ++end;
+    while (end < typed.size() && IsUtf8Continuation(static_cast<uint8_t>(typed[end]))) ++end;
     const std::string_view character = typed.substr(at, end - at);
     if (!Utf8ToCp852(character)) return std::string(character);
     at = end;

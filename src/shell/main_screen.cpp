@@ -3,8 +3,9 @@
 #include <string_view>
 
 #include "graphics/graphics_startup.h"
+#include "input/key_reader.h"
 #include "link/port_access.h"
-#include "shell/key_reader.h"
+#include "platform/format.h"
 #include "shell/readout_menu.h"
 #include "shell/service_menu.h"
 
@@ -22,10 +23,8 @@ void WriteTitleBlock(Program& p) {
   c.SetTextAttribute(10);
   c.WriteLine("Dozimetrijski program TORVA V3        07.08.2011.");
   c.SetTextAttribute(14);
-  c.WriteLine("Danas je " + std::to_string(t.day) + "." + std::to_string(t.month) + "." +
-              std::to_string(t.year) + ". " + TwoDigits(static_cast<uint16_t>(t.hour)) + ":" +
-              TwoDigits(static_cast<uint16_t>(t.minute)) + ":" +
-              TwoDigits(static_cast<uint16_t>(t.second)) + "      Koristi se COM" +
+  c.WriteLine("Danas je " + FormatDate(t.day, t.month, t.year) + " " +
+              FormatTime(t.hour, t.minute, t.second) + "      Koristi se COM" +
               std::to_string(p.link.ComPort + 1));
   c.WriteLine("SPACE: connect   ESC: quit   TAB: change COM port");
 }

@@ -1,6 +1,7 @@
 #include "shell/readout_menu.h"
 
 #include "graphics/dose_diagram.h"
+#include "input/key_reader.h"
 #include "link/commands.h"
 #include "link/event_download.h"
 #include "link/transfers.h"
@@ -10,7 +11,6 @@
 #include "service/clock_reset.h"
 #include "service/measurements.h"
 #include "service/user_name.h"
-#include "shell/key_reader.h"
 
 namespace dz {
 namespace {

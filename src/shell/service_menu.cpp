@@ -1,6 +1,7 @@
 #include "shell/service_menu.h"
 
 #include "graphics/palette_test.h"
+#include "input/key_reader.h"
 #include "link/commands.h"
 #include "link/event_download.h"
 #include "link/transfers.h"
@@ -15,7 +16,6 @@
 #include "service/memory_tools.h"
 #include "service/readjust.h"
 #include "service/user_name.h"
-#include "shell/key_reader.h"
 
 namespace dz {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/line_input.h"
+#include "input/line_input.h"
 #include "support/fakes.h"
 
 namespace dz::test {

@@ -32,5 +32,22 @@ TEST(FormatInt, RightAlignsAndNeverCuts) {
   EXPECT_EQ(FormatBool(false), "FALSE");
 }
 
+TEST(HexAndDigitHelpers, GiveTheirFixedForms) {
+  EXPECT_EQ(Hex2(0) + Hex2(10) + Hex2(255), "000AFF");
+  EXPECT_EQ(Hex6(74565), "012345");
+  EXPECT_EQ(Hex6(16777216), "000000");
+  EXPECT_EQ(TwoDigits(0), "00");
+  EXPECT_EQ(TwoDigits(7), "07");
+  EXPECT_EQ(TwoDigits(59), "59");
+  EXPECT_EQ(TwoDigits(123), "123");
+}
+
+TEST(TimeAndDate, PadAsTheScreenAndReportsShowThem) {
+  EXPECT_EQ(FormatTime(7, 5, 0), "07:05:00");
+  EXPECT_EQ(FormatTime(123, 59, 9), "123:59:09");
+  EXPECT_EQ(FormatDate(3, 7, 2011), "3.7.2011.");
+  EXPECT_EQ(FormatShortDate(3, 7, 9), "03.07.09.");
+}
+
 }  // namespace
 }  // namespace dz

@@ -1,4 +1,4 @@
-#include "shell/key_reader.h"
+#include "input/key_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -51,23 +51,6 @@ TEST(ReadHexByte, EchoesNoControlKey) {
       "a");
   EXPECT_EQ(ReadHexByte(*t), (27 - 48) * 16 + 10);
   EXPECT_EQ(t.console.text, "A");
-}
-
-TEST(HexAndDigitHelpers, WriteTheirFixedForms) {
-  test::TestProgram t;
-  WriteHex2(*t, 0);
-  WriteHex2(*t, 10);
-  WriteHex2(*t, 255);
-  EXPECT_EQ(t.console.text, "000AFF");
-  t.console.Clear();
-  WriteHex6(*t, 74565);
-  t.console.Write(" ");
-  WriteHex6(*t, 16777216);
-  EXPECT_EQ(t.console.text, "012345 000000");
-  EXPECT_EQ(TwoDigits(0), "00");
-  EXPECT_EQ(TwoDigits(7), "07");
-  EXPECT_EQ(TwoDigits(59), "59");
-  EXPECT_EQ(TwoDigits(123), "123");
 }
 
 }  // namespace

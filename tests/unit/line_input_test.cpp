@@ -1,4 +1,4 @@
-#include "shell/line_input.h"
+#include "input/line_input.h"
 
 #include <gtest/gtest.h>
 

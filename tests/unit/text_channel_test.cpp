@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/cp852.h"
 #include "platform/settings.h"
 #include "support/fakes.h"
 
@@ -60,7 +61,7 @@ TEST_F(TextChannelTest, ConsoleShowsTextAndInstrumentBytesSafely) {
   ASSERT_TRUE(channel.Open("CON"));
   EXPECT_TRUE(channel.IsConsole());
   channel.WriteLine("  Korisnik:");
-  channel.WriteInstrumentText("Ivo\x1B[2J\x07\x7F\xE6");  // an escape sequence and a bell
+  WriteInstrumentText(channel, "Ivo\x1B[2J\x07\x7F\xE6");  // an escape sequence and a bell
   EXPECT_TRUE(channel.Close());
   EXPECT_EQ(console.text, "  Korisnik:\r\nIvo?[2J??\xC5\xA0");  // 0xE6 is "Š"
 }
@@ -71,7 +72,7 @@ TEST_F(TextChannelTest, FileKeepsInstrumentBytesAndReplacesTheOldFile) {
   ASSERT_TRUE(channel.Open(path));
   EXPECT_FALSE(channel.IsConsole());
   channel.WriteLine("line");
-  channel.WriteInstrumentText("\x01\xE6");
+  WriteInstrumentText(channel, "\x01\xE6");
   // Nothing has replaced the old file while it is written.
   EXPECT_EQ(Read(path), "an older and much longer report that must go entirely");
   EXPECT_TRUE(channel.Close());

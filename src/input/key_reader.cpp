@@ -1,14 +1,10 @@
-#include "shell/key_reader.h"
+#include "input/key_reader.h"
 
 namespace dz {
 namespace {
 
 uint8_t UpperCase(uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
-}
-
-char HexDigit(int v) {
-  return static_cast<char>(v <= 9 ? v + 48 : v + 55);
 }
 
 }  // namespace
@@ -42,25 +38,6 @@ int16_t ReadHexByte(Program& p) {
   int16_t result = static_cast<int16_t>(high * 16 + (p.shell.LastKey - 48));
   if (p.shell.LastKey > '9') result = static_cast<int16_t>(result - 7);
   return result;
-}
-
-std::string Hex2(uint8_t b) {
-  return {HexDigit(b >> 4), HexDigit(b % 16)};
-}
-
-void WriteHex2(Program& p, uint8_t b) {
-  p.console().Write(Hex2(b));
-}
-
-void WriteHex6(Program& p, int32_t v) {
-  WriteHex2(p, static_cast<uint8_t>((v / 65536) % 256));
-  WriteHex2(p, static_cast<uint8_t>((v / 256) % 256));
-  WriteHex2(p, static_cast<uint8_t>(v % 256));
-}
-
-std::string TwoDigits(uint16_t n) {
-  std::string text = std::to_string(n);
-  return text.size() == 1 ? "0" + text : text;
 }
 
 }  // namespace dz

@@ -1,6 +1,8 @@
-#include "shell/line_input.h"
+#include "input/line_input.h"
 
 #include <limits>
+
+#include "platform/utf8.h"
 
 namespace dz {
 namespace {
@@ -10,32 +12,17 @@ constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kDelete = 127;
 
-bool IsContinuationByte(uint8_t b) {
-  return (b & 0xC0) == 0x80;
-}
-
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-// The continuation bytes a UTF-8 lead byte announces; -1 for a byte that
-// leads no character (a stray continuation byte, 0xC0, 0xC1, 0xF5..0xFF).
-int ContinuationsOf(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 1;
-  if (lead >= 0xE0 && lead <= 0xEF) return 2;
-  if (lead >= 0xF0 && lead <= 0xF4) return 3;
-  return -1;
 }
 
 // A whole UTF-8 sequence that is a character the terminal shows: no overlong
 // form, no surrogate, nothing beyond U+10FFFF, and no C1 control (U+0080 to
 // U+009F, which a terminal may take as the start of a control sequence).
 bool IsShownCharacter(std::string_view s) {
-  const auto lead = static_cast<uint8_t>(s[0]);
-  char32_t c = lead & (0x7F >> s.size());
-  for (size_t i = 1; i < s.size(); ++i) c = (c << 6) | (static_cast<uint8_t>(s[i]) & 0x3F);
-  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  return c >= kLeast[s.size()] && c > 0x9F && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
+  size_t at = 0;
+  const std::optional<char32_t> c = DecodeUtf8(s, at);
+  return c && at == s.size() && *c > 0x9F;
 }
 
 }  // namespace
@@ -69,7 +56,7 @@ std::string ReadLineText(Program& p, size_t maxLength) {
         continue;
       }
       if (line.empty()) continue;
-      while (!line.empty() && IsContinuationByte(static_cast<uint8_t>(line.back())))
+      while (!line.empty() && IsUtf8Continuation(static_cast<uint8_t>(line.back())))
         line.pop_back();
       if (!line.empty()) line.pop_back();
       --characters;
@@ -77,7 +64,7 @@ std::string ReadLineText(Program& p, size_t maxLength) {
       continue;
     }
     if (key < 0x20) continue;  // other control keys are no text
-    if (IsContinuationByte(key)) {
+    if (IsUtf8Continuation(key)) {
       if (missing == 0) continue;  // belongs to no character
       partial.push_back(static_cast<char>(key));
       if (--missing == 0) {
@@ -92,7 +79,7 @@ std::string ReadLineText(Program& p, size_t maxLength) {
       add(std::string(1, static_cast<char>(key)));
       continue;
     }
-    missing = ContinuationsOf(key);
+    missing = Utf8SequenceLength(key) - 1;
     if (missing > 0) {
       partial.push_back(static_cast<char>(key));
     } else {

@@ -1,0 +1,34 @@
+#include "platform/utf8.h"
+
+namespace dz {
+
+int Utf8SequenceLength(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+std::optional<char32_t> DecodeUtf8(std::string_view s, size_t& at) {
+  if (at >= s.size()) return std::nullopt;
+  const auto lead = static_cast<uint8_t>(s[at]);
+  const int length = Utf8SequenceLength(lead);
+  if (length == 0 || at + static_cast<size_t>(length) > s.size()) return std::nullopt;
+  if (length == 1) {
+    ++at;
+    return lead;
+  }
+  char32_t c = lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto b = static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
+    if (!IsUtf8Continuation(b)) return std::nullopt;
+    c = (c << 6) | (b & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  at += static_cast<size_t>(length);
+  return c;
+}
+
+}  // namespace dz

@@ -1,0 +1,26 @@
+// UTF-8 of the terminal and the window's text input: the length a lead byte
+// announces and the decoding of one character, strict (no overlong form, no
+// surrogate, nothing beyond U+10FFFF).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace dz {
+
+// A byte that continues a character (10xxxxxx).
+inline bool IsUtf8Continuation(uint8_t b) {
+  return (b & 0xC0) == 0x80;
+}
+
+// Bytes of the character a lead byte starts: 1 for ASCII, 2 to 4 for a lead
+// byte, 0 for a byte that starts no character (a continuation byte, 0xC0,
+// 0xC1, 0xF5 to 0xFF).
+int Utf8SequenceLength(uint8_t lead);
+
+// Decodes the character at `at` and moves `at` past it.  A malformed,
+// overlong, surrogate or cut-short sequence gives nullopt and leaves `at`.
+std::optional<char32_t> DecodeUtf8(std::string_view s, size_t& at);
+
+}  // namespace dz

@@ -1,0 +1,2 @@
+// The top layer of the layer check's faulty tree.
+#pragma once
