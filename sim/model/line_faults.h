@@ -3,10 +3,18 @@
 // dead, a line that hangs up.  Decides the fate of each byte; the caller acts.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "model/rng.h"
 
 namespace dz::sim {
+
+// A chosen byte the instrument sends, counted from 1 over everything it sends
+// from its start, and what happens to it.
+struct ChosenByte {
+  int64_t number = 0;
+  uint8_t xorMask = 0;  // corruption: the byte arrives as byte ^ xorMask
+};
 
 struct FaultOptions {
   double drop = 0;           // probability that a byte is lost
@@ -16,6 +24,10 @@ struct FaultOptions {
   bool silent = false;       // nothing the instrument sends reaches the line
   int64_t hangupAfter = -1;  // after this many bytes the line hangs up (once)
   uint64_t seed = 1;
+  // Deterministic faults on chosen bytes.  They take no random draws, so the
+  // random faults of a seed fall on the same bytes with or without them.
+  std::vector<int64_t> dropBytes;
+  std::vector<ChosenByte> corruptBytes;
 };
 
 struct ByteFate {

@@ -1,5 +1,6 @@
 #include "sim_options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,195 @@ bool ParseDate(const std::string& text, DateTime& out) {
   return out.day == d && out.month == mo;  // no 31 February
 }
 
+// One option of the command line: its name, whether a value follows (as
+// "--name value" or "--name=value"), and how the value is taken.  `apply`
+// returns null when it took the value, else what the option wants instead.
+struct OptionSpec {
+  const char* name;
+  bool takesValue;
+  const char* (*apply)(const std::string& value, SimOptions& o);
+};
+
+const char* TakeInt(const std::string& value, int64_t lo, int64_t hi, int& out, const char* wants) {
+  int64_t n = 0;
+  if (!ParseInteger(value.c_str(), lo, hi, n)) return wants;
+  out = static_cast<int>(n);
+  return nullptr;
+}
+
+const char* TakeOptionalInt(const std::string& value, int64_t lo, int64_t hi,
+                            std::optional<int>& out, const char* wants) {
+  int n = 0;
+  if (const char* bad = TakeInt(value, lo, hi, n, wants)) return bad;
+  out = n;
+  return nullptr;
+}
+
+const char* TakeReal(const std::string& value, double lo, double hi, double& out,
+                     const char* wants) {
+  return ParseReal(value.c_str(), lo, hi, out) ? nullptr : wants;
+}
+
+const char* TakeByteCount(const std::string& value, int64_t& out) {
+  return ParseInteger(value.c_str(), 1, INT64_MAX, out) ? nullptr : "a number of bytes, 1 or more";
+}
+
+// N or N:XOR, N counted from 1; XOR in decimal or as 0x.. (0xFF when left out).
+bool ParseChosenByte(const std::string& text, ChosenByte& out) {
+  const size_t colon = text.find(':');
+  if (!ParseInteger(text.substr(0, colon).c_str(), 1, INT64_MAX, out.number)) return false;
+  out.xorMask = 0xFF;
+  if (colon == std::string::npos) return true;
+  std::string mask = text.substr(colon + 1);
+  int64_t m = 0;
+  bool ok = false;
+  if (mask.size() > 2 && mask[0] == '0' && (mask[1] == 'x' || mask[1] == 'X')) {
+    char* end = nullptr;
+    errno = 0;
+    m = std::strtoll(mask.c_str() + 2, &end, 16);
+    ok = errno == 0 && *end == '\0' && std::isxdigit(static_cast<unsigned char>(mask[2]));
+  } else {
+    ok = ParseInteger(mask.c_str(), 1, 255, m);
+  }
+  if (!ok || m < 1 || m > 255) return false;
+  out.xorMask = static_cast<uint8_t>(m);
+  return true;
+}
+
+constexpr const char* kByteRange = "a number from 0 to 255";
+
+const OptionSpec kOptions[] = {
+    {"--help", false,
+     [](const std::string&, SimOptions& o) -> const char* {
+       o.help = true;
+       return nullptr;
+     }},
+    {"-h", false,
+     [](const std::string&, SimOptions& o) -> const char* {
+       o.help = true;
+       return nullptr;
+     }},
+    {"--line-rate", false,
+     [](const std::string&, SimOptions& o) -> const char* {
+       o.lineRate = true;
+       return nullptr;
+     }},
+    {"--silent", false,
+     [](const std::string&, SimOptions& o) -> const char* {
+       o.faults.silent = true;
+       return nullptr;
+     }},
+    {"--init", false,
+     [](const std::string&, SimOptions& o) -> const char* {
+       o.initOnly = true;
+       return nullptr;
+     }},
+    {"--firmware", true,
+     [](const std::string& v, SimOptions& o) {
+       return TakeOptionalInt(v, 0, 255, o.firmware, kByteRange);
+     }},
+    {"--connect-reply", true,
+     [](const std::string& v, SimOptions& o) {
+       return TakeOptionalInt(v, 0, 255, o.connectReply, kByteRange);
+     }},
+    {"--records", true,
+     [](const std::string& v, SimOptions& o) {
+       return TakeOptionalInt(v, 0, 4064, o.records, "a number from 0 to 4064");
+     }},
+    {"--start", true,
+     [](const std::string& v, SimOptions& o) -> const char* {
+       DateTime t;
+       if (!ParseDate(v, t)) return "a date YYYY-MM-DD[THH:MM[:SS]] from 1900 to 2155";
+       o.start = t;
+       return nullptr;
+     }},
+    {"--dosimeter", true,
+     [](const std::string& v, SimOptions& o) {
+       return TakeOptionalInt(v, 0, 65535, o.dosimeter, "a number from 0 to 65535");
+     }},
+    {"--user", true,
+     [](const std::string& v, SimOptions& o) -> const char* {
+       if (v.size() > 16) return "a name of at most 16 characters";
+       o.user = v;
+       return nullptr;
+     }},
+    {"--state", true,
+     [](const std::string& v, SimOptions& o) -> const char* {
+       o.statePath = v;
+       return nullptr;
+     }},
+    {"--link", true,
+     [](const std::string& v, SimOptions& o) -> const char* {
+       o.linkPath = v;
+       return nullptr;
+     }},
+    {"--log", true,
+     [](const std::string& v, SimOptions& o) -> const char* {
+       o.logPath = v;
+       return nullptr;
+     }},
+    {"--rate", true,
+     [](const std::string& v, SimOptions& o) {
+       return TakeReal(v, 0, 100000, o.rateUsvPerHour, "a dose rate in uSv/h from 0 to 100000");
+     }},
+    {"--record-interval", true,
+     [](const std::string& v, SimOptions& o) -> const char* {
+       const char* wants = "0 (no records) or seconds from 60 to 86400";
+       int s = 0;
+       if (TakeInt(v, 0, 86400, s, wants) || (s > 0 && s < 60)) return wants;
+       o.recordIntervalSeconds = s;
+       return nullptr;
+     }},
+    {"--special-every", true,
+     [](const std::string& v, SimOptions& o) {
+       return TakeReal(v, 0, 100000, o.specialEveryHours, "hours (0: no special records)");
+     }},
+    {"--seed", true,
+     [](const std::string& v, SimOptions& o) -> const char* {
+       int64_t n = 0;
+       if (!ParseInteger(v.c_str(), 0, INT64_MAX, n)) return "a number";
+       o.seed = static_cast<uint64_t>(n);
+       return nullptr;
+     }},
+    {"--drop", true,
+     [](const std::string& v, SimOptions& o) {
+       return TakeReal(v, 0, 1, o.faults.drop, "a probability from 0 to 1");
+     }},
+    {"--corrupt", true,
+     [](const std::string& v, SimOptions& o) {
+       return TakeReal(v, 0, 1, o.faults.corrupt, "a probability from 0 to 1");
+     }},
+    {"--drop-byte", true,
+     [](const std::string& v, SimOptions& o) -> const char* {
+       int64_t n = 0;
+       if (TakeByteCount(v, n)) return "the number of a byte, 1 or more";
+       o.faults.dropBytes.push_back(n);
+       return nullptr;
+     }},
+    {"--corrupt-byte", true,
+     [](const std::string& v, SimOptions& o) -> const char* {
+       ChosenByte c;
+       if (!ParseChosenByte(v, c)) return "N or N:XOR, a byte number 1 or more and a mask 1 to 255";
+       o.faults.corruptBytes.push_back(c);
+       return nullptr;
+     }},
+    {"--delay-ms", true,
+     [](const std::string& v, SimOptions& o) {
+       return TakeInt(v, 0, 60000, o.faults.delayMs, "milliseconds from 0 to 60000");
+     }},
+    {"--stall-after", true,
+     [](const std::string& v, SimOptions& o) { return TakeByteCount(v, o.faults.stallAfter); }},
+    {"--hangup-after", true,
+     [](const std::string& v, SimOptions& o) { return TakeByteCount(v, o.faults.hangupAfter); }},
+};
+
+const OptionSpec* FindOption(const std::string& name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool HasCreationOptions(const SimOptions& o) {
@@ -68,109 +258,35 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& out, std::string& error)
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--") {
-      for (int j = i + 1; j < argc; ++j) o.command.emplace_back(argv[j]);
+      o.command.assign(argv + i + 1, argv + argc);
       if (o.command.empty()) {
         error = "-- must be followed by a program to run";
         return false;
       }
       break;
     }
-    // Options without a value.
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-      continue;
-    }
-    if (arg == "--line-rate") {
-      o.lineRate = true;
-      continue;
-    }
-    if (arg == "--silent") {
-      o.faults.silent = true;
-      continue;
-    }
-    if (arg == "--init") {
-      o.initOnly = true;
-      continue;
-    }
-    // Options with a value, as "--name value" or "--name=value".
     std::string name = arg, value;
-    bool hasValue = false;
+    bool inline_value = false;
     if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
-      hasValue = true;
+      inline_value = true;
     }
-    static constexpr const char* kValued[] = {
-        "--firmware",    "--connect-reply", "--records",         "--start",
-        "--dosimeter",   "--user",          "--state",           "--link",
-        "--log",         "--rate",          "--record-interval", "--special-every",
-        "--seed",        "--drop",          "--corrupt",         "--delay-ms",
-        "--stall-after", "--hangup-after"};
-    bool known = false;
-    for (const char* k : kValued) known = known || name == k;
-    if (!known) {
+    const OptionSpec* spec = FindOption(name);
+    if (!spec || (!spec->takesValue && inline_value)) {
       error = "unknown option " + arg;
       return false;
     }
-    if (!hasValue) {
+    if (spec->takesValue && !inline_value) {
       if (i + 1 >= argc) {
         error = name + " needs a value";
         return false;
       }
       value = argv[++i];
     }
-    const char* v = value.c_str();
-    int64_t n = 0;
-    double x = 0;
-    auto bad = [&](const char* what) {
-      error = name + " wants " + what + ", not \"" + value + "\"";
+    if (const char* wants = spec->apply(value, o)) {
+      error = name + " wants " + wants + ", not \"" + value + "\"";
       return false;
-    };
-    if (name == "--firmware" || name == "--connect-reply") {
-      if (!ParseInteger(v, 0, 255, n)) return bad("a number from 0 to 255");
-      (name == "--firmware" ? o.firmware : o.connectReply) = static_cast<int>(n);
-    } else if (name == "--records") {
-      if (!ParseInteger(v, 0, 4064, n)) return bad("a number from 0 to 4064");
-      o.records = static_cast<int>(n);
-    } else if (name == "--start") {
-      DateTime t;
-      if (!ParseDate(value, t)) return bad("a date YYYY-MM-DD[THH:MM[:SS]] from 1900 to 2155");
-      o.start = t;
-    } else if (name == "--dosimeter") {
-      if (!ParseInteger(v, 0, 65535, n)) return bad("a number from 0 to 65535");
-      o.dosimeter = static_cast<int>(n);
-    } else if (name == "--user") {
-      if (value.size() > 16) return bad("a name of at most 16 characters");
-      o.user = value;
-    } else if (name == "--state") {
-      o.statePath = value;
-    } else if (name == "--link") {
-      o.linkPath = value;
-    } else if (name == "--log") {
-      o.logPath = value;
-    } else if (name == "--rate") {
-      if (!ParseReal(v, 0, 100000, x)) return bad("a dose rate in uSv/h from 0 to 100000");
-      o.rateUsvPerHour = x;
-    } else if (name == "--record-interval") {
-      if (!ParseInteger(v, 0, 86400, n) || (n > 0 && n < 60)) {
-        return bad("0 (no records) or seconds from 60 to 86400");
-      }
-      o.recordIntervalSeconds = static_cast<int>(n);
-    } else if (name == "--special-every") {
-      if (!ParseReal(v, 0, 100000, x)) return bad("hours (0: no special records)");
-      o.specialEveryHours = x;
-    } else if (name == "--seed") {
-      if (!ParseInteger(v, 0, INT64_MAX, n)) return bad("a number");
-      o.seed = static_cast<uint64_t>(n);
-    } else if (name == "--drop" || name == "--corrupt") {
-      if (!ParseReal(v, 0, 1, x)) return bad("a probability from 0 to 1");
-      (name == "--drop" ? o.faults.drop : o.faults.corrupt) = x;
-    } else if (name == "--delay-ms") {
-      if (!ParseInteger(v, 0, 60000, n)) return bad("milliseconds from 0 to 60000");
-      o.faults.delayMs = static_cast<int>(n);
-    } else if (name == "--stall-after" || name == "--hangup-after") {
-      if (!ParseInteger(v, 1, INT64_MAX, n)) return bad("a number of bytes, 1 or more");
-      (name == "--stall-after" ? o.faults.stallAfter : o.faults.hangupAfter) = n;
     }
   }
   if (o.initOnly && o.statePath.empty()) {
@@ -223,6 +339,13 @@ Faults on the bytes the instrument sends:
   --silent             nothing the instrument sends reaches the line
   --hangup-after N     after N bytes, hang up the device; a new one comes up a
                        second later (new path on standard output, --link moved)
+  --drop-byte N        lose the N-th byte the instrument sends, counted from 1
+                       over everything it sends from its start (may be given
+                       more than once)
+  --corrupt-byte N[:XOR]  change the N-th byte the instrument sends (counted
+                       the same way) to that byte XOR the mask, 1..255 in
+                       decimal or 0x.. (default 0xFF); may be given more than
+                       once
 
   -- PROGRAM [ARG]...  run PROGRAM with DOZIMETAR_COM1 set to the device and
                        stop when it ends, with its exit code

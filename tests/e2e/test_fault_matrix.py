@@ -6,9 +6,9 @@ adapter pulled): the program says what went wrong, a key ends the wait, nothing
 claims success, no file holds what was not received, and the next connect works
 once the fault is gone.
 
-Lost and changed bytes are chosen by the simulator's seed: the seed of each
-case is picked so that exactly one byte of the operation under test is hit and
-none of the bytes around it, and the byte log confirms it.  A silent
+Lost and changed bytes are chosen by their number among the bytes the
+instrument sends (--drop-byte, --corrupt-byte), worked out below from the
+replies of the protocol; the byte log confirms that exactly that byte was hit.  A silent
 instrument is reached through the service menu, which sends its commands
 without a connection.  The waits of a silent and a hung-up line are also timed
 for the processor: next to nothing.
@@ -35,68 +35,67 @@ MAIN_PROMPT = "SPACE: connect   ESC: quit   TAB: change COM port"
 # Keys that end a wait and do nothing else where they land.
 IDLE_KEY = {"main": "x", "readout": "x", "service": "k"}
 
-# Bytes the instrument sends, numbered from 1 as the simulator counts them,
-# for firmware 126 (no RAM write after connecting, block writes confirmed).
-O_BYTE = 2               # the probe reply, then 'o', one byte and the trailer
-READ = (6, 137)          # 128 data bytes, the sum, the trailer
-READ_DATA = (6, 133)
-SUMMARY_END = 155        # version (3) and the summary's five RAM reads (15)
-RECORD_BYTES = (SUMMARY_END + 3, SUMMARY_END + 2 + RECORDS * 8)
-VIEW = (SUMMARY_END + 1, SUMMARY_END + 22 * 3)   # 22 RAM reads of the measurement view
-INFO = (SUMMARY_END + 1, SUMMARY_END + 15)
-RESET_RAM = (SUMMARY_END + 1, SUMMARY_END + 22 * 2)  # 22 RAM writes, a trailer each
-RESET_SUM = (SUMMARY_END + 22 * 2 + 1, SUMMARY_END + 22 * 2 + 2)
-# Service menu: C (5 bytes), R (132), then W: version (3), sum (2), trailer of 'Y'.
-WRITE_SUM = (141, 142)
+# Bytes the instrument sends, numbered from 1 over everything it sends since
+# it started, as the simulator counts them for --drop-byte N, --corrupt-byte N,
+# --stall-after N and --hangup-after N; for firmware 126 (no RAM write after
+# connecting, block writes confirmed).  Every reply ends with a trailer, CR LF.
+TRAILER = 2
+CONNECT = 5          # the probe reply, then 'o', 'k' and the trailer
+O_BYTE = 2           # the 'o' of the connect reply
+BLOCK = 128          # a configuration block; its sum is two bytes, low byte first
+SUM = 2
+VERSION = 1 + TRAILER
+RAM_REPLY = 1 + TRAILER          # a RAM read: the byte, the trailer
+RAM_WRITE_REPLY = TRAILER        # a RAM write: the trailer
 
 
-def _splitmix(state):
-    state = (state + 0x9E3779B97F4A7C15) & 0xFFFFFFFFFFFFFFFF
-    z = state
-    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & 0xFFFFFFFFFFFFFFFF
-    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & 0xFFFFFFFFFFFFFFFF
-    return state, z ^ (z >> 31)
+def config_byte(i):
+    """Configuration byte i (from 0) in the read that follows the connect."""
+    return CONNECT + 1 + i
 
 
-class LineFaults:
-    """The simulator's choice of lost and changed bytes for one seed, byte
-    after byte, as it makes it (its generator and the order of its draws)."""
-
-    def __init__(self, seed, drop, corrupt):
-        self.state = seed ^ 0xFA017
-        self.drop, self.corrupt = drop, corrupt
-
-    def _uniform(self):
-        self.state, r = _splitmix(self.state)
-        return (r >> 11) * 2.0 ** -53
-
-    def next_hit(self):
-        """Whether the next byte is lost or changed."""
-        if self.drop > 0 and self._uniform() < self.drop:
-            return True
-        if self.corrupt > 0 and self._uniform() < self.corrupt:
-            self._uniform()  # the value it is changed by
-            return True
-        return False
+READ = (config_byte(0), CONNECT + BLOCK + SUM + TRAILER)   # the whole reply
+# After the read: the version and the summary's five RAM reads.
+SUMMARY_READS = 5
+SUMMARY_END = READ[1] + VERSION + SUMMARY_READS * RAM_REPLY
 
 
-def seed_hitting(kind, first, last, horizon=600, p=0.002):
-    """Simulator options (--drop or --corrupt with a seed) whose only fault in
-    the first `horizon` bytes is one byte from `first` to `last`, and that byte."""
-    drop, corrupt = (p, 0) if kind == "drop" else (0, p)
-    for seed in range(1, 1000000):
-        faults = LineFaults(seed, drop, corrupt)
-        hit = None
-        for n in range(1, horizon + 1):
-            if faults.next_hit():
-                if hit is not None or not first <= n <= last:
-                    break
-                hit = n
-            elif n == last and hit is None:
-                break
-        else:
-            return ["--%s" % kind, str(p), "--seed", str(seed)], hit
-    raise AssertionError("no seed hits bytes %d..%d" % (first, last))
+def after_summary(offset):
+    """Byte `offset` (from 0) of what the instrument sends after the summary."""
+    return SUMMARY_END + 1 + offset
+
+
+def record_byte(k, i=0):
+    """Byte i (from 0) of record k (from 1) of the download after the summary:
+    the reply opens with the record count (2 bytes), then 8 bytes a record."""
+    return after_summary(2 + 8 * (k - 1) + i)
+
+
+def ram_read_value(k):
+    """The value byte of RAM read k (from 1) after the summary."""
+    return after_summary(RAM_REPLY * (k - 1))
+
+
+def ram_write_trailer(k):
+    """The first trailer byte of RAM write k (from 1) after the summary."""
+    return after_summary(RAM_WRITE_REPLY * (k - 1))
+
+
+RESET_WRITES = 22                 # RAM writes of the dose reset, then the high half
+RESET_SUM_LOW = after_summary(RAM_WRITE_REPLY * RESET_WRITES)
+# Service menu: C, R, then W: the version, the sum and the trailer of 'Y'.
+_BEFORE_WRITE_SUM = CONNECT + BLOCK + SUM + TRAILER + VERSION
+WRITE_SUM = (_BEFORE_WRITE_SUM + 1, _BEFORE_WRITE_SUM + 2)  # low byte, high byte
+
+
+def dropping(n):
+    """Simulator options that lose byte n, and n."""
+    return ["--drop-byte", str(n)], n
+
+
+def corrupting(n):
+    """Simulator options that change byte n (every bit flipped), and n."""
+    return ["--corrupt-byte", str(n)], n
 
 
 def cpu_seconds(pid):
@@ -269,8 +268,8 @@ class FaultMatrix(unittest.TestCase):
         self.assertEqual(bench.dz.quit(), 0)
 
     def test_connect(self):
-        drop = seed_hitting("drop", O_BYTE, O_BYTE)
-        corrupt = seed_hitting("corrupt", O_BYTE, O_BYTE)
+        drop = dropping(O_BYTE)
+        corrupt = corrupting(O_BYTE)
         cases = [
             ("lost 'o'", drop[0], "97 ", drop[1]),
             # An instrument that answers the probe with anything but 'o' is
@@ -285,8 +284,9 @@ class FaultMatrix(unittest.TestCase):
                           cpu=name in ("silent", "hang-up after the probe reply"))
 
     def test_configuration_read(self):
-        drop = seed_hitting("drop", *READ_DATA)
-        corrupt = seed_hitting("corrupt", *READ_DATA)
+        # The first byte of the high half, in the middle of the block.
+        drop = dropping(config_byte(BLOCK // 2))
+        corrupt = corrupting(config_byte(BLOCK // 2))
         middle = str((READ[0] + READ[1]) // 2)
 
         def no_summary(bench, before, shown):
@@ -321,9 +321,9 @@ class FaultMatrix(unittest.TestCase):
         return records, dose[0] if dose else None
 
     def test_event_download(self):
-        drop = seed_hitting("drop", *RECORD_BYTES)
-        corrupt = seed_hitting("corrupt", *RECORD_BYTES)
-        middle = str(RECORD_BYTES[0] + 8 * 17 + 3)  # in record 18
+        drop = dropping(record_byte(RECORDS // 2, 3))
+        corrupt = corrupting(record_byte(RECORDS // 2, 3))
+        middle = str(record_byte(18, 3))
 
         def not_saved(bench, before, shown):
             # The summary of the data file needs the instrument, whose line is
@@ -381,7 +381,7 @@ class FaultMatrix(unittest.TestCase):
         # before: the lost byte is never acknowledged, the key's wait sends
         # the acknowledgement, and the byte that releases must not become the
         # dose of the summary or of the data file after it.
-        drop = seed_hitting("drop", *RECORD_BYTES)
+        drop = dropping(record_byte(RECORDS // 2, 3))
         bench = Bench(self, drop[0], connect_reply=250)
         bench.dz.main_screen()
         bench.send(" ")
@@ -406,13 +406,16 @@ class FaultMatrix(unittest.TestCase):
 
     def test_ram_reads(self):
         cases = []
-        for key, label, first, last in (("v", "measurement view", *VIEW),
-                                        ("?", "summary", *INFO)):
-            drop = seed_hitting("drop", first, last)
+        # Both read more than four RAM bytes (the view 22, the summary 5): the
+        # value of the fourth is lost, or the line stops after the first
+        # trailer byte of the third.
+        for key, label in (("v", "measurement view"), ("?", "summary")):
+            drop = dropping(ram_read_value(4))
+            cut = str(ram_read_value(3) + 1)
             cases += [
                 (label + ", lost byte", drop[0], key, drop[1]),
-                (label + ", stall", ["--stall-after", str(first + 7)], key, None),
-                (label + ", hang-up", ["--hangup-after", str(first + 7)], key, None),
+                (label + ", stall", ["--stall-after", cut], key, None),
+                (label + ", hang-up", ["--hangup-after", cut], key, None),
             ]
         for name, args, key, hit in cases:
             # The values shown carry no meaning after the abort, and it is said.
@@ -423,8 +426,8 @@ class FaultMatrix(unittest.TestCase):
                           True, ["transfer aborted\r\n"])
 
     def test_block_write(self):
-        drop = seed_hitting("drop", *WRITE_SUM)
-        corrupt = seed_hitting("corrupt", *WRITE_SUM)
+        drop = dropping(WRITE_SUM[1])
+        corrupt = corrupting(WRITE_SUM[1])
 
         def rejected(bench, before, shown):
             # The edited byte did not reach the instrument: the block was
@@ -489,8 +492,8 @@ class FaultMatrix(unittest.TestCase):
         return check
 
     def test_dose_reset(self):
-        corrupt = seed_hitting("corrupt", *RESET_SUM)
-        middle = str(RESET_RAM[0] + 11)
+        corrupt = corrupting(RESET_SUM_LOW)
+        middle = str(ram_write_trailer(6) + 1)  # the sixth RAM write's whole reply
 
         def start_kept(bench, before, shown):
             # The new start time was not taken: the instrument rejected the block.
@@ -520,9 +523,10 @@ class FaultMatrix(unittest.TestCase):
         # A RAM command's trailer is only its reply's end: the command was
         # carried out, the key stands in for the lost byte, and the reset is
         # one (so said, and so held by the instrument).
-        drop = seed_hitting("drop", *RESET_RAM)
+        drop = dropping(ram_write_trailer(RESET_WRITES // 2))
         for name, args, hit in (("lost trailer byte", drop[0], drop[1]),
-                                ("stall", ["--stall-after", str(RESET_RAM[0] + 11)], None)):
+                                ("stall", ["--stall-after", str(ram_write_trailer(6) + 1)],
+                                 None)):
             with self.subTest(name):
                 bench = Bench(self, args)
                 bench.dz.main_screen()
@@ -542,7 +546,7 @@ class FaultMatrix(unittest.TestCase):
     def test_dose_reset_after_a_read_with_a_wrong_sum_writes_nothing(self):
         # The image holds a changed byte in its high half (the user name, the
         # alarm level, the thresholds): written back, it would stay there.
-        corrupt = seed_hitting("corrupt", READ_DATA[0] + 64, READ_DATA[1])
+        corrupt = corrupting(config_byte(64))  # the first letter of the user name
         bench = Bench(self, corrupt[0])
         before = bench.sim.read_state()
         bench.dz.main_screen()

@@ -47,6 +47,7 @@ class Device(SimTest):
         for opt in ["--firmware", "--connect-reply", "--records", "--start", "--dosimeter",
                     "--user", "--state", "--link", "--log", "--line-rate", "--drop", "--corrupt",
                     "--delay-ms", "--stall-after", "--silent", "--hangup-after", "--seed",
+                    "--drop-byte", "--corrupt-byte",
                     "--rate", "--record-interval", "--init", "--help"]:
             self.assertIn(opt, out.stdout)
 
@@ -55,7 +56,9 @@ class Device(SimTest):
                             (["--bogus"], "unknown option --bogus"),
                             (["--start", "2024-02-30"], "--start wants a date"),
                             (["--user", "x" * 17], "at most 16 characters"),
-                            (["--init"], "--init needs --state FILE")]:
+                            (["--init"], "--init needs --state FILE"),
+                            (["--drop-byte", "0"], "--drop-byte wants the number of a byte"),
+                            (["--corrupt-byte", "3:0"], "--corrupt-byte wants N or N:XOR")]:
             out = subprocess.run([sim_binary(), *args], capture_output=True, text=True, timeout=10)
             self.assertEqual(out.returncode, 2, args)
             self.assertIn(words, out.stderr)
@@ -248,6 +251,20 @@ class Faults(SimTest):
         out = [e for e in sim.read_log() if e.direction == "out"]
         self.assertEqual(out[0].byte, got[0])
         self.assertEqual(out[0].note, "corrupted 61")
+
+    def test_chosen_bytes_are_lost_or_changed(self):
+        # Counted from 1 over everything the instrument sends: the probe
+        # reply (1), then "ok" CR LF (2 to 5).  Each option may come more than
+        # once; a mask left out flips every bit.
+        sim = self.start("--drop-byte", "2", "--corrupt-byte", "3:0x20", "--drop-byte", "4",
+                         "--corrupt-byte", "5")
+        with Line(sim.device) as line:
+            self.assertEqual(line.exchange([0x00], 1), bytes([97]))
+            self.assertEqual(line.exchange(b"a", 4, timeout=0.5), b"K" + bytes([0x0A ^ 0xFF]))
+            self.assertEqual(line.exchange(b"v", 3), bytes([126]) + CRLF)
+        time.sleep(0.1)
+        self.assertEqual([e.note for e in sim.read_log() if e.direction == "out"][:5],
+                         ["", "dropped", "corrupted 6B", "dropped", "corrupted 0A"])
 
     def test_the_same_seed_gives_the_same_faults(self):
         def run(seed):
