@@ -43,8 +43,12 @@ bool OpenGraphics(Program& p) {
 
 uint8_t WaitGraphicsKey(Program& p) {
   GraphicsLibrary* g = p.svc.graphics;
-  if (!g) return p.svc.keyboard.WaitKey();
-  return g->WaitKey(p.svc.keyboard, MakeFileName(p, ".PNG"));
+  const uint8_t key =
+      g ? g->WaitKey(p.svc.keyboard, MakeFileName(p, ".PNG")) : p.svc.keyboard.WaitKey();
+  // An arrow or function key closes the screen as one key: its scan code is
+  // taken too, or the menu would run it as a command of its own (Up is 'H').
+  if (key == 0) p.svc.keyboard.WaitKey();
+  return key;
 }
 
 void CloseGraphics(Program& p) {

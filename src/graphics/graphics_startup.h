@@ -15,8 +15,8 @@ void InstallGraphicsDriver(Program& p);
 // "Graph Driver:" line is written, the program is ended with exit code 1, and
 // (where ending returns, as in tests) false comes back with graphics closed.
 bool OpenGraphics(Program& p);
-// Shows the finished screen and returns the key that ends it, as read (an
-// extended key gives 0 and leaves its scan code for the next key read).
+// Shows the finished screen and returns the key that ends it, as read.  An
+// extended key gives 0 and is taken whole: its scan code does not stay behind.
 uint8_t WaitGraphicsKey(Program& p);
 // Back to the text screen.
 void CloseGraphics(Program& p);

@@ -10,11 +10,18 @@ uint8_t UpperCase(uint8_t c) {
 }  // namespace
 
 void ReadKeyUpper(Program& p) {
+  ReadTypedKeyUpper(p);
+}
+
+bool ReadTypedKeyUpper(Program& p) {
   // An extended key arrives as 0 and then its scan code: the 0 is skipped, so
   // the key is stored as the character whose code is the scan code.
-  do {
+  bool extended = false;
+  for (;;) {
     p.shell.LastKey = UpperCase(p.svc.keyboard.WaitKey());
-  } while (p.shell.LastKey == 0);
+    if (p.shell.LastKey != 0) return !extended;
+    extended = true;
+  }
 }
 
 void EchoKeyCharacter(Program& p, uint8_t key) {

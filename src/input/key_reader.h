@@ -10,6 +10,10 @@ namespace dz {
 // Waits for a key and stores it upper-cased in LastKey; an extended key is
 // stored as the character whose code is its scan code.  No echo.
 void ReadKeyUpper(Program& p);
+// ReadKeyUpper, and true when the key was a character, false when it was an
+// extended key.  Prompts that take typed characters tell the two apart, as
+// scan codes spell letters and digits (F7 is 'A', F10 is 'D').
+bool ReadTypedKeyUpper(Program& p);
 // Writes LastKey after a prompt and ends the line.  A key that is no
 // printable character (ESC, control keys, codes from 0x80) is not echoed, so
 // no control byte reaches the terminal.

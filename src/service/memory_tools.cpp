@@ -18,14 +18,15 @@ struct HexEntry {
 
 // Two keys, each upper-cased and echoed, by the digit rule of ReadHexByte; it
 // also tells whether both keys were hexadecimal digits, because a typo must
-// not turn into a write to some other byte.
+// not turn into a write to some other byte.  An arrow or function key is no
+// digit, whatever its scan code spells (F7 to F10 are 'A' to 'D').
 HexEntry ReadHexEntry(Program& p) {
   HexEntry entry{0, true};
   for (int i = 0; i < 2; ++i) {
-    ReadKeyUpper(p);
+    const bool typed = ReadTypedKeyUpper(p);
     const uint8_t key = p.shell.LastKey;
     EchoKeyCharacter(p, key);
-    entry.valid = entry.valid && IsHexDigit(key);
+    entry.valid = entry.valid && typed && IsHexDigit(key);
     const int16_t digit = static_cast<int16_t>(key - 48 - (key > '9' ? 7 : 0));
     entry.value = static_cast<int16_t>(entry.value * 16 + digit);
   }

@@ -181,6 +181,54 @@ class PngScreens(unittest.TestCase):
         finally:
             dz.close()
 
+    # Arrow and function keys as the terminal sends them, with the command
+    # their scan code would spell if it were taken as a key of its own.
+    UP, DOWN, RIGHT, DELETE = "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[3~"
+
+    def test_an_extended_key_closes_the_diagram_whole(self):
+        with Rig(sim_args=["--records", "50", "--record-interval", "0"]) as rig:
+            dz = rig.dz
+            dz.main_screen()
+            dz.send(" ")
+            dz.expect_exact(READOUT_PROMPT)
+            dz.send("L")
+            dz.expect_exact("  transfer ok")
+            dz.expect_exact(READOUT_PROMPT)
+            for key in (self.UP, self.DOWN, self.RIGHT, self.DELETE):
+                dz.send("D")
+                self.expect_saved(dz)
+                dz.send(key)  # Up's scan code is H: it saved the data file
+                dz.expect_exact(READOUT_PROMPT)
+            dz.send("Q")
+            dz.main_screen()
+            text = dz.before()
+            self.assertNotIn("Odaberi", text)
+            self.assertEqual([n for n in os.listdir(dz.cwd) if n.endswith(".KEX")], [])
+            self.assertEqual(dz.quit(), 0)
+
+    def test_an_extended_key_closes_the_palette_test_whole(self):
+        dz = Dozimetar()
+        try:
+            dz.main_screen()
+            dz.send(CTRL_K + "W")
+            dz.expect_exact(SERVICE_PROMPT)
+            # Down's scan code is P (alarm level), Right's M (RAM dump), Delete's S (RAM write).
+            for key in (self.DOWN, self.RIGHT, self.DELETE):
+                dz.send("J")
+                self.expect_saved(dz)
+                dz.send(key)
+                dz.expect_exact(SERVICE_PROMPT)
+                dz.send("K")  # the next key is the operator's own (no command)
+                dz.expect_exact("K\r\n")
+                self.assertNotIn("Odaberi alarm prag", dz.before())
+                self.assertNotIn("ramadr:", dz.before())
+                dz.expect_exact(SERVICE_PROMPT)
+            dz.send(ESC)
+            dz.main_screen()
+            self.assertEqual(dz.quit(), 0)
+        finally:
+            dz.close()
+
     def test_without_a_driver_the_first_graphics_screen_ends_with_code_1(self):
         dz = Dozimetar(env={"DOZIMETAR_GRAPHICS": "none"})
         try:

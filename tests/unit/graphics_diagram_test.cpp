@@ -238,7 +238,7 @@ TEST_F(DoseDiagram, ClosingKeyIsLeftAsRead) {
     std::string typed;
     uint8_t lastKey;
     size_t left;
-  } cases[] = {{"Q", 'Q', 0}, {"q", 'q', 0}, {std::string("\0\x51", 2), 0, 1}};
+  } cases[] = {{"Q", 'Q', 0}, {"q", 'q', 0}, {std::string("\0\x51k", 3), 0, 1}};
   for (const auto& c : cases) {
     t.keyboard.keys.clear();
     t.keyboard.Type(c.typed);
@@ -247,7 +247,8 @@ TEST_F(DoseDiagram, ClosingKeyIsLeftAsRead) {
     EXPECT_EQ(t.keyboard.keys.size(), c.left);
     EXPECT_FALSE(library->IsOpen());
   }
-  EXPECT_EQ(t.keyboard.keys.front(), 0x51);  // PgDn's scan code waits
+  // PgDn closes it whole: its scan code (Q) does not end the menu after it.
+  EXPECT_EQ(t.keyboard.keys.front(), 'k');
 }
 
 TEST_F(DoseDiagram, FailedOpenEndsTheProgramWithoutDrawing) {

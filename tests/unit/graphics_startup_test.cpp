@@ -128,13 +128,14 @@ TEST_F(PaletteTest, LeavesTheClosingKeyAsReadInLastKey) {
   EXPECT_EQ(t->shell.LastKey, 'q');  // not upper-cased
 }
 
-TEST_F(PaletteTest, ExtendedKeyLeavesZeroAndItsScanCodeForTheNextRead) {
+TEST_F(PaletteTest, ExtendedKeyLeavesZeroAndTakesItsScanCodeWithIt) {
   InstallGraphicsDriver(*t);
-  t.keyboard.TypeExtended(0x50);
+  t.keyboard.TypeExtended(0x50);  // Down: its scan code is the alarm level key P
+  t.keyboard.Type("k");
   ShowPaletteTest(*t);
   EXPECT_EQ(t->shell.LastKey, 0);
   ASSERT_EQ(t.keyboard.keys.size(), 1u);
-  EXPECT_EQ(t.keyboard.keys.front(), 0x50);
+  EXPECT_EQ(t.keyboard.keys.front(), 'k');
 }
 
 TEST_F(PaletteTest, PictureIsNamedLikeTheDataFileWithPng) {

@@ -21,6 +21,17 @@ TEST(ReadKeyUpper, UpperCasesLettersOnlyAndFoldsExtendedKeys) {
   EXPECT_TRUE(t.console.text.empty()) << "no echo";
 }
 
+TEST(ReadTypedKeyUpper, TellsAnExtendedKeyFromTheCharacterItsScanCodeSpells) {
+  test::TestProgram t;
+  t.keyboard.Type("d");
+  EXPECT_TRUE(ReadTypedKeyUpper(*t));
+  EXPECT_EQ(t->shell.LastKey, 'D');
+  t.keyboard.TypeExtended(0x44);  // F10
+  EXPECT_FALSE(ReadTypedKeyUpper(*t));
+  EXPECT_EQ(t->shell.LastKey, 'D');
+  EXPECT_TRUE(t.keyboard.keys.empty());
+}
+
 TEST(ReadHexByte, FollowsTheDigitRuleInSigned16Bits) {
   struct Case {
     const char* keys;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "service/memory_tools.h"
 #include "support/fakes.h"
 
@@ -88,6 +90,34 @@ TEST(EditRamByte, KeysThatAreNoHexDigitsSendNothing) {
     EditRamByte(*t);
     EXPECT_TRUE(t.scripted.sent.empty()) << keys;
     EXPECT_NE(t.console.text.find("nista nije poslano"), std::string::npos) << keys;
+  }
+}
+
+// F7 to F10 have the scan codes 0x41 to 0x44, the codes of 'A' to 'D'.
+TEST(HexEntry, FunctionKeysAreNoHexDigits) {
+  for (uint8_t scan : {0x41, 0x44}) {
+    for (int at = 0; at < 4; ++at) {
+      test::TestProgram t;
+      AnswerTrailers(t);
+      t->data.Image.fill(0xA5);
+      const std::string keys = "1234";
+      for (int i = 0; i < 4; ++i) {
+        if (i == at) {
+          t.keyboard.TypeExtended(scan);
+        } else {
+          t.keyboard.Type(keys.substr(static_cast<size_t>(i), 1));
+        }
+      }
+      std::deque<uint8_t> again = t.keyboard.keys;
+      EditRamByte(*t);
+      EXPECT_TRUE(t.scripted.sent.empty()) << "scan " << int{scan} << " at " << at;
+      t.keyboard.keys = again;
+      EditEeByte(*t);
+      EeImage untouched;
+      untouched.fill(0xA5);
+      EXPECT_EQ(t->data.Image, untouched) << "scan " << int{scan} << " at " << at;
+      EXPECT_TRUE(t.keyboard.keys.empty()) << "the scan code was taken with its key";
+    }
   }
 }
 
