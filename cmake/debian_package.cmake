@@ -1,9 +1,30 @@
 # The Debian package: `cpack -G DEB` in a build folder builds
-# dozimetar_<version>_<arch>.deb with the two programs and the manual page.
-# The library dependencies (SDL2, libpng, the C and C++ runtime) are found by
+# dozimetar_<version>_<arch>.deb with the programs, their manual pages, the
+# copyright file and the changelog made from NEWS.md.  The library
+# dependencies (SDL2, libpng, the C and C++ runtime) are found by
 # dpkg-shlibdeps from the binaries themselves, so they match what was linked.
-set(DOZIMETAR_PACKAGE_CONTACT "dozimetar maintainers <dozimetar@localhost>"
-    CACHE STRING "Maintainer field of the Debian package")
+#
+# The Maintainer field names whoever publishes the package: set
+# DOZIMETAR_PACKAGE_CONTACT to "Name <address>".  The default names the
+# project with no address, since the project has no mailing address of its
+# own to put there.
+set(DOZIMETAR_PACKAGE_CONTACT "The dozimetar developers"
+    CACHE STRING "Maintainer field of the Debian package: Name <address>")
+
+# The changelog and the copyright file, where Debian keeps them.
+set(DOZIMETAR_CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog)
+add_custom_command(
+  OUTPUT ${DOZIMETAR_CHANGELOG}.gz
+  COMMAND ${CMAKE_COMMAND} -DNEWS=${PROJECT_SOURCE_DIR}/NEWS.md -DOUTPUT=${DOZIMETAR_CHANGELOG}
+          -DPACKAGE=dozimetar -DMAINTAINER=${DOZIMETAR_PACKAGE_CONTACT}
+          -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+  COMMAND ${DOZIMETAR_GZIP} -9 -n -f ${DOZIMETAR_CHANGELOG}
+  DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+  COMMENT "Making the changelog from NEWS.md"
+  VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS ${DOZIMETAR_CHANGELOG}.gz)
+install(FILES ${DOZIMETAR_CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dozimetar)

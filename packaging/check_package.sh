@@ -1,9 +1,11 @@
 #!/bin/sh
 # Builds the Debian package of a build folder and checks it without installing
-# it: the libraries it depends on, the files it holds, and that the programs in
-# it run.  Usage: check_package.sh BUILD_DIR
+# it: the libraries it depends on, the files it holds, that the programs in it
+# run and, with --lintian, that lintian finds no error and no warning.
+# Usage: check_package.sh BUILD_DIR [--lintian]
 set -e
 build=$1
+lint=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -28,7 +30,9 @@ for library in libsdl2 libpng libstdc++6 libc6; do
 done
 
 files=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/dozimetar ./usr/bin/dozimetar-sim ./usr/share/man/man1/dozimetar.1.gz; do
+for path in ./usr/bin/dozimetar ./usr/bin/dozimetar-sim ./usr/share/man/man1/dozimetar.1.gz \
+  ./usr/share/man/man1/dozimetar-sim.1.gz ./usr/share/doc/dozimetar/copyright \
+  ./usr/share/doc/dozimetar/changelog.gz; do
   echo "$files" | grep -q " $path\$" || fail "$path is not in the package"
 done
 
@@ -46,5 +50,21 @@ esac
 if command -v groff >/dev/null; then
   warnings=$(gzip -dc "$work/root/usr/share/man/man1/dozimetar.1.gz" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "the manual page: $warnings"
+fi
+grep -q '^License: Expat' "$work/root/usr/share/doc/dozimetar/copyright" ||
+  fail "the copyright file names no licence"
+
+if [ "$lint" = --lintian ]; then
+  command -v lintian >/dev/null || fail "lintian is not installed (Debian package lintian)"
+  case "$(dpkg-deb -f "$deb" Maintainer)" in
+    *"<"*@*">") ;;
+    *) fail "the Maintainer has no address: set DOZIMETAR_PACKAGE_CONTACT to 'Name <address>'" ;;
+  esac
+  status=0
+  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || status=$?
+  # lintian says so when run as root; that line is no finding about the package.
+  grep -v '^running with root privileges' "$work/lintian.log" || true
+  [ "$status" -eq 0 ] || fail "lintian found errors or warnings (exit code $status)"
+  echo "lintian: no errors, no warnings"
 fi
 echo "package ok: $version"

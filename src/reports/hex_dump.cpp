@@ -8,7 +8,9 @@ namespace dz {
 
 std::string HexDumpLine(int i, const EventRecord& record) {
   std::string line = FormatInt(i, 3) + ":";
-  for (uint8_t b : record.bytes) line += " " + Hex2(b);
+  // append, not " " + Hex2(b): GCC 12 at -O3 warns falsely (-Wrestrict) on
+  // a literal added to a temporary string.
+  for (uint8_t b : record.bytes) line.append(" ").append(Hex2(b));
   return line;
 }
 

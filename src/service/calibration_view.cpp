@@ -12,7 +12,8 @@ constexpr const char* kUndefined = "nedefinirano (factC = 0)";
 
 std::string PrescalerText(uint8_t b) {
   if (b & 0x08) return "off";
-  return "/" + FormatInt(PrescalerDivider(b));
+  // append: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + temporary.
+  return std::string("/").append(FormatInt(PrescalerDivider(b)));
 }
 
 std::string CalibrationText(Program& p) {

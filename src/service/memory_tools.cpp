@@ -86,7 +86,8 @@ void ShowRamByte(Program& p) {
   p.link.AbortFlag = false;
   const int16_t address = ReadHexByte(p);
   const uint8_t b = GetRamByte(p, static_cast<uint8_t>(address & 0xFF));
-  con.WriteLine("=" + Hex2(b));
+  // append: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + temporary.
+  con.WriteLine(std::string("=").append(Hex2(b)));
 }
 
 void EditRamByte(Program& p) {

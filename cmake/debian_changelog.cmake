@@ -1,0 +1,48 @@
+# Writes the Debian changelog of the package from NEWS.md (run with cmake -P):
+#   cmake -DNEWS=NEWS.md -DOUTPUT=changelog -DPACKAGE=dozimetar
+#         -DMAINTAINER="Name <address>" -P debian_changelog.cmake
+# Each "## VERSION (YYYY-MM-DD HH:MM)" heading of NEWS.md (the time in UTC)
+# becomes an entry, each "- " item of it a "  * " line; the line breaks of
+# NEWS.md are kept.
+file(STRINGS "${NEWS}" lines)
+
+# The day of the week of a date, as Debian's changelog trailer names it.
+function(weekday year month day out)
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR index "${month} - 1")
+  list(GET offsets ${index} offset)
+  if(month LESS 3)
+    math(EXPR year "${year} - 1")
+  endif()
+  math(EXPR n "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${offset} + ${day}) % 7")
+  set(names Sun Mon Tue Wed Thu Fri Sat)
+  list(GET names ${n} name)
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+set(text "")
+set(trailer "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## ([0-9][^ ]*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9]) ([0-9][0-9]:[0-9][0-9])\\)")
+    set(version ${CMAKE_MATCH_1})
+    set(year ${CMAKE_MATCH_2})
+    set(time ${CMAKE_MATCH_5})
+    math(EXPR month "${CMAKE_MATCH_3}")
+    math(EXPR day "${CMAKE_MATCH_4}")
+    weekday(${year} ${month} ${day} dayname)
+    math(EXPR index "${month} - 1")
+    list(GET months ${index} monthname)
+    string(APPEND text "${trailer}${PACKAGE} (${version}) unstable; urgency=medium\n\n")
+    set(trailer "\n -- ${MAINTAINER}  ${dayname}, ${CMAKE_MATCH_4} ${monthname} ${year} ${time}:00 +0000\n\n")
+  elseif(version AND line MATCHES "^- (.*)")
+    string(APPEND text "  * ${CMAKE_MATCH_1}\n")
+  elseif(version AND line MATCHES "^  +(.*)")
+    string(APPEND text "    ${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+if(NOT version)
+  message(FATAL_ERROR "${NEWS} has no '## VERSION (YYYY-MM-DD HH:MM)' heading")
+endif()
+string(REGEX REPLACE "\n\n$" "\n" trailer "${trailer}")
+file(WRITE "${OUTPUT}" "${text}${trailer}")
