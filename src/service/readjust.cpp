@@ -49,7 +49,10 @@ void ApplySensitivity(Program& p, int32_t s) {
 }
 
 std::optional<uint8_t> PrescalerByte(int32_t divider) {
-  if (divider < 0) return std::nullopt;
+  // Beyond the range the prompt names, the rule gives bytes the operator did
+  // not ask for: 363 to 724 switch the prescaler off, 725 on again (0xF9),
+  // and 131072 gives 0x00, which clears the option bits of byte 8 as well.
+  if (divider < kMinPrescalerDivider || divider > kMaxPrescalerDivider) return std::nullopt;
   if (divider == 0) return 0xF8;
   const long power = std::lround(std::log(static_cast<double>(divider)) / std::log(2.0));
   return static_cast<uint8_t>((power + 239) % 256);
@@ -103,8 +106,7 @@ void ReadjustSensitivity(Program& p) {
     p.data.Image[ee::kAdjPrescaler] = *prescaler;
     p.data.Image[ee::kOption] = *prescaler;  // the whole option byte is replaced
   } else {
-    con.WriteLine(divider ? "  negativni djelitelj: prescaler nije promijenjen"
-                          : "  prescaler nije promijenjen");
+    con.WriteLine("  prescaler nije promijenjen");
   }
 }
 

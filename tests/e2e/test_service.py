@@ -209,6 +209,27 @@ class ServiceTools(unittest.TestCase):
             dz.send(ESC)
             self.assertEqual(dz.quit(), 0)
 
+    def test_a_divider_beyond_256_leaves_the_prescaler_of_the_instrument(self):
+        state = self.state_file(*STILL, config={4: 0xF2, 8: 0xF2})
+        with Rig(sim_args=["--state", state]) as rig:
+            dz = rig.dz
+            self.service_menu(dz)
+            dz.send("b")
+            dz.expect_exact("  100 uSv (10 mR) = (min 18036, max 36071) : ")
+            dz.send("26214" + ENTER)
+            dz.expect_exact("  prescaler:(min 0, max 256) : ")
+            dz.send("131072" + ENTER)  # by the logarithm rule: 0x00, option bits cleared
+            dz.expect_exact("  prescaler nije promijenjen\r\n")
+            dz.expect_exact(SERVICE_PROMPT)
+            dz.send("w")
+            dz.expect_exact("  EEprom checksum: ")
+            dz.expect_exact(SERVICE_PROMPT)
+            config = rig.sim.read_state().config
+            self.assertEqual((config[4], config[8]), (0xF2, 0xF2))
+            self.assertEqual(config[11], 100, "the sensitivity was taken")
+            dz.send(ESC)
+            self.assertEqual(dz.quit(), 0)
+
     def test_alarm_level_eight_becomes_the_active_threshold(self):
         with Rig(sim_args=STILL) as rig:
             dz = rig.dz

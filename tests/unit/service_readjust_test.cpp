@@ -38,16 +38,18 @@ TEST(ReadjustPrescaler, DividerBands) {
   struct Case {
     int32_t divider;
     uint8_t byte;
-  } const cases[] = {{0, 0xF8},   {1, 0xEF},   {2, 0xF0},   {3, 0xF1},   {5, 0xF1},   {6, 0xF2},
-                     {11, 0xF2},  {12, 0xF3},  {22, 0xF3},  {23, 0xF4},  {45, 0xF4},  {46, 0xF5},
-                     {90, 0xF5},  {91, 0xF6},  {181, 0xF6}, {182, 0xF7}, {256, 0xF7}, {300, 0xF7},
-                     {362, 0xF7}, {363, 0xF8}, {724, 0xF8}, {725, 0xF9}};
+  } const cases[] = {{0, 0xF8},  {1, 0xEF},  {2, 0xF0},   {3, 0xF1},   {5, 0xF1},  {6, 0xF2},
+                     {11, 0xF2}, {12, 0xF3}, {22, 0xF3},  {23, 0xF4},  {45, 0xF4}, {46, 0xF5},
+                     {90, 0xF5}, {91, 0xF6}, {181, 0xF6}, {182, 0xF7}, {256, 0xF7}};
   for (const Case& c : cases) {
     ASSERT_TRUE(PrescalerByte(c.divider).has_value()) << c.divider;
     EXPECT_EQ(*PrescalerByte(c.divider), c.byte) << c.divider;
   }
-  EXPECT_FALSE(PrescalerByte(-1).has_value());
-  EXPECT_FALSE(PrescalerByte(-2147483647 - 1).has_value());
+  // Beyond the prompt's range the rule would clear the option bits (131072
+  // gives 0x00), switch the prescaler off (363) or on again (725 gives 0xF9).
+  for (int32_t divider : {-1, -2147483647 - 1, 257, 300, 363, 725, 1448, 131072, 2147483647}) {
+    EXPECT_FALSE(PrescalerByte(divider).has_value()) << divider;
+  }
 }
 
 struct ThresholdCase {
@@ -112,10 +114,11 @@ TEST(Readjust, RefusedEntriesChangeNothingAndSaySo) {
     bool sensitivityRefused;
     bool prescalerKept;
   } const cases[] = {
-      {"18035\r2\r", true, false},    {"36072\r2\r", true, false},
-      {"abc\r2\r", true, false},       // no number: no entry
-      {"26214\r-4\r", false, true},    // a negative divider has no logarithm
-      {"26214\rzwei\r", false, true},  // no number: no entry
+      {"18035\r2\r", true, false},      {"36072\r2\r", true, false},
+      {"abc\r2\r", true, false},      // no number: no entry
+      {"26214\r-4\r", false, true},   // a negative divider has no logarithm
+      {"26214\r257\r", false, true},  // beyond the range the prompt names
+      {"26214\r131072\r", false, true}, {"26214\rzwei\r", false, true},  // no number: no entry
   };
   for (const Case& c : cases) {
     test::TestProgram t;
