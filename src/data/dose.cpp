@@ -19,8 +19,8 @@ uint8_t FactorC(const Program& p) {
 
 // n x C in 64 bits: exact for every 32-bit count and every byte C, so the
 // 24-bit counts of the instrument never overflow whatever C holds.
-double Dose(const Program& p, int32_t n, double divisor) {
-  const int64_t product = int64_t{n} * FactorC(p);
+double Dose(uint8_t factorC, int32_t n, double divisor) {
+  const int64_t product = int64_t{n} * factorC;
   return static_cast<double>(product) / divisor;
 }
 
@@ -41,11 +41,19 @@ int32_t Impulses(const Program& p, double v, double divisor) {
 }  // namespace
 
 double ImpulsesToMr(const Program& p, int32_t n) {
-  return Dose(p, n, kMrDivisor);
+  return Dose(FactorC(p), n, kMrDivisor);
 }
 
 double ImpulsesToUsv(const Program& p, int32_t n) {
-  return Dose(p, n, kUsvDivisor);
+  return Dose(FactorC(p), n, kUsvDivisor);
+}
+
+double ImpulsesToMr(uint8_t factorC, int32_t n) {
+  return Dose(factorC, n, kMrDivisor);
+}
+
+double ImpulsesToUsv(uint8_t factorC, int32_t n) {
+  return Dose(factorC, n, kUsvDivisor);
 }
 
 int32_t MrToImpulses(const Program& p, double v) {

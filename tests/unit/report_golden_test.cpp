@@ -14,28 +14,44 @@
 namespace dz {
 namespace {
 
-using Golden = test::ReportTest;
+class Golden : public test::ReportTest {
+ protected:
+  // Writes the named files of the working directory to, or compares them
+  // with, the reference files in golden/<folder>.
+  void CompareWithGolden(const std::string& folder, std::initializer_list<const char*> names) {
+    const char* update = std::getenv("DOZIMETAR_UPDATE_GOLDEN");
+    const bool rewrite = update && std::strcmp(update, "1") == 0;
+    for (const std::string name : names) {
+      const std::string golden = std::string(DOZIMETAR_TEST_DATA) + "/golden/" + folder + name;
+      const std::string written = ReadFile(name);
+      ASSERT_FALSE(written.empty()) << name;
+      if (rewrite) {
+        WriteFile(golden, written);
+        continue;
+      }
+      ASSERT_TRUE(std::filesystem::exists(golden))
+          << golden << " is missing; DOZIMETAR_UPDATE_GOLDEN=1 writes it";
+      EXPECT_EQ(written, ReadFile(golden)) << name << " differs from " << golden;
+    }
+  }
+};
 
 TEST_F(Golden, ReportDataFileAndHexDumpMatchTheReference) {
   t.keyboard.Type("4");
   PrintReport(*t);
   SaveDataFile(*t);
   SaveHexDump(*t);
+  CompareWithGolden("", {"IZLAZ.TXT", "2342004F.KEX", "2342004F.HEX"});
+}
 
-  const char* update = std::getenv("DOZIMETAR_UPDATE_GOLDEN");
-  const bool rewrite = update && std::strcmp(update, "1") == 0;
-  for (const std::string name : {"IZLAZ.TXT", "2342004F.KEX", "2342004F.HEX"}) {
-    const std::string golden = std::string(DOZIMETAR_TEST_DATA) + "/golden/" + name;
-    const std::string written = ReadFile(name);
-    ASSERT_FALSE(written.empty()) << name;
-    if (rewrite) {
-      WriteFile(golden, written);
-      continue;
-    }
-    ASSERT_TRUE(std::filesystem::exists(golden))
-        << golden << " is missing; DOZIMETAR_UPDATE_GOLDEN=1 writes it";
-    EXPECT_EQ(written, ReadFile(golden)) << name << " differs from " << golden;
-  }
+// The same instrument with firmware in the older unit (mR in the data file,
+// uGy/10 in the report).
+TEST_F(Golden, OlderUnitReportAndDataFileMatchTheReference) {
+  LoadSample(100, 40);
+  t.keyboard.Type("4");
+  PrintReport(*t);
+  SaveDataFile(*t);
+  CompareWithGolden("older-unit/", {"IZLAZ.TXT", "2342004F.KEX"});
 }
 
 }  // namespace
