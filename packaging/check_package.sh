@@ -30,8 +30,9 @@ for library in libsdl2 libpng libstdc++6 libc6; do
 done
 
 files=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/dozimetar ./usr/bin/dozimetar-sim ./usr/share/man/man1/dozimetar.1.gz \
-  ./usr/share/man/man1/dozimetar-sim.1.gz ./usr/share/doc/dozimetar/copyright \
+for path in ./usr/bin/dozimetar ./usr/bin/dozimetar-sim ./usr/bin/dozimetar-export \
+  ./usr/share/man/man1/dozimetar.1.gz ./usr/share/man/man1/dozimetar-sim.1.gz \
+  ./usr/share/man/man1/dozimetar-export.1.gz ./usr/share/doc/dozimetar/copyright \
   ./usr/share/doc/dozimetar/changelog.gz; do
   echo "$files" | grep -q " $path\$" || fail "$path is not in the package"
 done
@@ -40,6 +41,10 @@ dpkg-deb -x "$deb" "$work/root"
 version=$("$work/root/usr/bin/dozimetar" --version) || fail "dozimetar --version failed"
 echo "$version" | grep -q '^dozimetar [0-9]' || fail "dozimetar --version printed: $version"
 "$work/root/usr/bin/dozimetar-sim" --help >/dev/null || fail "dozimetar-sim --help failed"
+export_version=$("$work/root/usr/bin/dozimetar-export" --version) ||
+  fail "dozimetar-export --version failed"
+[ "$export_version" = "dozimetar-export ${version#dozimetar }" ] ||
+  fail "dozimetar-export --version printed: $export_version"
 gzip -t "$work/root/usr/share/man/man1/dozimetar.1.gz" || fail "the manual page is no gzip file"
 title=$(gzip -dc "$work/root/usr/share/man/man1/dozimetar.1.gz" | grep '^\.TH DOZIMETAR 1 ') ||
   fail "the manual page has no title line"
@@ -50,6 +55,13 @@ esac
 if command -v groff >/dev/null; then
   warnings=$(gzip -dc "$work/root/usr/share/man/man1/dozimetar.1.gz" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "the manual page: $warnings"
+fi
+page="$work/root/usr/share/man/man1/dozimetar-export.1.gz"
+gzip -dc "$page" | grep -q "^\.TH DOZIMETAR-EXPORT 1 .*\"$version\"" ||
+  fail "the manual page dozimetar-export.1 has no title line of version $version"
+if command -v groff >/dev/null; then
+  warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "the manual page dozimetar-export.1: $warnings"
 fi
 grep -q '^License: Expat' "$work/root/usr/share/doc/dozimetar/copyright" ||
   fail "the copyright file names no licence"

@@ -1,0 +1,58 @@
+#include "export/csv_output.h"
+
+#include "platform/format.h"
+
+namespace dz::kex {
+
+void AppendCsvField(std::string_view text, std::string& out) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string Decimal4(double v) {
+  return FormatReal(v, 0, 4);
+}
+
+void AppendCsvHeader(std::string& out) {
+  out +=
+      "file,dosimeter,user,record,time,impulses,dose_usv,step_usv,rate_usv_h,kind,"
+      "special_seconds,unit_in_file\r\n";
+}
+
+void AppendCsvRows(const ReadOut& r, std::string& out) {
+  std::string head;
+  AppendCsvField(r.name, head);
+  head += ',' + std::to_string(r.file.summary.dosimeter) + ',';
+  AppendCsvField(UserText(r.file.summary), head);
+  head += ',';
+  const std::string unit = UnitName(r.file.summary.unit);
+  for (const DoseRecord& d : r.records) {
+    out += head;
+    out += std::to_string(d.number);
+    out += ',';
+    out += IsoTime(d.time);
+    out += ',';
+    out += std::to_string(d.impulses);
+    out += ',';
+    out += Decimal4(d.doseUsv);
+    out += ',';
+    out += Decimal4(d.stepUsv);
+    out += ',';
+    if (d.rateUsvH) out += Decimal4(*d.rateUsvH);
+    out += d.special ? ",special," : ",ordinary,";
+    out += std::to_string(d.specialSeconds);
+    out += ',';
+    out += unit;
+    out += "\r\n";
+  }
+}
+
+}  // namespace dz::kex

@@ -1,0 +1,57 @@
+#include "export/export_run.h"
+
+#include "export/csv_output.h"
+#include "export/output_file.h"
+
+namespace dz::kex {
+
+std::string Message(const std::string& name, const Diagnostic& d, const char* kind) {
+  std::string text = "dozimetar-export: " + name;
+  if (d.line > 0) text += ":" + std::to_string(d.line);
+  return text + ": " + kind + ": " + d.text + "\n";
+}
+
+Loaded LoadFiles(const std::vector<std::string>& names, std::string& messages) {
+  Loaded loaded;
+  loaded.readOuts.reserve(names.size());
+  std::string bytes;
+  for (const std::string& name : names) {
+    std::string reason;
+    Diagnostic error;
+    ReadOut r;
+    if (!ReadWholeFile(name, bytes, reason)) {
+      error = {0, "cannot be read: " + reason};
+    } else if (ReadReadOut(name, bytes, r, error)) {
+      for (const Diagnostic& w : r.warnings) messages += Message(name, w, "warning");
+      loaded.readOuts.push_back(std::move(r));
+      continue;
+    }
+    messages += Message(name, error, "error");
+    loaded.failed.push_back({name, error});
+  }
+  return loaded;
+}
+
+int RunExport(const Options& o, std::string& messages) {
+  const Loaded loaded = LoadFiles(o.files, messages);
+  std::string text;
+  if (o.json) {
+    text = JsonDocument(loaded.readOuts, loaded.failed);
+  } else {
+    size_t records = 0;
+    for (const ReadOut& r : loaded.readOuts) records += r.records.size();
+    text.reserve(128 + records * 120);
+    AppendCsvHeader(text);
+    for (const ReadOut& r : loaded.readOuts) AppendCsvRows(r, text);
+  }
+  std::string reason;
+  if (!WriteOutput(o.output, text, reason)) {
+    messages +=
+        "dozimetar-export: " + (o.output.empty() ? std::string("standard output") : o.output) +
+        ": cannot be written: " + reason + "\n";
+    return kExitFailed;
+  }
+  return loaded.failed.empty() ? kExitDone : kExitFailed;
+}
+
+}  // namespace dz::kex

@@ -1,0 +1,31 @@
+// dozimetar-export: the .KEX data files of read-outs to CSV, JSON and an
+// SQLite archive.  Steps: the command line, then the one command it asks for.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "export/export_run.h"
+#include "export/options.h"
+
+int main(int argc, char** argv) {
+  using namespace dz::kex;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  Options options;
+  std::string error;
+  if (!ParseOptions(args, options, error)) {
+    std::fprintf(stderr, "dozimetar-export: %s\nTry 'dozimetar-export --help'.\n", error.c_str());
+    return kExitUsage;
+  }
+  if (options.help) {
+    std::fputs(HelpText(), stdout);
+    return kExitDone;
+  }
+  if (options.version) {
+    std::printf("dozimetar-export %s\n", DOZIMETAR_VERSION);
+    return kExitDone;
+  }
+  std::string messages;
+  const int code = RunExport(options, messages);
+  std::fputs(messages.c_str(), stderr);
+  return code;
+}

@@ -1,0 +1,156 @@
+#include "export/options.h"
+
+#include <cstdio>
+
+namespace dz::kex {
+namespace {
+
+bool AllDigits(const std::string& s, size_t from, size_t count) {
+  if (s.size() < from + count) return false;
+  for (size_t i = from; i < from + count; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+int Number(const std::string& s, size_t from, size_t count) {
+  return std::stoi(s.substr(from, count));
+}
+
+}  // namespace
+
+std::optional<std::string> ParseInstant(const std::string& text, bool endOfDay) {
+  if (!AllDigits(text, 0, 4) || text.size() < 10 || text[4] != '-' || !AllDigits(text, 5, 2) ||
+      text[7] != '-' || !AllDigits(text, 8, 2))
+    return std::nullopt;
+  const int month = Number(text, 5, 2), day = Number(text, 8, 2);
+  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  std::string time = endOfDay ? "23:59:59" : "00:00:00";
+  if (text.size() > 10) {
+    const bool minutes = text.size() == 16, seconds = text.size() == 19;
+    if ((!minutes && !seconds) || (text[10] != 'T' && text[10] != ' ') || !AllDigits(text, 11, 2) ||
+        text[13] != ':' || !AllDigits(text, 14, 2) ||
+        (seconds && (text[16] != ':' || !AllDigits(text, 17, 2))))
+      return std::nullopt;
+    if (Number(text, 11, 2) > 23 || Number(text, 14, 2) > 59 ||
+        (seconds && Number(text, 17, 2) > 59))
+      return std::nullopt;
+    time = text.substr(11, 5) + (seconds ? text.substr(16, 3) : ":00");
+  }
+  return text.substr(0, 10) + "T" + time;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+  o = Options{};
+  bool period = false;
+  bool onlyFiles = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      into = args[++i];
+      return true;
+    };
+    if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
+      o.files.push_back(a);
+    } else if (a == "--") {
+      onlyFiles = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "-o" || a == "--output") {
+      if (!value(o.output)) return false;
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a == "--csv") {
+      o.csv = true;
+    } else if (a == "--archive") {
+      if (!value(o.archive)) return false;
+      if (o.archive.empty()) {
+        error = "--archive needs a file name";
+        return false;
+      }
+    } else if (a == "--list") {
+      o.list = true;
+    } else if (a == "--period") {
+      std::string range;
+      if (!value(range)) return false;
+      const size_t dots = range.find("..");
+      const auto from = ParseInstant(range.substr(0, dots), false);
+      const auto to =
+          dots == std::string::npos ? std::nullopt : ParseInstant(range.substr(dots + 2), true);
+      if (!from || !to || *to < *from) {
+        error =
+            "--period takes FROM..TO, each YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss], FROM not after "
+            "TO: " +
+            range;
+        return false;
+      }
+      o.periodFrom = *from;
+      o.periodTo = *to;
+      period = true;
+    } else if (a == "--dosimeter") {
+      std::string n;
+      if (!value(n)) return false;
+      if (n.empty() || n.size() > 5 || !AllDigits(n, 0, n.size()) || std::stoi(n) > 65535) {
+        error = "--dosimeter takes a number from 0 to 65535: " + n;
+        return false;
+      }
+      o.dosimeter = std::stoi(n);
+    } else {
+      error = "unknown option " + a;
+      return false;
+    }
+  }
+  if (o.help || o.version) return true;
+  const bool query = o.list || period;
+  if (o.list && period) {
+    error = "--list and --period cannot be given together";
+  } else if (query && o.archive.empty()) {
+    error = std::string(o.list ? "--list" : "--period") + " needs --archive";
+  } else if (o.dosimeter && !period) {
+    error = "--dosimeter goes with --period";
+  } else if (o.csv && !query) {
+    error = "--csv goes with --list or --period (the export is CSV already)";
+  } else if (!o.archive.empty() && o.json) {
+    error = "--json does not go with --archive";
+  } else if (query && !o.files.empty()) {
+    error = "--list and --period read the archive only, not files";
+  } else if (!query && o.files.empty()) {
+    error = "no .KEX file given";
+  } else if (!o.archive.empty() && !query && !o.output.empty()) {
+    error = "-o does not go with an import into the archive";
+  }
+  return error.empty();
+}
+
+const char* HelpText() {
+  return R"(Usage: dozimetar-export [-o FILE] [--json] FILE.KEX...
+       dozimetar-export --archive ARCHIVE.sqlite FILE.KEX...
+       dozimetar-export --archive ARCHIVE.sqlite --list [--csv] [-o FILE]
+       dozimetar-export --archive ARCHIVE.sqlite --period FROM..TO [--dosimeter N] [--csv] [-o FILE]
+Reads the .KEX data files of dosimeter read-outs: the record times, the doses
+in uSv, the step since the record before and the dose rate over it.
+
+  -o, --output FILE   write to FILE (replaced only when written completely)
+                      instead of standard output
+  --json              one JSON document instead of CSV
+  --archive FILE      import the files into the SQLite archive FILE (created
+                      when missing); the same file twice adds nothing
+  --list              one line per dosimeter in the archive
+  --period FROM..TO   each dosimeter's dose from FROM to TO (YYYY-MM-DD, the
+                      whole day, or YYYY-MM-DDThh:mm[:ss]), local time
+  --dosimeter N       only dosimeter N (with --period)
+  --csv               --list or --period as CSV
+  --help, --version   show this text or the version
+
+Warnings (the file is still exported) and errors (it is not) go to standard
+error with the file and line.  Exit codes: 0 done, 1 a file could not be read,
+imported or written, 2 wrong usage.
+)";
+}
+
+}  // namespace dz::kex

@@ -1,0 +1,30 @@
+// The command line of dozimetar-export: what to read, what to write, where.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dz::kex {
+
+struct Options {
+  std::vector<std::string> files;
+  std::string output;                // -o FILE; empty: standard output
+  bool json = false;                 // --json instead of CSV
+  std::string archive;               // --archive FILE
+  bool list = false;                 // --list
+  std::string periodFrom, periodTo;  // --period FROM..TO, as "YYYY-MM-DDThh:mm:ss"
+  std::optional<int> dosimeter;      // --dosimeter N
+  bool csv = false;                  // --csv for --list and --period
+  bool help = false, version = false;
+};
+
+// Reads the arguments after the program name.  False with `error` set when
+// they make no sense together (the caller ends with exit code 2).
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error);
+// The --help text.
+const char* HelpText();
+// The first instant of a day "YYYY-MM-DD" or a time "YYYY-MM-DDThh:mm[:ss]"
+// as "YYYY-MM-DDThh:mm:ss"; `endOfDay` makes a bare day its last second.
+std::optional<std::string> ParseInstant(const std::string& text, bool endOfDay);
+
+}  // namespace dz::kex

@@ -1,0 +1,161 @@
+// What dozimetar-export writes: CSV rows and quoting, the JSON document, the
+// command line, and output that replaces its file only when complete.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "export/csv_output.h"
+#include "export/export_run.h"
+#include "export/json_output.h"
+#include "export/options.h"
+
+namespace dz::kex {
+namespace {
+
+// A read-out of two records, the second special and at the same offset.
+ReadOut Sample(const std::string& name, const std::string& start = "1.11.2026. 08:00:00") {
+  const std::string text =
+      "\r\n  Dozimetar broj: 42\r\n  Korisnik: Kova\x9F, \"Ana\"    \r\n"
+      "  Startno vrijeme   : " +
+      start +
+      "\r\n"
+      "  Vrijeme ocitavanja: 30.11.2026. 10:00:00\r\n"
+      "  Instrument je podesen na Cs137\r\n"
+      "  ukupna doza:     100.0 uSv       26214 impulsa\r\n"
+      "  2 zapisa u memoriji  Brojac: 2\r\n"
+      "  Osjetljivost: 26214   4   1   26214   1\r\n"
+      "  1:     1  0  0     2621   0\r\n"
+      "  2:     1  0  0     2621  12\r\n";
+  ReadOut r;
+  Diagnostic error;
+  EXPECT_TRUE(ReadReadOut(name, text, r, error)) << error.text;
+  return r;
+}
+
+TEST(ExportCsv, HeaderRowsQuotingAndEmptyRate) {
+  std::string csv;
+  AppendCsvHeader(csv);
+  AppendCsvRows(Sample("a,\"b\".KEX"), csv);
+  EXPECT_EQ(csv,
+            "file,dosimeter,user,record,time,impulses,dose_usv,step_usv,rate_usv_h,kind,"
+            "special_seconds,unit_in_file\r\n"
+            "\"a,\"\"b\"\".KEX\",42,\"Kovač, \"\"Ana\"\"\",1,2026-11-01T09:00:00,2621,9.9985,"
+            "9.9985,9.9985,ordinary,0,uSv\r\n"
+            "\"a,\"\"b\"\".KEX\",42,\"Kovač, \"\"Ana\"\"\",2,2026-11-01T09:00:00,2621,9.9985,"
+            "0.0000,,special,12,uSv\r\n");
+}
+
+TEST(ExportCsv, UnknownDateLeavesTheTimeEmpty) {
+  std::string csv;
+  AppendCsvRows(Sample("x.KEX", "1.0.2026. 08:00:00"), csv);
+  EXPECT_NE(csv.find(",1,,2621,"), std::string::npos) << csv;
+}
+
+TEST(ExportJson, DocumentHoldsSummaryRecordsWarningsAndErrors) {
+  ReadOut r = Sample("x.KEX", "1.0.2026. 08:00:00");
+  const std::string json = JsonDocument({r}, {{"bad.KEX", {3, "a \"broken\" line"}}});
+  for (const char* part :
+       {"\"format\": \"dozimetar-export\"", "\"dosimeter\": 42", "\"user\": \"Kovač, \\\"Ana\\\"\"",
+        "\"start\": null", "\"unit_in_file\": \"uSv\"", "\"factor_c\": 100",
+        "{\"line\": 0, \"text\": \"the start time's month 0 is no month",
+        "{\"record\": 1, \"time\": null, \"impulses\": 2621, \"dose_usv\": 9.9985",
+        "\"rate_usv_h\": null, \"kind\": \"special\", \"special_seconds\": 12}",
+        "{\"file\": \"bad.KEX\", \"line\": 3, \"text\": \"a \\\"broken\\\" line\"}"}) {
+    EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+  }
+  EXPECT_EQ(JsonString(std::string("\x01\t\\", 3)), "\"\\u0001\\t\\\\\"");
+}
+
+TEST(ExportOptions, UsageErrorsAndValidCombinations) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+  } cases[] = {
+      {{"a.KEX", "b.KEX"}, true},
+      {{"--json", "-o", "out.json", "a.KEX"}, true},
+      {{"--archive", "A", "a.KEX"}, true},
+      {{"--archive", "A", "--list", "--csv"}, true},
+      {{"--archive", "A", "--period", "2026-11-01..2026-11-30", "--dosimeter", "7"}, true},
+      {{"--archive", "A", "--period", "2026-11-01T08:00..2026-11-01T12:30:15"}, true},
+      {{"--help"}, true},
+      {{}, false},
+      {{"-o"}, false},
+      {{"--frobnicate", "a.KEX"}, false},
+      {{"--list"}, false},
+      {{"--archive", "A", "--list", "a.KEX"}, false},
+      {{"--archive", "A", "--period", "2026-11-30..2026-11-01"}, false},
+      {{"--archive", "A", "--period", "2026-13-01..2026-11-01"}, false},
+      {{"--archive", "A", "--period", "2026-11-01"}, false},
+      {{"--archive", "A", "--list", "--period", "2026-11-01..2026-11-02"}, false},
+      {{"--archive", "A", "--dosimeter", "70000", "--period", "2026-11-01..2026-11-02"}, false},
+      {{"--csv", "a.KEX"}, false},
+      {{"--archive", "A", "--json", "a.KEX"}, false},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    EXPECT_EQ(ParseOptions(c.args, o, error), c.ok) << joined << ": " << error;
+    EXPECT_EQ(error.empty(), c.ok) << joined;
+  }
+  Options o;
+  std::string error;
+  ASSERT_TRUE(ParseOptions({"--archive", "A", "--period", "2026-11-01..2026-11-30"}, o, error));
+  EXPECT_EQ(o.periodFrom, "2026-11-01T00:00:00");
+  EXPECT_EQ(o.periodTo, "2026-11-30T23:59:59");
+}
+
+class ExportRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dz_export_testXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string dir;
+};
+
+TEST_F(ExportRun, AFileThatFailsIsNamedAndTheOthersAreWritten) {
+  std::ofstream(Path("bad.KEX")) << "hello\n";
+  std::ofstream(Path("old.csv")) << "old";
+  Options o;
+  o.files = {Path("bad.KEX"), Path("missing.KEX")};
+  o.output = Path("old.csv");
+  std::string messages;
+  EXPECT_EQ(RunExport(o, messages), kExitFailed);
+  EXPECT_NE(messages.find(Path("bad.KEX") + ":1: error: not a data file"), std::string::npos)
+      << messages;
+  EXPECT_NE(messages.find(Path("missing.KEX") + ": error: cannot be read: No such file"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(Read(Path("old.csv")).substr(0, 5), "file,");
+  // Only the output remains: no temporary file beside it.
+  int count = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) count += e.exists() ? 1 : 0;
+  EXPECT_EQ(count, 2);
+}
+
+TEST_F(ExportRun, OutputThatCannotBeWrittenFailsAndLeavesNothing) {
+  Options o;
+  o.files = {};
+  o.output = Path("no-such-folder/out.csv");
+  std::string messages;
+  EXPECT_EQ(RunExport(o, messages), kExitFailed);
+  EXPECT_NE(messages.find("cannot be written: No such file or directory"), std::string::npos)
+      << messages;
+}
+
+}  // namespace
+}  // namespace dz::kex
