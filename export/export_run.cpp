@@ -32,7 +32,7 @@ Loaded LoadFiles(const std::vector<std::string>& names, std::string& messages) {
   return loaded;
 }
 
-int RunExport(const Options& o, std::string& messages) {
+int RunExport(const Options& o, AtomicFileWriter& files, std::string& messages) {
   const Loaded loaded = LoadFiles(o.files, messages);
   std::string text;
   if (o.json) {
@@ -45,7 +45,7 @@ int RunExport(const Options& o, std::string& messages) {
     for (const ReadOut& r : loaded.readOuts) AppendCsvRows(r, text);
   }
   std::string reason;
-  if (!WriteOutput(o.output, text, reason)) {
+  if (!WriteOutput(files, o.output, text, reason)) {
     messages +=
         "dozimetar-export: " + (o.output.empty() ? std::string("standard output") : o.output) +
         ": cannot be written: " + reason + "\n";

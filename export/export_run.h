@@ -8,6 +8,7 @@
 #include "export/json_output.h"
 #include "export/options.h"
 #include "export/read_out.h"
+#include "platform/atomic_file.h"
 
 namespace dz::kex {
 
@@ -25,7 +26,8 @@ struct Loaded {
 Loaded LoadFiles(const std::vector<std::string>& names, std::string& messages);
 // "dozimetar-export: NAME:LINE: warning: TEXT" and the like, with a line end.
 std::string Message(const std::string& name, const Diagnostic& d, const char* kind);
-// CSV or JSON of the files to standard output or -o FILE; the exit code.
-int RunExport(const Options& o, std::string& messages);
+// CSV or JSON of the files to standard output or -o FILE (saved with
+// `files`); the exit code.
+int RunExport(const Options& o, AtomicFileWriter& files, std::string& messages);
 
 }  // namespace dz::kex

@@ -6,6 +6,7 @@
 
 #include "export/export_run.h"
 #include "export/options.h"
+#include "platform/posix/posix_atomic_file.h"
 
 int main(int argc, char** argv) {
   using namespace dz::kex;
@@ -24,8 +25,9 @@ int main(int argc, char** argv) {
     std::printf("dozimetar-export %s\n", DOZIMETAR_VERSION);
     return kExitDone;
   }
+  dz::PosixAtomicFileWriter files;
   std::string messages;
-  const int code = RunExport(options, messages);
+  const int code = RunExport(options, files, messages);
   std::fputs(messages.c_str(), stderr);
   return code;
 }

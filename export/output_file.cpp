@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 
 namespace dz::kex {
 
@@ -30,7 +29,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
   return true;
 }
 
-bool WriteOutput(const std::string& path, const std::string& text, std::string& reason) {
+bool WriteOutput(AtomicFileWriter& files, const std::string& path, const std::string& text,
+                 std::string& reason) {
   if (path.empty()) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
@@ -39,34 +39,9 @@ bool WriteOutput(const std::string& path, const std::string& text, std::string& 
     }
     return true;
   }
-  const std::filesystem::path target(path);
-  std::filesystem::path temporary;
-  std::FILE* f = nullptr;
-  for (int attempt = 0; attempt < 100 && !f; ++attempt) {
-    temporary = target;
-    temporary.replace_filename("." + target.filename().string() + ".tmp" + std::to_string(attempt));
-    f = std::fopen(temporary.string().c_str(), "wbx");
-    if (!f && errno != EEXIST) break;
-  }
-  if (!f) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-  int error = errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(temporary, target, ec);
-    if (!ec) return true;
-    reason = ec.message();
-  } else {
-    reason = std::strerror(error);
-  }
-  std::filesystem::remove(temporary, ec);
+  FileFailure failure;
+  if (SaveFile(files, path, text, failure)) return true;
+  reason = failure.reason;
   return false;
 }
 

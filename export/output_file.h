@@ -1,16 +1,19 @@
 // Whole files in and out for the exporter: a file read into memory, and
-// output that replaces its file only once it has been written completely.
+// output to standard output or saved whole through the atomic file writer.
 #pragma once
 #include <string>
+
+#include "platform/atomic_file.h"
 
 namespace dz::kex {
 
 // The bytes of the file at `path`.  False with the system's reason when it
 // cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason);
-// Writes `text` to standard output when `path` is empty, else to a temporary
-// file beside `path` that then replaces it.  False with the system's reason
-// when anything fails; an older file at `path` then stays as it was.
-bool WriteOutput(const std::string& path, const std::string& text, std::string& reason);
+// Writes `text` to standard output when `path` is empty, else saves it as
+// `path` with `files` (complete or not at all).  False with the system's
+// reason when anything fails; an older file at `path` then stays as it was.
+bool WriteOutput(AtomicFileWriter& files, const std::string& path, const std::string& text,
+                 std::string& reason);
 
 }  // namespace dz::kex

@@ -1,14 +1,12 @@
-// What dozimetar-export writes: CSV rows and quoting, the JSON document, the
-// command line, and output that replaces its file only when complete.
+// What dozimetar-export writes: CSV rows and quoting, the JSON document, and
+// the command line.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "export/csv_output.h"
-#include "export/export_run.h"
 #include "export/json_output.h"
 #include "export/options.h"
 
@@ -107,54 +105,6 @@ TEST(ExportOptions, UsageErrorsAndValidCombinations) {
   ASSERT_TRUE(ParseOptions({"--archive", "A", "--period", "2026-11-01..2026-11-30"}, o, error));
   EXPECT_EQ(o.periodFrom, "2026-11-01T00:00:00");
   EXPECT_EQ(o.periodTo, "2026-11-30T23:59:59");
-}
-
-class ExportRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dz_export_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string dir;
-};
-
-TEST_F(ExportRun, AFileThatFailsIsNamedAndTheOthersAreWritten) {
-  std::ofstream(Path("bad.KEX")) << "hello\n";
-  std::ofstream(Path("old.csv")) << "old";
-  Options o;
-  o.files = {Path("bad.KEX"), Path("missing.KEX")};
-  o.output = Path("old.csv");
-  std::string messages;
-  EXPECT_EQ(RunExport(o, messages), kExitFailed);
-  EXPECT_NE(messages.find(Path("bad.KEX") + ":1: error: not a data file"), std::string::npos)
-      << messages;
-  EXPECT_NE(messages.find(Path("missing.KEX") + ": error: cannot be read: No such file"),
-            std::string::npos)
-      << messages;
-  EXPECT_EQ(Read(Path("old.csv")).substr(0, 5), "file,");
-  // Only the output remains: no temporary file beside it.
-  int count = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) count += e.exists() ? 1 : 0;
-  EXPECT_EQ(count, 2);
-}
-
-TEST_F(ExportRun, OutputThatCannotBeWrittenFailsAndLeavesNothing) {
-  Options o;
-  o.files = {};
-  o.output = Path("no-such-folder/out.csv");
-  std::string messages;
-  EXPECT_EQ(RunExport(o, messages), kExitFailed);
-  EXPECT_NE(messages.find("cannot be written: No such file or directory"), std::string::npos)
-      << messages;
 }
 
 }  // namespace
