@@ -1,26 +1,18 @@
 # The Windows build, cross-built with cmake/mingw-w64-x86_64.cmake: the core
-# with the Win32 platform layer of src/platform/win32/, dozimetar.exe, and the
-# unit and protocol tests, which ctest runs under Wine.  The simulator
+# with the Win32 parts it needs from src/platform/win32/, and the unit and
+# protocol tests, which ctest runs under Wine.  The simulator
 # program stays Linux-only; its instrument model is built for the tests.
 
 # Core files that still call POSIX or libpng are replaced on Windows.
 list(FILTER DOZIMETAR_CORE_SOURCES EXCLUDE REGEX "/src/platform/(png_file|text_channel)\\.cpp$")
-add_library(dozimetar_core STATIC ${DOZIMETAR_CORE_SOURCES}
-  src/platform/win32/text_channel.cpp src/platform/win32/png_unavailable.cpp)
+set(DOZIMETAR_CORE_WIN32_SOURCES src/platform/win32/text_channel.cpp
+  src/platform/win32/png_unavailable.cpp src/platform/win32/win32_atomic_file.cpp
+  src/platform/win32/win32_text.cpp)
+add_library(dozimetar_core STATIC ${DOZIMETAR_CORE_SOURCES} ${DOZIMETAR_CORE_WIN32_SOURCES})
+target_link_libraries(dozimetar_core PUBLIC dozimetar_build_options bcrypt)
 target_include_directories(dozimetar_core PUBLIC src)
 target_compile_definitions(dozimetar_core PUBLIC DOZIMETAR_VERSION="${PROJECT_VERSION}"
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-
-# The real platform: console, keyboard, COM port, clock, tone, GDI window.
-file(GLOB DOZIMETAR_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
-list(FILTER DOZIMETAR_WIN32_SOURCES EXCLUDE REGEX "/(text_channel|png_unavailable)\\.cpp$")
-add_library(dozimetar_win32 STATIC ${DOZIMETAR_WIN32_SOURCES})
-target_link_libraries(dozimetar_win32 PUBLIC dozimetar_core winmm gdi32 user32 winspool
-  Threads::Threads)
-
-add_executable(dozimetar src/main_windows.cpp)
-target_link_libraries(dozimetar PRIVATE dozimetar_win32)
-install(TARGETS dozimetar RUNTIME DESTINATION .)
 
 include(CTest)
 if(NOT BUILD_TESTING)
@@ -31,7 +23,6 @@ endif()
 set(DOZIMETAR_GTEST_SOURCE /usr/src/googletest/googletest CACHE PATH "GoogleTest sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${DOZIMETAR_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
 
 file(GLOB SIM_MODEL_SOURCES CONFIGURE_DEPENDS sim/model/*.cpp)
 add_library(dozimetar_sim_model STATIC ${SIM_MODEL_SOURCES})
@@ -45,7 +36,14 @@ target_link_libraries(dozimetar_test_support PUBLIC dozimetar_core dozimetar_sim
 
 include(GoogleTest)
 file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS tests/unit/*.cpp)
+# Tests that make their folders and files with POSIX calls (mkdtemp, mkfifo,
+# rlimits) run on Linux only.
+list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX
+  "/(graphics_png|report_writers|report_golden|sim_state_file|summary|text_channel)_test\\.cpp$")
 add_executable(unit_tests ${UNIT_TEST_SOURCES})
 target_link_libraries(unit_tests PRIVATE dozimetar_test_support GTest::gtest_main)
 target_compile_definitions(unit_tests PRIVATE DOZIMETAR_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
-gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+# The diagram's golden picture is read with the PNG reader, which Windows
+# builds do not have yet.
+gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120
+  TEST_FILTER "-DoseDiagram.GoldenPictureOfThreeHundredRecords")
