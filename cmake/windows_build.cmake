@@ -47,3 +47,8 @@ target_compile_definitions(unit_tests PRIVATE DOZIMETAR_TEST_DATA="${CMAKE_SOURC
 # builds do not have yet.
 gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120
   TEST_FILTER "-DoseDiagram.GoldenPictureOfThreeHundredRecords")
+
+# The private Wine prefix never lets a test reach a serial or parallel device
+# of this machine.
+add_test(NAME wine.port_check COMMAND sh ${CMAKE_SOURCE_DIR}/tests/wine/port_check_test.sh
+  ${CMAKE_SOURCE_DIR})

@@ -125,7 +125,8 @@ bool TextChannel::FinishFile() {
   Sink& s = *sink_;
   if (failed_ || !s.file) return false;
   FileFailure failure;
-  if (!s.file->Commit(failure)) Fail("zatvaranje datoteke " + s.label + " nije uspjelo", failure.reason);
+  if (!s.file->Commit(failure))
+    Fail("zatvaranje datoteke " + s.label + " nije uspjelo", failure.reason);
   s.file.reset();
   return !failed_;
 }

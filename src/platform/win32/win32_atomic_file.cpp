@@ -111,7 +111,8 @@ std::unique_ptr<AtomicFile> Win32AtomicFileWriter::Begin(const std::string& path
                                                          FileFailure& failure) {
   const std::wstring target = Widen(path);
   const size_t slash = target.find_last_of(L"/\\:");
-  const std::wstring dir = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+  const std::wstring dir =
+      slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
   const std::wstring base = slash == std::wstring::npos ? target : target.substr(slash + 1);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
