@@ -37,9 +37,10 @@ target_link_libraries(dozimetar_test_support PUBLIC dozimetar_core dozimetar_sim
 include(GoogleTest)
 file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS tests/unit/*.cpp)
 # Tests that make their folders and files with POSIX calls (mkdtemp, mkfifo,
-# rlimits) run on Linux only.
+# rlimits) run on Linux only, and the exporter's wait for its Windows build.
 list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX
   "/(graphics_png|report_writers|report_golden|sim_state_file|summary|text_channel)_test\\.cpp$")
+list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "/export_[a-z_]*_test\\.cpp$")
 add_executable(unit_tests ${UNIT_TEST_SOURCES})
 target_link_libraries(unit_tests PRIVATE dozimetar_test_support GTest::gtest_main)
 target_compile_definitions(unit_tests PRIVATE DOZIMETAR_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
