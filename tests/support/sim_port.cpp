@@ -23,10 +23,12 @@ ReceiveAttempt SimPort::Receive(int16_t port) {
   ++attempts;
   const bool stalled = stallAfter >= 0 && static_cast<int64_t>(received.size()) >= stallAfter;
   if (port == wiredPort && !stalled) {
-    if (const auto b = instrument.NextOutgoing()) {
-      received.push_back(*b);
-      trace.push_back({false, *b});
-      return {0, *b};
+    while (const auto b = instrument.NextOutgoing()) {
+      const sim::ByteFate fate = faults ? faults->Outgoing(*b) : sim::ByteFate{true, *b};
+      if (!fate.send) continue;
+      received.push_back(fate.byte);
+      trace.push_back({false, fate.byte});
+      return {0, fate.byte};
     }
   }
   ++failed;

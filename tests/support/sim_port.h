@@ -16,14 +16,18 @@
 //   receives fail until the test sets it back to -1 (a mid-reply stall).
 // - Only `wiredPort` (default 0, COM1) reaches the instrument; the other port
 //   has nothing attached: sends vanish, receives fail.
+// - `faults`, when set, are the simulator's faults on the bytes the instrument
+//   sends (--drop-byte and the like): a lost byte never reaches the program.
 // - `trace` records the line in order, both ways.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "model/default_instrument.h"
 #include "model/instrument.h"
+#include "model/line_faults.h"
 #include "platform/port_service.h"
 
 namespace dz::test {
@@ -48,6 +52,7 @@ class SimPort : public PortService {
   int64_t stallAfter = -1;
   uint8_t failByte = 0;
   std::function<void()> onIdle;
+  std::optional<sim::LineFaults> faults;
 
   std::vector<uint8_t> sent;      // every byte the program sent to the instrument
   std::vector<uint8_t> received;  // every byte the program received

@@ -1,10 +1,15 @@
 // A PortService that passes every call on to another one and writes down the
-// line as the program saw it: "> 6C" for a byte sent, "< 01" for a byte
-// received.  Failed receive attempts are counted, not written down.
+// line as the program saw it, as byte-trace records (platform/line_record.h,
+// the format of DOZIMETAR_TRACE) and, for short expectations, as `line`:
+// "> 6C" for a byte sent, "< 01" for a byte received.  Failed receive attempts
+// are counted, not written down.
 #pragma once
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <vector>
 
+#include "platform/line_record.h"
 #include "platform/port_service.h"
 
 namespace dz::test {
@@ -15,13 +20,13 @@ class TranscriptPort : public PortService {
 
   PortStatus Init(int16_t port, uint8_t params) override { return inner_.Init(port, params); }
   PortStatus Send(int16_t port, uint8_t b) override {
-    Note('>', b);
+    Note(port, LineRecord::Kind::kSent, b);
     return inner_.Send(port, b);
   }
   ReceiveAttempt Receive(int16_t port) override {
     const ReceiveAttempt a = inner_.Receive(port);
     if (a.status == 0) {
-      Note('<', a.data);
+      Note(port, LineRecord::Kind::kReceived, a.data);
     } else {
       ++failedAttempts;
     }
@@ -31,16 +36,30 @@ class TranscriptPort : public PortService {
   // The line since the last Clear, e.g. "> 76 < 7E < 00 < 00".
   std::string line;
   int failedAttempts = 0;
+  // Every byte since the last Clear, stamped with `stampTime` and the
+  // record's number as its microseconds, so a transcript is the same each run.
+  std::vector<LineRecord> records;
+  std::tm stampTime{0, 5, 9, 7, 7, 111, 0, 0, 0, 0, nullptr};  // 2011-08-07 09:05:00
   void Clear() {
     line.clear();
+    records.clear();
     failedAttempts = 0;
+  }
+  // The records as trace lines, each ended by a line feed.
+  std::string Trace() const {
+    std::string text;
+    for (const LineRecord& r : records) text += FormatLineRecord(r) + "\n";
+    return text;
   }
 
  private:
-  void Note(char direction, uint8_t b) {
+  void Note(int16_t port, LineRecord::Kind kind, uint8_t b) {
     char text[8];
-    std::snprintf(text, sizeof text, "%s%c %02X", line.empty() ? "" : " ", direction, b);
+    std::snprintf(text, sizeof text, "%s%c %02X", line.empty() ? "" : " ",
+                  kind == LineRecord::Kind::kSent ? '>' : '<', b);
     line += text;
+    records.push_back({LineStamp(stampTime, static_cast<long>(records.size() % 1000000)),
+                       "COM" + std::to_string(port + 1), kind, b, ""});
   }
 
   PortService& inner_;

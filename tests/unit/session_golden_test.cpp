@@ -1,0 +1,310 @@
+// Session golden files: whole operator sessions run in-process and compared
+// with reviewed recordings, in the manner of a device driver's regression
+// suite.  tests/data/sessions/<name>/ holds
+//
+//   keys    the keys typed, from the first main screen to ESC (bytes other
+//           than printable ASCII as \xHH)
+//   trace   the line, in the format of DOZIMETAR_TRACE: TX what the program
+//           sent, RX what the instrument sent
+//   screen  everything written to the console, attributes as {N}
+//   files/  every file the session left in its working directory
+//
+// Each session runs the program's main loop on the keys with the replay port
+// as the instrument: the program must send exactly the TX bytes, take every
+// RX byte, and write the same screen and files.  DOZIMETAR_UPDATE_GOLDEN=1
+// records them afresh from the in-process simulated instrument (each session
+// below says how it is set up) and then replays what it recorded.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/default_instrument.h"
+#include "model/history.h"
+#include "model/line_faults.h"
+#include "shell/main_screen.h"
+#include "support/fakes.h"
+#include "support/replay_port.h"
+#include "support/sim_port.h"
+#include "support/transcript_port.h"
+
+namespace dz {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kEsc[] = "\x1b";
+constexpr char kCtrlK[] = "\x0b";
+constexpr char kEnter[] = "\r";
+constexpr int kRecords = 40;
+// The PC clock of every session, and the end of the instrument's history.
+const DateTime kNow{2012, 4, 20, 5, 14, 0, 30, 15, 0};
+
+// Bytes the instrument sends, counted from 1 as dozimetar-sim counts them,
+// before the download of a read-out on firmware 126: the connect (the probe
+// reply, "ok", the trailer), the configuration read (128 bytes, the sum, the
+// trailer), the version (the byte, the trailer) and the summary's five RAM
+// reads (each the byte and the trailer).
+constexpr int64_t kBeforeDownload = 5 + (128 + 2 + 2) + 3 + 5 * 3;
+// Byte i (from 0) of record k (from 1) of the download: the reply opens with
+// the record count (2 bytes), then 8 bytes a record.
+constexpr int64_t RecordByte(int k, int i) {
+  return kBeforeDownload + 2 + 8 * (k - 1) + i + 1;
+}
+
+struct SessionInstrument {
+  uint8_t firmware = 126;
+  uint8_t connectReply = 97;
+  sim::FaultOptions faults;
+};
+
+struct Session {
+  const char* name;
+  SessionInstrument instrument;
+  std::string keys;
+};
+
+sim::FaultOptions Dropping(int64_t byte) {
+  sim::FaultOptions f;
+  f.dropBytes = {byte};
+  return f;
+}
+
+const Session kSessions[] = {
+    // Connect, download, the report to IZLAZ.TXT, the data file, disconnect.
+    {"readout_fw119_old_unit", {119, 97, {}}, std::string(" li4hq") + kEsc},
+    {"readout_fw120_usv", {120, 97, {}}, std::string(" li4hq") + kEsc},
+    // Every byte acknowledged.
+    {"readout_safe_mode", {126, 250, {}}, std::string(" lhq") + kEsc},
+    // Service menu: connect, read, readjust to 26214 impulses per 100 uSv and
+    // prescaler 4, write bytes 0-63.
+    {"service_readjust_write",
+     {},
+     std::string(kCtrlK) + "wcrb26214" + kEnter + "4" + kEnter + "w" + kEsc + kEsc},
+    // The records downloaded first, then the dose reset; the menu closes.
+    {"dose_reset", {}, std::string(" lz") + kEsc},
+    // A byte of record 20 lost: the sum and trailer come one byte early, the
+    // wait for the last byte is ended by H, which then saves the data file.
+    {"faulty_line_lost_record_byte",
+     {126, 97, Dropping(RecordByte(20, 3))},
+     std::string(" lhq") + kEsc},
+};
+
+std::string EscapeKeys(const std::string& keys) {
+  std::string out;
+  for (const unsigned char c : keys) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out + "\n";
+}
+
+std::string UnescapeKeys(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') continue;
+    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+      out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Where two texts first differ, by line, for a message a reader can act on.
+std::string FirstDifference(const std::string& got, const std::string& want) {
+  std::istringstream a(got), b(want);
+  std::string x, y;
+  for (int line = 1;; ++line) {
+    const bool moreA = static_cast<bool>(std::getline(a, x));
+    const bool moreB = static_cast<bool>(std::getline(b, y));
+    if (!moreA && !moreB) return "the same";
+    if (x != y || moreA != moreB) {
+      return "line " + std::to_string(line) + ":\n  got:  " + (moreA ? x : "(end)") +
+             "\n  want: " + (moreB ? y : "(end)");
+    }
+  }
+}
+
+// What a session leaves: the console, the line and the files.
+struct Outcome {
+  std::string screen;
+  std::string trace;
+  std::map<std::string, std::string> files;
+};
+
+// Runs the program's main loop on `keys` with `port` as the line, in a
+// working directory of its own that is removed afterwards.
+Outcome RunSession(PortService& port, const std::string& keys) {
+  Outcome out;
+  char pattern[] = "/tmp/dz_session_XXXXXX";
+  if (!mkdtemp(pattern)) {
+    ADD_FAILURE() << "no temporary directory";
+    return out;
+  }
+  const fs::path dir = pattern;
+  const fs::path oldCwd = fs::current_path();
+  fs::current_path(dir);
+  {
+    test::TestProgram t(&port);
+    t.clock.now = kNow;
+    t.keyboard.Type(keys);
+    t.keyboard.onEmpty = [] {
+      ADD_FAILURE() << "the keys ran out before the program ended";
+      return uint8_t{27};
+    };
+    RunProgram(*t);
+    EXPECT_TRUE(t.keyboard.keys.empty()) << "keys left over: " << t.keyboard.keys.size();
+    out.screen = t.console.log;
+  }
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_regular_file()) {
+      out.files[entry.path().filename().string()] = ReadFile(entry.path());
+    }
+  }
+  fs::current_path(oldCwd);
+  fs::remove_all(dir);
+  return out;
+}
+
+// The session against the in-process instrument, its line written down.
+Outcome Record(const Session& s) {
+  sim::InstrumentSetup setup;
+  setup.firmware = s.instrument.firmware;
+  setup.connectReply = s.instrument.connectReply;
+  setup.now = kNow;
+  test::SimPort sim(sim::MakeInstrument(setup));
+  sim::HistoryOptions history;
+  history.records = kRecords;
+  history.now = kNow;
+  sim::GenerateHistory(sim.instrument, history);
+  sim.faults.emplace(s.instrument.faults);
+  test::TranscriptPort line(sim);
+  line.stampTime = std::tm{kNow.second, kNow.minute, kNow.hour, kNow.day, kNow.month - 1,
+                           kNow.year - 1900, 0, 0, 0, 0, nullptr};
+  Outcome out = RunSession(line, s.keys);
+  out.trace = line.Trace();
+  return out;
+}
+
+fs::path SessionDir(const Session& s) {
+  return fs::path(DOZIMETAR_TEST_DATA) / "sessions" / s.name;
+}
+
+void Store(const Session& s, const Outcome& o) {
+  const fs::path dir = SessionDir(s);
+  fs::remove_all(dir);
+  WriteFile(dir / "keys", EscapeKeys(s.keys));
+  WriteFile(dir / "trace", o.trace);
+  WriteFile(dir / "screen", o.screen);
+  for (const auto& [name, text] : o.files) WriteFile(dir / "files" / name, text);
+}
+
+class SessionGolden : public ::testing::TestWithParam<Session> {};
+
+TEST_P(SessionGolden, ReplaysToTheSameScreenAndFiles) {
+  const Session& s = GetParam();
+  const fs::path dir = SessionDir(s);
+  const char* update = std::getenv("DOZIMETAR_UPDATE_GOLDEN");
+  if (update && std::strcmp(update, "1") == 0) Store(s, Record(s));
+  ASSERT_TRUE(fs::exists(dir / "trace"))
+      << dir << " is missing; DOZIMETAR_UPDATE_GOLDEN=1 writes it";
+
+  const std::string keys = UnescapeKeys(ReadFile(dir / "keys"));
+  EXPECT_EQ(keys, s.keys) << "the keys of " << s.name
+                          << " have changed; DOZIMETAR_UPDATE_GOLDEN=1 records it again";
+  std::vector<LineRecord> records;
+  std::string error;
+  ASSERT_TRUE(test::ReadTrace((dir / "trace").string(), records, error)) << error;
+  test::ReplayPort port(records);
+  const Outcome got = RunSession(port, keys);
+
+  EXPECT_EQ(port.problem, "") << "the program left the trace of " << s.name;
+  EXPECT_TRUE(port.AtEnd()) << "the program did not take the whole trace of " << s.name;
+  const std::string screen = ReadFile(dir / "screen");
+  EXPECT_TRUE(got.screen == screen)
+      << "screen of " << s.name << ", " << FirstDifference(got.screen, screen);
+  std::map<std::string, std::string> files;
+  if (fs::exists(dir / "files")) {
+    for (const auto& entry : fs::directory_iterator(dir / "files")) {
+      files[entry.path().filename().string()] = ReadFile(entry.path());
+    }
+  }
+  for (const auto& [name, text] : files) {
+    const auto it = got.files.find(name);
+    if (it == got.files.end()) {
+      ADD_FAILURE() << s.name << ": " << name << " was not written";
+    } else {
+      EXPECT_TRUE(it->second == text)
+          << s.name << ": " << name << ", " << FirstDifference(it->second, text);
+    }
+  }
+  for (const auto& [name, text] : got.files) {
+    EXPECT_TRUE(files.count(name)) << s.name << ": " << name << " was written, not expected";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionGolden, ::testing::ValuesIn(kSessions),
+                         [](const ::testing::TestParamInfo<Session>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The replay port on its own: a trace with an event and a lost byte.
+TEST(ReplayPortTest, ChecksWhatIsSentAndHandsOutWhatWasReceived) {
+  std::vector<LineRecord> records;
+  for (const char* line : {
+           "2026-12-22 09:05:03.000001 COM1 -- open /dev/pts/3",
+           "2026-12-22 09:05:03.000002 COM1 TX 00",
+           "2026-12-22 09:05:03.000003 COM1 RX 61",
+           "2026-12-22 09:05:03.000004 SIM RX 6F dropped",
+           "2026-12-22 09:05:03.000005 COM1 RX 6B",
+           "2026-12-22 09:05:03.000006 COM1 TX 76",
+       }) {
+    LineRecord r;
+    ASSERT_TRUE(ParseLineRecord(line, r)) << line;
+    records.push_back(r);
+  }
+  test::ReplayPort port(records);
+  EXPECT_NE(port.Receive(0).status, 0) << "nothing before the program has sent its byte";
+  port.Send(0, 0x00);
+  EXPECT_EQ(port.Receive(0).data, 0x61);
+  EXPECT_EQ(port.Receive(0).data, 0x6B);
+  EXPECT_NE(port.Receive(0).status, 0);
+  EXPECT_NE(port.Receive(1).status, 0);
+  EXPECT_FALSE(port.AtEnd());
+  port.Send(0, 0x71);
+  EXPECT_EQ(port.problem,
+            "sent 71 where the trace has 2026-12-22 09:05:03.000006 COM1 TX 76 (record 6)");
+  EXPECT_NE(port.Receive(0).status, 0);
+}
+
+}  // namespace
+}  // namespace dz
