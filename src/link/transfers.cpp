@@ -84,8 +84,8 @@ struct WriteKind {
 // A block write of 64 bytes from block[first..first+63].  The program's copy
 // never changes.  A block whose sums differ, or whose sum wait a key ended, is
 // rejected with 0x00 where the firmware takes a confirmation, so the
-// instrument does not keep a block nobody checked.
-void WriteBlock(Program& p, const WriteKind& kind, const EeImage& block, int first) {
+// instrument does not keep a block nobody checked.  True when the sums agreed.
+bool WriteBlock(Program& p, const WriteKind& kind, const EeImage& block, int first) {
   Console& con = p.console();
   if (kind.alwaysReadVersion || p.link.FirmwareVersion == 0) ReadVersion(p);
   SendByte(p, kind.command);
@@ -113,7 +113,7 @@ void WriteBlock(Program& p, const WriteKind& kind, const EeImage& block, int fir
       SendByte(p, kConfirm);
       SkipTwo(p);
     }
-    return;
+    return true;
   }
   if (kind.reportMismatch) {
     con.SetTextAttribute(140);
@@ -124,6 +124,7 @@ void WriteBlock(Program& p, const WriteKind& kind, const EeImage& block, int fir
     SendByte(p, kReject);
     SkipTwo(p);
   }
+  return false;
 }
 
 }  // namespace
@@ -141,7 +142,11 @@ void WriteEeLow(Program& p) {
 }
 
 void WriteEeHigh(Program& p) {
-  WriteBlock(p, {kWriteHigh, false, false}, p.data.Image, kHalf);
+  WriteBlock(p, {kWriteHigh, false, true}, p.data.Image, kHalf);
+}
+
+bool WriteEeHighUnreported(Program& p) {
+  return WriteBlock(p, {kWriteHigh, false, false}, p.data.Image, kHalf);
 }
 
 void WriteEeSpare(Program& p) {

@@ -14,10 +14,13 @@ namespace dz {
 void ReadEeImage(Program& p);
 void ReadEeSpare(Program& p);
 // Block writes of 64 bytes; the program's copy never changes.  Sums that
-// differ, or a sum wait a key ended, are no success: the block is rejected
-// where the firmware takes a confirmation.
+// differ, or a sum wait a key ended, are no success: "  Greska u prijenosu"
+// says so, and the block is rejected where the firmware takes a confirmation.
 void WriteEeLow(Program& p);
 void WriteEeHigh(Program& p);
 void WriteEeSpare(Program& p);
+// WriteEeHigh without the error line, for the dose reset, which says the
+// outcome itself.  True when the instrument's sum agreed.
+bool WriteEeHighUnreported(Program& p);
 
 }  // namespace dz

@@ -76,10 +76,10 @@ void ResetDose(Program& p) {
   // so the sums prove nothing; the flag is kept for the operations after us.
   const bool abortedBefore = p.link.AbortFlag;
   p.link.AbortFlag = false;
-  WriteEeHigh(p);
+  const bool written = WriteEeHighUnreported(p);
   const bool writeAborted = p.link.AbortFlag;
   p.link.AbortFlag = abortedBefore || writeAborted;
-  if (p.link.LocalSum == p.link.RemoteSum && !writeAborted) {
+  if (written && !writeAborted) {
     p.shell.LastKey = 'Q';
     con.WriteLine();
     const DateTime& t = p.ClockNow;

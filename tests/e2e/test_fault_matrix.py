@@ -451,20 +451,26 @@ class FaultMatrix(unittest.TestCase):
         self.run_case("write, silent", ["--silent"], "service", "e0704", "adr:07:=04", False, [],
                       check=self.write_after(True, error, None, rejected, edited=True))
 
-        # The high half: U says no more than the two sums (the dose reset,
-        # which writes it too, says the rest), and the instrument keeps its
-        # name, its alarm level and its thresholds.
-        def name_kept(bench, before, shown):
+        # The high half: U says the failure as W does, and the instrument
+        # keeps its name, its alarm level and its thresholds.
+        def name_kept_unchecked(bench, before, shown):
             self.assertEqual(bench.config()[64], before[64])
             self.assertNotEqual(before[64], ord("Z"))
+
+        def name_kept(bench, before, shown):
+            name_kept_unchecked(bench, before, shown)
             sent, stored = re.findall(r"  checksum sent  : (-?\d+)\r\n  EEprom checksum: (-?\d+)",
                                       bench.transcript.getvalue())[-1]
             self.assertNotEqual(sent, stored)
 
         self.run_case("write of the high half, changed sum byte", corrupt[0], "service", "c",
                       "97 connected 97\r\n", False, [],
-                      check=self.write_after(False, [], corrupt[1], name_kept, key="u",
+                      check=self.write_after(False, error, corrupt[1], name_kept, key="u",
                                              edit="e405A"))
+        self.run_case("write of the high half, stall", ["--stall-after", str(WRITE_SUM[0])],
+                      "service", "c", "97 connected 97\r\n", False, [],
+                      check=self.write_after(True, ["transfer aborted\r\n"] + error, None,
+                                             name_kept_unchecked, key="u", edit="e405A"))
 
     def write_after(self, waits, words, hit, rejected, edited=False, key="w", edit="e0704"):
         """R, an edit (byte 7, the source, := 04 unless told) and the write (W

@@ -205,16 +205,31 @@ TEST_F(Transfers, HighHalfReadsTheVersionOnlyWhileItIsUnknown) {
   std::vector<uint8_t> high(t->data.Image.begin() + 64, t->data.Image.begin() + 128);
   EXPECT_EQ(port.line, "> 76 < 74 < 00 < 00 > 75" + Hex(high, '>') + " < E0 < 20 > 59 < 00 < 00");
   port.Clear();
-  // A second write in the same pass: no version read; a different sum is not
-  // reported by this write, only rejected.
+  // A second write in the same pass: no version read; a different sum is
+  // said as W says it, and the block rejected.
   Answer(163, {0xE1, 0x20});
   Answer(0x00, {0x00, 0x00});
   t.console.Clear();
   WriteEeHigh(*t);
   EXPECT_EQ(port.line, "> 75" + Hex(high, '>') + " < E1 < 20 > 00 < 00 < 00");
-  EXPECT_EQ(t.console.log, "{7}  checksum sent  : 8416\r\n  EEprom checksum: 8417\r\n");
+  EXPECT_EQ(t.console.log,
+            "{7}  checksum sent  : 8416\r\n  EEprom checksum: 8417\r\n{140}  Greska u "
+            "prijenosu\a\r\n{14}");
   EXPECT_EQ(t->link.LocalSum, 8416);
   EXPECT_EQ(t->link.RemoteSum, 8417);
+}
+
+TEST_F(Transfers, HighHalfWhoseSumWaitAKeyEndedIsReportedAndRejected) {
+  std::fill(t->data.Image.begin() + 64, t->data.Image.begin() + 128, 0);  // sum 0
+  t->link.FirmwareVersion = 121;
+  script.onIdle = [this] {
+    if (t.keyboard.keys.empty()) t.keyboard.Type("x");
+  };
+  WriteEeHigh(*t);
+  EXPECT_EQ(t.console.log,
+            "{7}  checksum sent  : 0\r\n  EEprom checksum: 0\r\ntransfer aborted\r\n{140}  Greska "
+            "u prijenosu\a\r\n{14}");
+  EXPECT_EQ(port.line.substr(port.line.size() - 4), "> 00");
 }
 
 TEST_F(Transfers, SpareWriteSendsTheSparesLowHalf) {

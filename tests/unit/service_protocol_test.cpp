@@ -110,6 +110,9 @@ void ExpectResetFailed(test::TestProgram& t) {
   EXPECT_EQ(t->shell.LastKey, 'Z');
   EXPECT_NE(t.console.log.find("{140}  Greska u prijenosu\a\a\a\a\r\n{14}"), std::string::npos)
       << t.console.log;
+  // The reset says it once, with its four bells; the write of the high half
+  // inside it adds no line of its own.
+  EXPECT_EQ(t.console.text.find("Greska"), t.console.text.rfind("Greska")) << t.console.text;
   EXPECT_EQ(t.console.text.find("Reset at"), std::string::npos);
 }
 
