@@ -14,6 +14,18 @@
 
 namespace dz::test {
 
+// The broken-down time of a date and time of day, for stamping trace records.
+inline std::tm TraceTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return t;
+}
+
 class TranscriptPort : public PortService {
  public:
   explicit TranscriptPort(PortService& inner) : inner_(inner) {}
@@ -39,7 +51,7 @@ class TranscriptPort : public PortService {
   // Every byte since the last Clear, stamped with `stampTime` and the
   // record's number as its microseconds, so a transcript is the same each run.
   std::vector<LineRecord> records;
-  std::tm stampTime{0, 5, 9, 7, 7, 111, 0, 0, 0, 0, nullptr};  // 2011-08-07 09:05:00
+  std::tm stampTime = TraceTime(2011, 8, 7, 9, 5, 0);
   void Clear() {
     line.clear();
     records.clear();

@@ -56,7 +56,13 @@ TEST(LineRecordTest, OtherLinesAreNotRecords) {
 }
 
 TEST(LineRecordTest, StampHasMicroseconds) {
-  const std::tm t{3, 5, 9, 22, 11, 126, 0, 0, 0, 0, nullptr};
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mon = 11;
+  t.tm_mday = 22;
+  t.tm_hour = 9;
+  t.tm_min = 5;
+  t.tm_sec = 3;
   EXPECT_EQ(LineStamp(t, 42), "2026-12-22 09:05:03.000042");
 }
 

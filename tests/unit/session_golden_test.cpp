@@ -15,15 +15,14 @@
 // records them afresh from the in-process simulated instrument (each session
 // below says how it is set up) and then replays what it recorded.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +71,9 @@ struct Session {
   SessionInstrument instrument;
   std::string keys;
 };
+
+// A session in a test's name and messages: its name.
+void PrintTo(const Session& s, std::ostream* os) { *os << s.name; }
 
 sim::FaultOptions Dropping(int64_t byte) {
   sim::FaultOptions f;
@@ -165,12 +167,11 @@ struct Outcome {
 // working directory of its own that is removed afterwards.
 Outcome RunSession(PortService& port, const std::string& keys) {
   Outcome out;
-  char pattern[] = "/tmp/dz_session_XXXXXX";
-  if (!mkdtemp(pattern)) {
-    ADD_FAILURE() << "no temporary directory";
-    return out;
-  }
-  const fs::path dir = pattern;
+  fs::path dir;
+  std::random_device random;
+  do {
+    dir = fs::temp_directory_path() / ("dz_session_" + std::to_string(random()));
+  } while (!fs::create_directory(dir));
   const fs::path oldCwd = fs::current_path();
   fs::current_path(dir);
   {
@@ -208,8 +209,8 @@ Outcome Record(const Session& s) {
   sim::GenerateHistory(sim.instrument, history);
   sim.faults.emplace(s.instrument.faults);
   test::TranscriptPort line(sim);
-  line.stampTime = std::tm{kNow.second, kNow.minute, kNow.hour, kNow.day, kNow.month - 1,
-                           kNow.year - 1900, 0, 0, 0, 0, nullptr};
+  line.stampTime =
+      test::TraceTime(kNow.year, kNow.month, kNow.day, kNow.hour, kNow.minute, kNow.second);
   Outcome out = RunSession(line, s.keys);
   out.trace = line.Trace();
   return out;
