@@ -14,6 +14,17 @@ target_include_directories(dozimetar_core PUBLIC src)
 target_compile_definitions(dozimetar_core PUBLIC DOZIMETAR_VERSION="${PROJECT_VERSION}"
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
+# The real platform: console, keyboard, COM port, clock, tone, graphics.
+file(GLOB DOZIMETAR_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
+list(TRANSFORM DOZIMETAR_CORE_WIN32_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+list(REMOVE_ITEM DOZIMETAR_WIN32_SOURCES ${DOZIMETAR_CORE_WIN32_SOURCES})
+add_library(dozimetar_win32 STATIC ${DOZIMETAR_WIN32_SOURCES})
+target_link_libraries(dozimetar_win32 PUBLIC dozimetar_core winmm gdi32 user32 winspool)
+
+add_executable(dozimetar src/main_windows.cpp)
+target_link_libraries(dozimetar PRIVATE dozimetar_win32)
+install(TARGETS dozimetar RUNTIME DESTINATION .)
+
 include(CTest)
 if(NOT BUILD_TESTING)
   return()

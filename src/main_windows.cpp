@@ -1,0 +1,138 @@
+// dozimetar for Windows: reads out and sets up a personal electronic
+// dosimeter on a COM port.  main() reads as its steps: settings, platform,
+// start-up, main screen, end.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_console.h"
+#include "platform/win32/win32_keyboard.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_serial_port.h"
+#include "program.h"
+#include "shell/main_screen.h"
+
+namespace {
+
+// The console modes and colours found at start, for every way out (normal
+// end, exit code 1, Ctrl-C, Ctrl-Break, the window closed): the only state
+// of the program outside Program.
+HANDLE g_in = INVALID_HANDLE_VALUE;
+HANDLE g_out = INVALID_HANDLE_VALUE;
+DWORD g_savedInMode = 0;
+bool g_inModeChanged = false;
+WORD g_savedAttributes = 7;
+bool g_attributesKnown = false;
+
+void RestoreConsole() {
+  if (g_inModeChanged) SetConsoleMode(g_in, g_savedInMode);
+  if (g_attributesKnown) SetConsoleTextAttribute(g_out, g_savedAttributes);
+}
+
+// Ctrl-C and Ctrl-Break (where the console still sends them), the close
+// button, log-off and shut-down: the console is given back as it was, then
+// Windows ends the program its own way.
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  RestoreConsole();
+  return FALSE;
+}
+
+// Keys arrive one at a time, without echo, Ctrl-C as a key (3) as in the
+// terminal's raw mode.
+void EnterRawMode() {
+  DWORD mode = 0;
+  if (!GetConsoleMode(g_in, &mode)) return;
+  g_savedInMode = mode;
+  const DWORD raw = (mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                ENABLE_PROCESSED_INPUT | ENABLE_MOUSE_INPUT)) |
+                    ENABLE_EXTENDED_FLAGS;
+  g_inModeChanged = SetConsoleMode(g_in, raw) != 0;
+}
+
+[[noreturn]] void EndProgram(int code) {
+  std::fflush(stdout);
+  RestoreConsole();
+  std::exit(code);
+}
+
+void PrintHelp() {
+  std::printf(
+      "Usage: dozimetar [/2] [/640|/800|/1280] [/?]\n"
+      "Reads out and sets up a personal electronic dosimeter on a COM port.\n\n"
+      "  /2         use COM2 instead of COM1 (TAB switches on the main screen)\n"
+      "  /640 /800 /1280  resolution of the dose diagram (640x480 default)\n"
+      "  /?         show the switches and go on\n"
+      "  --help     this text\n"
+      "  --version  the program's version\n\n"
+      "Environment: DOZIMETAR_COM1, DOZIMETAR_COM2 (COM ports, default COM1 and COM2),\n"
+      "DOZIMETAR_LPT1, DOZIMETAR_LPT2 (printer device, file or |command; default: the\n"
+      "Windows default printer), DOZIMETAR_RX_TIMEOUT_MS, DOZIMETAR_GRAPHICS\n"
+      "(window|png|none), DOZIMETAR_SOUND (on|off), DOZIMETAR_TRACE (file for every\n"
+      "serial byte), DOZIMETAR_WEB (maker's web address).\n"
+      "Keys on the main screen: SPACE connect, TAB change COM port, ESC quit.\n");
+}
+
+const char* Env(const char* name) {
+  return std::getenv(name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      PrintHelp();
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("dozimetar %s\n", DOZIMETAR_VERSION);
+      return 0;
+    }
+  }
+
+  // Settings.  A Windows desk has a display; the ports are Windows' own names.
+  std::string warnings;
+  dz::Settings settings = dz::ReadSettings(Env, true, &warnings);
+  if (!Env("DOZIMETAR_COM1") || !*Env("DOZIMETAR_COM1")) settings.com1 = "COM1";
+  if (!Env("DOZIMETAR_COM2") || !*Env("DOZIMETAR_COM2")) settings.com2 = "COM2";
+
+  // Platform.
+  g_in = GetStdHandle(STD_INPUT_HANDLE);
+  g_out = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(g_out, &info)) {
+    g_savedAttributes = info.wAttributes;
+    g_attributesKnown = true;
+  }
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  EnterRawMode();
+  std::atexit(RestoreConsole);
+  dz::Win32Console console(g_out, !Env("NO_COLOR"));
+  if (!warnings.empty()) console.Write(warnings);
+  dz::Win32Keyboard keyboard(g_in, [] { EndProgram(0); });
+  dz::Win32Clock clock;
+  std::unique_ptr<dz::Win32LineTrace> trace;
+  if (!settings.traceFile.empty()) {
+    trace = std::make_unique<dz::Win32LineTrace>(settings.traceFile);
+    if (!trace->ok()) {
+      console.WriteLine("DOZIMETAR_TRACE: " + settings.traceFile + ": the file cannot be opened");
+      trace.reset();
+    }
+  }
+  dz::Win32SerialPortService port({settings.com1, settings.com2}, settings.rxTimeoutMs,
+                                  trace.get());
+  const std::unique_ptr<dz::Tone> tone = dz::MakeTone(settings);
+  const std::unique_ptr<dz::GraphicsLibrary> graphics = dz::MakeGraphicsLibrary(settings, console);
+
+  // Start-up, main screen loop, end.
+  dz::Program program(dz::Services{port, console, keyboard, clock, *tone, graphics.get(), settings,
+                                   &EndProgram, argc - 1, argv + 1});
+  const int code = dz::RunProgram(program);
+  EndProgram(code);
+}
