@@ -14,6 +14,7 @@
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/sdl_platform.h"
 #include "platform/posix/serial_port.h"
+#include "platform/posix/serial_port_finder.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_mode.h"
 #include "program.h"
@@ -92,6 +93,7 @@ void PrintHelp() {
       "  /2         use COM2 instead of COM1 (TAB switches on the main screen)\n"
       "  /640 /800 /1280  resolution of the dose diagram (640x480 default)\n"
       "  /?         show the switches and go on\n"
+      "  --ports    list the serial ports of this machine and how to choose one\n"
       "  --help     this text\n"
       "  --version  the program's version\n\n"
       "Environment: DOZIMETAR_COM1, DOZIMETAR_COM2 (serial devices), DOZIMETAR_LPT1,\n"
@@ -99,6 +101,26 @@ void PrintHelp() {
       "DOZIMETAR_GRAPHICS (window|png|none), DOZIMETAR_SOUND (on|off),\n"
       "DOZIMETAR_TRACE (file for every serial byte), DOZIMETAR_WEB (maker's web address).\n"
       "Keys on the main screen: SPACE connect, TAB change COM port, ESC quit.\n");
+}
+
+// COM1 and COM2 as the settings name them; when DOZIMETAR_COM1 is not set and
+// /dev/ttyS0 has no UART behind it (as on most machines today), the only USB
+// serial adapter plugged in is COM1.
+dz::ComMapping MapComPorts(dz::Settings& settings, const dz::PortSearch& search,
+                           const dz::PortListing& listing) {
+  dz::ComMapping com;
+  com.fromSettings = {std::getenv("DOZIMETAR_COM1") != nullptr,
+                      std::getenv("DOZIMETAR_COM2") != nullptr};
+  if (!com.fromSettings[0]) {
+    if (const auto usb = dz::SoleUsbPort(listing, dz::HasUart(search, settings.com1))) {
+      com.foundAutomatically = "the only USB serial port; " + settings.com1 + " has no UART";
+      settings.com1 = *usb;
+      settings.com1Found = *usb;
+    }
+  }
+  com.paths = {settings.com1, settings.com2};
+  for (int i = 0; i < 2; ++i) com.devices[i] = dz::DeviceBehind(search, com.paths[i]);
+  return com;
 }
 
 }  // namespace
@@ -119,9 +141,17 @@ int main(int argc, char** argv) {
   // Settings.
   std::string warnings;
   const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  const dz::Settings settings =
+  dz::Settings settings =
       dz::ReadSettings([](const char* name) { return static_cast<const char*>(std::getenv(name)); },
                        hasDisplay, &warnings);
+  dz::SysfsPortDirectory portDirectory(dz::ThisMachine());
+  const dz::ComMapping com = MapComPorts(settings, dz::ThisMachine(), portDirectory.List());
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--ports") {
+      std::fputs(dz::PortListingText(portDirectory.List(), com).c_str(), stdout);
+      return 0;
+    }
+  }
 
   // Platform.
   InstallSignalHandlers();
@@ -147,7 +177,7 @@ int main(int argc, char** argv) {
 
   // Start-up, main screen loop, end.
   dz::Program program(dz::Services{port, console, keyboard, clock, *tone, graphics.get(), settings,
-                                   &EndProgram, argc - 1, argv + 1});
+                                   &EndProgram, argc - 1, argv + 1, &portDirectory});
   const int code = dz::RunProgram(program);
   EndProgram(code);
 }

@@ -17,6 +17,7 @@
 namespace dz {
 
 class GraphicsLibrary;
+class PortDirectory;
 
 // The machine the program runs on.  Owned by main (or a test), not by Program.
 struct Services {
@@ -32,35 +33,38 @@ struct Services {
   // Command line arguments after the program name.
   int argCount = 0;
   char** argText = nullptr;
+  // The serial ports of the machine, for the hint when a port fails; null:
+  // no hint.
+  PortDirectory* ports = nullptr;
 };
 
 // Serial line and instrument connection.
 struct LinkState {
-  int16_t ComPort = 0;        // 0 = COM1, 1 = COM2
-  bool AbortFlag = false;     // a receive was ended by a key press
-  bool ReplyCutShort = false; // such a receive left a reply unfinished on the line
+  int16_t ComPort = 0;         // 0 = COM1, 1 = COM2
+  bool AbortFlag = false;      // a receive was ended by a key press
+  bool ReplyCutShort = false;  // such a receive left a reply unfinished on the line
   bool SafeModeActive = false;
   bool SafeModeAllowed = true;
   bool Connected = false;
   uint8_t ConnectReply = 0;
-  std::string SafeModeTag;    // "/S" while connected in safe mode
+  std::string SafeModeTag;  // "/S" while connected in safe mode
   uint8_t FirmwareVersion = 0;
-  int16_t LocalSum = 0;       // sums of the last transfer
+  int16_t LocalSum = 0;  // sums of the last transfer
   int16_t RemoteSum = 0;
   std::string LastPortError;  // reason the port could not be opened, if any
 };
 
 // What the program holds of the instrument's memories.
 struct InstrumentData {
-  EeImage Image{};            // EeImage
+  EeImage Image{};  // EeImage
   // Image holds a configuration read whose sums agreed, from the instrument
   // of this connection (the operator's edits since then count as intended):
   // only such an image may go back as the high half in a dose reset.
   bool ImageChecked = false;
-  EeImage Spare{};            // EeSpare
-  EventLog Log{};             // EventLog, records 1..4064
+  EeImage Spare{};  // EeSpare
+  EventLog Log{};   // EventLog, records 1..4064
   int16_t EventCount = 0;
-  StartTime Start{};          // StartTime
+  StartTime Start{};  // StartTime
   std::string SourceLabelText;
 };
 
@@ -72,7 +76,7 @@ struct ShellState {
 
 // Report writers: the channel and what the summary writes for.
 struct ReportState {
-  int HeaderMode = 0;         // 0 data file / hex dump, 1 dose report, 2 screen
+  int HeaderMode = 0;  // 0 data file / hex dump, 1 dose report, 2 screen
   std::string FileName;
 };
 

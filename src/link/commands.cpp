@@ -72,6 +72,7 @@ void Connect(Program& p) {
     // attempt (after no reply at all that key is already waiting).
     DiscardKey(p);
     con.WriteLine("no connection");
+    WritePortChoice(p);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "link/port_access.h"
 
+#include "platform/serial_port_listing.h"
+
 namespace dz {
 namespace {
 
@@ -31,7 +33,13 @@ void InitPort(Program& p) {
   if (s.status != 0) {
     p.console().SetTextAttribute(7);
     p.console().WriteLine(s.reason);
+    WritePortChoice(p);
   }
+}
+
+void WritePortChoice(Program& p) {
+  if (!p.svc.ports) return;
+  p.console().WriteLine(PortChoiceLine(p.svc.ports->List(), p.link.ComPort));
 }
 
 void SendByte(Program& p, uint8_t b) {

@@ -11,6 +11,9 @@ namespace dz {
 // Initialises port ComPort (9600 8N2); a port that cannot be opened is named
 // on the console with the system's reason.
 void InitPort(Program& p);
+// The ports of the machine and how to choose one, on one line (nothing when
+// the platform lists no ports).
+void WritePortChoice(Program& p);
 // Pauses 3 ms, then sends b.
 void SendByte(Program& p, uint8_t b);
 // Waits for one byte; a waiting key ends the wait with AbortFlag set.  In safe

@@ -17,6 +17,9 @@ struct Settings {
   bool sound = true;
   std::string traceFile;        // empty: no trace
   std::string makerWebAddress;  // shown in the outdated-software warning
+  // Set when COM1 was not named and is the machine's only USB serial port,
+  // found at start: the device in use, for the main screen.
+  std::string com1Found;
 };
 
 using EnvLookup = std::function<const char*(const char*)>;

@@ -26,6 +26,9 @@ void WriteTitleBlock(Program& p) {
   c.WriteLine("Danas je " + FormatDate(t.day, t.month, t.year) + " " +
               FormatTime(t.hour, t.minute, t.second) + "      Koristi se COM" +
               std::to_string(p.link.ComPort + 1));
+  if (p.link.ComPort == 0 && !p.svc.settings.com1Found.empty()) {
+    c.WriteLine("  COM1: " + p.svc.settings.com1Found + " (pronadjen USB serijski adapter)");
+  }
   c.WriteLine("SPACE: connect   ESC: quit   TAB: change COM port");
 }
 

@@ -1,0 +1,150 @@
+#include "platform/serial_port_listing.h"
+
+namespace dz {
+namespace {
+
+bool IsUsb(SerialPortKind kind) {
+  return kind == SerialPortKind::UsbAdapter || kind == SerialPortKind::UsbModem;
+}
+
+// The name an operator should put into DOZIMETAR_COM1: the stable one, which
+// stays the same when the adapter is plugged into another socket.
+const std::string& NameToUse(const SerialPortEntry& e) {
+  return e.stableName.empty() ? e.device : e.stableName;
+}
+
+std::string KindText(const SerialPortEntry& e) {
+  std::string text;
+  switch (e.kind) {
+    case SerialPortKind::UsbAdapter:
+      text = "USB serial adapter";
+      break;
+    case SerialPortKind::UsbModem:
+      text = "USB modem-class serial device";
+      break;
+    case SerialPortKind::OnBoardUart:
+      text = "on-board UART";
+      if (!e.uartType.empty()) text += " " + e.uartType;
+      break;
+    case SerialPortKind::NoUart:
+      text = "no UART behind it";
+      break;
+    case SerialPortKind::Other:
+      text = e.friendlyName.empty() ? "serial port" : e.friendlyName;
+      break;
+  }
+  if (IsUsb(e.kind) && !e.driver.empty()) text += ", driver " + e.driver;
+  if (!e.usbId.empty()) text += ", USB " + e.usbId;
+  std::string names = e.maker;
+  if (!e.product.empty()) names += (names.empty() ? "" : " ") + e.product;
+  if (!names.empty()) text += ", " + names;
+  if (!e.serialNumber.empty()) text += ", serial number " + e.serialNumber;
+  return text;
+}
+
+std::string AccessText(const SerialPortEntry& e) {
+  std::string text;
+  if (e.mayOpen) {
+    text = "this user may open it";
+  } else if (e.group.empty()) {
+    text = "this user may not open it";
+  } else if (e.listedInGroup) {
+    text = "this user is in the group " + e.group + " but not in this login: log out and in again";
+  } else {
+    text = "this user may not open it: the group " + e.group +
+           " is missing; fix: sudo usermod -aG " + e.group + " \"$USER\", then log in again";
+  }
+  text += e.holder.empty() ? "; free" : "; in use by another program: " + e.holder;
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> SoleUsbPort(const PortListing& listing, bool defaultHasUart) {
+  if (defaultHasUart) return std::nullopt;
+  const SerialPortEntry* found = nullptr;
+  for (const SerialPortEntry& e : listing.ports) {
+    if (!IsUsb(e.kind)) continue;
+    if (found) return std::nullopt;  // two or more: the operator chooses
+    found = &e;
+  }
+  if (!found) return std::nullopt;
+  return NameToUse(*found);
+}
+
+std::vector<std::string> AdapterTrapLines(const PortListing& listing) {
+  std::vector<std::string> lines;
+  for (const TrappedAdapter& t : listing.trapped) {
+    std::string line = "A USB serial chip " + t.chip + " (USB " + t.usbId +
+                       ") is plugged in but has no serial port";
+    line += t.boundTo.empty() ? ": no serial driver took it" : ": " + t.boundTo + " holds it";
+    lines.push_back(line + ".");
+  }
+  if (lines.empty() || !(listing.brlttyInstalled || listing.brlttyRunning)) return lines;
+  lines.push_back(std::string("brltty (the braille display daemon) is ") +
+                  (listing.brlttyRunning ? "running" : "installed") +
+                  " and claims such chips when they are plugged in.");
+  lines.push_back(
+      "Fix: sudo apt-get remove brltty, or mask its udev rule: "
+      "sudo ln -s /dev/null /etc/udev/rules.d/85-brltty.rules; then plug the adapter in again.");
+  return lines;
+}
+
+std::string PortListingText(const PortListing& listing, const ComMapping& com) {
+  std::string out;
+  if (listing.ports.empty()) {
+    out += "No serial ports found on this machine.\n";
+  } else {
+    out += "Serial ports of this machine:\n";
+  }
+  for (const SerialPortEntry& e : listing.ports) {
+    out += e.device + "  " + KindText(e) + "\n";
+    if (!e.stableName.empty()) out += "    stable name: " + e.stableName + "\n";
+    for (int i = 0; i < 2; ++i) {
+      if (com.devices[i] == e.device) out += "    COM" + std::to_string(i + 1) + " now\n";
+    }
+    out += "    " + AccessText(e) + "\n";
+  }
+  if (listing.portsWithoutUart > 0) {
+    out += "(" + std::to_string(listing.portsWithoutUart) +
+           " on-board ttyS entries with no UART behind them are left out.)\n";
+  }
+  for (const std::string& line : AdapterTrapLines(listing)) out += line + "\n";
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "COM" + std::to_string(i + 1);
+    out += name + ": " + com.paths[i];
+    if (com.fromSettings[i]) {
+      out += " (DOZIMETAR_" + name + ")";
+    } else if (i == 0 && !com.foundAutomatically.empty()) {
+      out += " (" + com.foundAutomatically + ")";
+    } else {
+      out += " (the default)";
+    }
+    out += "\n";
+  }
+  out +=
+      "Choose a port with DOZIMETAR_COM1=PATH (or DOZIMETAR_COM2=PATH and TAB on the main "
+      "screen), for example: DOZIMETAR_COM1=" +
+      (listing.ports.empty() ? std::string("/dev/ttyUSB0") : NameToUse(listing.ports.front())) +
+      " dozimetar\n";
+  return out;
+}
+
+std::string PortChoiceLine(const PortListing& listing, int comPort) {
+  std::string line = "  ports: ";
+  if (listing.ports.empty()) line += "none found";
+  for (size_t i = 0; i < listing.ports.size() && i < 3; ++i) {
+    line += (i ? ", " : "") + NameToUse(listing.ports[i]);
+  }
+  if (listing.ports.size() > 3) line += ", ...";
+  line += " - choose one with DOZIMETAR_COM" + std::to_string(comPort + 1) + "=PATH";
+  line += comPort == 0 ? ", or TAB for COM2" : ", or TAB for COM1";
+  if (!listing.trapped.empty()) {
+    line += (listing.brlttyInstalled || listing.brlttyRunning)
+                ? "; a USB serial chip is held by brltty: sudo apt-get remove brltty"
+                : "; a USB serial chip has no serial driver";
+  }
+  return line;
+}
+
+}  // namespace dz
