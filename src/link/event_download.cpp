@@ -10,6 +10,9 @@ constexpr uint8_t kLoadEvents = 'l';
 constexpr int kToneBaseHz = 300;  // the pitch rises by 1 Hz a record
 // Configuration byte 42 exactly 0x80: the count comes from the stored pointer.
 constexpr uint8_t kCountFromPointer = 0x80;
+// The longest reply there is, a full event log with its count, sum and
+// trailer (32,518 bytes), on the line at 9600 baud, with some room.
+constexpr int kLongestReplyMs = 40000;
 
 // Watches one download for a key press: a key ends the download where it
 // stands, since every further wait on a silent line would last a whole
@@ -97,7 +100,8 @@ void LoadEvents(Program& p) {
     con.SetTextAttribute(14);
     // A changed count byte frames the reply wrongly: whatever is left of it
     // would be taken as the answers to the next commands (the summary's dose).
-    FlushInput(p);
+    // It may be most of the event log, more than a noisy line is given.
+    FlushInput(p, kLongestReplyMs);
   }
   if (count > kMaxEventRecords) {
     con.SetTextAttribute(140);

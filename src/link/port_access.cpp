@@ -9,6 +9,10 @@ namespace {
 constexpr uint8_t kLineParams = 0xE7;
 constexpr uint8_t kAcknowledge = 0xFC;
 constexpr int kSendPauseMs = 3;
+// Discarding what the line delivers normally ends one receive time-out after
+// the instrument's last byte; a line that keeps talking for this long is not
+// finishing a reply (noise, or some other device on the port).
+constexpr int kFlushLimitMs = 2000;
 
 // One wait: receive attempts until a byte comes or a key is waiting.  The key
 // stays in the keyboard buffer, so it becomes the next key of whatever reads
@@ -63,7 +67,23 @@ void SkipTwo(Program& p) {
 }
 
 void FlushInput(Program& p) {
+  FlushInput(p, kFlushLimitMs);
+}
+
+void FlushInput(Program& p, int limitMs) {
+  const int64_t start = p.svc.clock.Milliseconds();
+  // A key typed ahead of the operation is the menu's next key; only a key
+  // pressed during the flush cuts it short.
+  const bool keyBefore = p.svc.keyboard.KeyWaiting();
   while (p.svc.port.Receive(p.link.ComPort).status == 0) {
+    const bool keyNow = !keyBefore && p.svc.keyboard.KeyWaiting();
+    if (keyNow || p.svc.clock.Milliseconds() - start >= limitMs) {
+      Console& con = p.console();
+      con.SetTextAttribute(140);
+      con.WriteLine("  linija ne utihne: smetnje ili drugi uredaj na portu");
+      con.SetTextAttribute(14);
+      break;
+    }
   }
   p.link.ReplyCutShort = false;
 }

@@ -23,8 +23,13 @@ uint8_t ReceiveByte(Program& p);
 uint8_t ReceiveByteNoAck(Program& p);
 // Receives and discards the two-byte reply trailer.
 void SkipTwo(Program& p);
-// Discards bytes until a receive attempt fails.
+// Discards bytes until a receive attempt fails.  A line that does not fall
+// silent within about two seconds, or until a key is pressed (the key stays
+// for the menu), is said to be noisy on the console, and the caller goes on as
+// after a failed attempt.
 void FlushInput(Program& p);
+// The same with another limit, for the rest of a reply that may take longer.
+void FlushInput(Program& p, int limitMs);
 // Before a command: when a wait that a key ended left a reply unfinished, what
 // the instrument still sends of it is discarded first, so that it is not taken
 // as this command's answer (in safe mode the aborted wait's acknowledgement

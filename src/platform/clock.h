@@ -1,5 +1,6 @@
 // The PC clock and pauses.
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 namespace dz {
@@ -22,6 +23,12 @@ class Clock {
   virtual DateTime Now() = 0;
   // Sleeps about `ms` milliseconds; never spins.
   virtual void Pause(int ms) = 0;
+  // A count of milliseconds that only moves forward, whatever the PC clock
+  // does: it measures how long a wait has lasted.
+  virtual int64_t Milliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
 };
 
 }  // namespace dz

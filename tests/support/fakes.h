@@ -53,9 +53,13 @@ class FakeClock : public Clock {
   DateTime Now() override { return now; }
   void Pause(int ms) override {
     pauses.push_back(ms);
+    elapsedMs += ms;
     if (onPause) onPause(ms);
   }
+  // Moves only with the pauses and with what a test adds.
+  int64_t Milliseconds() override { return elapsedMs; }
   DateTime now{2011, 8, 7, 0, 9, 0, 5, 3, 0};
+  int64_t elapsedMs = 0;
   std::vector<int> pauses;
   std::function<void(int)> onPause;
 };
