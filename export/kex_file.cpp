@@ -100,6 +100,17 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
+// The next word of `text` between blanks, taken off its front; empty at the end.
+std::string_view NextWord(std::string_view& text) {
+  size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  const size_t begin = at;
+  while (at < text.size() && text[at] != ' ') ++at;
+  const std::string_view word = text.substr(begin, at - begin);
+  text.remove_prefix(at);
+  return word;
+}
+
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text.substr(0, 60)) out += c < 0x20 || c == 0x7F ? '?' : char(c);
@@ -309,18 +320,17 @@ class Reader {
       const size_t colon = line.find(':');
       const auto number =
           colon == std::string_view::npos ? std::nullopt : ParseInt(Trimmed(line.substr(0, colon)));
-      const std::vector<std::string_view> w = colon == std::string_view::npos
-                                                  ? std::vector<std::string_view>{}
-                                                  : Words(line.substr(colon + 1));
+      std::string_view rest = colon == std::string_view::npos ? "" : line.substr(colon + 1);
       int64_t v[5] = {};
-      bool ok = number && w.size() == 5;
+      bool ok = number.has_value();
       constexpr int64_t kLow[5] = {-32768, 0, 0, 0, 0};
       constexpr int64_t kHigh[5] = {32767, 255, 255, 0xFFFFFF, 255};
       for (size_t i = 0; ok && i < 5; ++i) {
-        const auto n = ParseInt(w[i]);
+        const auto n = ParseInt(NextWord(rest));
         ok = n && *n >= kLow[i] && *n <= kHigh[i];
         if (ok) v[i] = *n;
       }
+      ok = ok && NextWord(rest).empty();
       if (!ok) {
         return Fail("not a record line (\"N: HOURS MIN SEC TOTAL BYTE7\"): " + Quoted(line));
       }

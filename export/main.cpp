@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "export/archive_run.h"
 #include "export/export_run.h"
 #include "export/options.h"
 #include "platform/posix/posix_atomic_file.h"
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
   }
   dz::PosixAtomicFileWriter files;
   std::string messages;
-  const int code = RunExport(options, files, messages);
+  const int code = options.archive.empty() ? RunExport(options, files, messages)
+                                           : RunArchive(options, files, messages);
   std::fputs(messages.c_str(), stderr);
   return code;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "data/cp852.h"
 #include "data/dose.h"
@@ -180,12 +179,28 @@ bool ReadReadOut(std::string name, std::string_view bytes, ReadOut& out, Diagnos
   return DeriveReadOut(std::move(name), std::move(file), out, error);
 }
 
+namespace {
+
+// "YYYY-MM-DDThh:mm:ss" of six numbers, each written in its width with
+// leading zeros (a year beyond four digits keeps all of them).
+std::string Iso(int year, int month, int day, int hour, int minute, int second) {
+  std::string text = std::to_string(year);
+  if (text.size() < 4) text.insert(0, 4 - text.size(), '0');
+  const int parts[5] = {month, day, hour, minute, second};
+  const char separators[5] = {'-', '-', 'T', ':', ':'};
+  for (int i = 0; i < 5; ++i) {
+    text += separators[i];
+    if (parts[i] < 10) text += '0';
+    text += std::to_string(parts[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string IsoTime(const EventTime& t) {
   if (!t.valid) return "";
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
+  return Iso(t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 std::string IsoStart(const StartTime& start) {
@@ -193,10 +208,7 @@ std::string IsoStart(const StartTime& start) {
 }
 
 std::string IsoShown(const ShownTime& t) {
-  char text[60];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
+  return Iso(t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 std::string UserText(const Summary& s) {

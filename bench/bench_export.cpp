@@ -1,0 +1,142 @@
+// dozimetar-export's own work: one full data file (4064 records) read and
+// written as CSV, against 50 ms; and 1000 such files imported into a fresh
+// SQLite archive, one transaction a file, as the program imports them (the
+// next file read and checked on a second thread), against 10 s.  The files are made
+// beforehand in a fresh directory under /tmp (or the directory given as the
+// first argument), where the archive is written too.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/archive.h"
+#include "export/archive_run.h"
+#include "export/csv_output.h"
+#include "export/output_file.h"
+#include "export/read_out.h"
+#include "platform/posix/posix_atomic_file.h"
+#include "reports/data_file.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double Seconds(SteadyClock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// Data file `k`: dosimeter 1000 + k / 10, its measuring period k % 10 (a
+// start time of its own), 4064 records one an hour with a special one now and then.
+std::string DataFile(int k) {
+  const std::string end = "\r\n";
+  const int dosimeter = 1000 + k / 10;
+  const int year = 2010 + k % 10;
+  std::string t = end + "  Dozimetar broj: " + std::to_string(dosimeter) + end +
+                  "  Korisnik: Horvat Ivan     " + end + "  Startno vrijeme   : 3.1." +
+                  std::to_string(year) + ". 08:00:00" + end + "  Vrijeme ocitavanja: 15.7." +
+                  std::to_string(year + 1) + ". 10:00:00" + end +
+                  "  Instrument je podesen na Cs137" + end;
+  const int32_t last = 26 * dz::kMaxEventRecords + k;
+  char dose[80];
+  std::snprintf(dose, sizeof dose, "  ukupna doza: %9.1f uSv    %8d impulsa", last * 100.0 / 26214,
+                last);
+  t += dose + end + "  4064 zapisa u memoriji  Brojac: 4064" + end +
+       "  Osjetljivost: 26214   4   1   26214   1" + end;
+  for (int i = 1; i <= dz::kMaxEventRecords; ++i) {
+    dz::EventRecord r;
+    const int32_t total = 26 * i + (i == dz::kMaxEventRecords ? k : 0);
+    r.bytes = {static_cast<uint8_t>(i >> 8),
+               static_cast<uint8_t>(i),
+               0,
+               static_cast<uint8_t>(i % 97 == 0 ? 17 : 0),
+               static_cast<uint8_t>(total >> 16),
+               static_cast<uint8_t>(total >> 8),
+               static_cast<uint8_t>(total),
+               static_cast<uint8_t>(i % 97 == 0 ? 40 : 0)};
+    t += dz::DataRecordLine(i, r) + end;
+  }
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string base = argc > 1 ? argv[1] : "/tmp";
+  std::string pattern = base + "/dz_bench_exportXXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string dir = pattern;
+  constexpr int kFiles = 1000;
+  std::vector<std::string> names;
+  dz::PosixAtomicFileWriter files;
+  for (int k = 0; k < kFiles; ++k) {
+    names.push_back(dir + "/" + std::to_string(k) + ".KEX");
+    std::string reason;
+    if (!dz::kex::WriteOutput(files, names.back(), DataFile(k), reason)) {
+      std::fprintf(stderr, "%s: %s\n", names.back().c_str(), reason.c_str());
+      return 1;
+    }
+  }
+
+  // CSV of one full file: read, checked, derived, written.
+  constexpr int kRuns = 15;
+  std::vector<double> csv;
+  uintmax_t csvBytes = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    const auto t0 = SteadyClock::now();
+    std::string bytes, reason, text;
+    dz::kex::ReadOut r;
+    dz::kex::Diagnostic error;
+    if (!dz::kex::ReadWholeFile(names[0], bytes, reason) ||
+        !dz::kex::ReadReadOut(names[0], bytes, r, error)) {
+      std::fprintf(stderr, "%s: %s%s\n", names[0].c_str(), reason.c_str(), error.text.c_str());
+      return 1;
+    }
+    dz::kex::AppendCsvHeader(text);
+    dz::kex::AppendCsvRows(r, text);
+    if (!dz::kex::WriteOutput(files, dir + "/out.csv", text, reason)) {
+      std::fprintf(stderr, "out.csv: %s\n", reason.c_str());
+      return 1;
+    }
+    csv.push_back(Seconds(SteadyClock::now() - t0) * 1000);
+    csvBytes = text.size();
+  }
+  std::sort(csv.begin(), csv.end());
+
+  // The archive: every file read, checked, hashed and imported.
+  const auto t0 = SteadyClock::now();
+  std::string reason;
+  auto archive = dz::kex::OpenArchive(dir + "/archive.sqlite", reason);
+  if (!archive) {
+    std::fprintf(stderr, "archive: %s\n", reason.c_str());
+    return 1;
+  }
+  std::string messages;
+  const dz::kex::ImportTotals totals = dz::kex::ImportFiles(names, *archive, messages, nullptr);
+  if (totals.failed) {
+    std::fputs(messages.c_str(), stderr);
+    return 1;
+  }
+  const long records = totals.newRecords;
+  archive.reset();
+  const double import = Seconds(SteadyClock::now() - t0);
+  const auto archiveBytes = std::filesystem::file_size(dir + "/archive.sqlite");
+  std::filesystem::remove_all(dir);
+
+  std::printf("files in %s; %ld records imported, archive of %.1f MB\n", base.c_str(), records,
+              static_cast<double>(archiveBytes) / 1e6);
+  const double csvLimit = 50.0, importLimit = 10.0;
+  const double median = csv[csv.size() / 2];
+  std::printf("%-34s median %7.2f ms (worst %7.2f ms, %ju bytes)  limit %5.1f ms  ratio %.3f\n",
+              "CSV of one 4064-record file", median, csv.back(), csvBytes, csvLimit,
+              median / csvLimit);
+  std::printf("%-34s %8.2fs %8.2fs %8.3f\n", "1000 files of 4064 records, archive", import,
+              importLimit, import / importLimit);
+  return median <= csvLimit && import <= importLimit ? 0 : 1;
+}

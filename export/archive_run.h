@@ -1,0 +1,31 @@
+// The exporter's archive commands: import .KEX files, list the dosimeters,
+// and the dose of a time span.  Messages for standard error are appended to
+// `messages`; what the command prints goes to standard output or -o FILE.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "export/archive.h"
+#include "export/options.h"
+#include "platform/atomic_file.h"
+
+namespace dz::kex {
+
+struct ImportTotals {
+  int files = 0, known = 0, failed = 0;
+  long newRecords = 0, knownRecords = 0;
+};
+// Imports each file in a transaction of its own, reading and checking the next
+// file on a second thread meanwhile.  A file that cannot be read or imported is
+// named in `messages` and left out; `report` (may be empty) gets one line for
+// each file imported.
+ImportTotals ImportFiles(const std::vector<std::string>& names, Archive& archive,
+                         std::string& messages, std::string* report);
+// The import of --archive with files; the exit code.
+int RunImport(const Options& o, Archive& archive, std::string& messages);
+// --list and --period.  The exit code.
+int RunQuery(const Options& o, Archive& archive, AtomicFileWriter& files, std::string& messages);
+// Opens the archive of --archive and runs what the options ask for.
+int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages);
+
+}  // namespace dz::kex

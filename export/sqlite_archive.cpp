@@ -1,0 +1,460 @@
+// The archive in an SQLite database (WAL journal, one transaction a file).
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+
+#include "export/archive.h"
+
+namespace dz::kex {
+namespace {
+
+// "DOZX": the application id that marks an archive of this program.
+constexpr int kApplicationId = 0x444F5A58;
+
+// Each step takes the schema from the version before it to its own.
+struct Migration {
+  int version;
+  const char* sql;
+};
+constexpr Migration kMigrations[] = {
+    {1, R"(
+CREATE TABLE dosimeters (
+  number INTEGER PRIMARY KEY,
+  user TEXT NOT NULL,
+  user_read_out TEXT NOT NULL
+);
+CREATE TABLE periods (
+  id INTEGER PRIMARY KEY,
+  dosimeter INTEGER NOT NULL REFERENCES dosimeters(number),
+  start_bytes BLOB NOT NULL,
+  start_time TEXT,
+  UNIQUE (dosimeter, start_bytes)
+);
+CREATE TABLE readouts (
+  id INTEGER PRIMARY KEY,
+  period INTEGER NOT NULL REFERENCES periods(id),
+  file_name TEXT NOT NULL,
+  content_hash TEXT NOT NULL UNIQUE,
+  readout_time TEXT NOT NULL,
+  start_time TEXT,
+  user TEXT NOT NULL,
+  source TEXT NOT NULL,
+  unit_in_file TEXT NOT NULL,
+  total_dose_shown TEXT NOT NULL,
+  total_impulses INTEGER NOT NULL,
+  total_dose_usv REAL NOT NULL,
+  records_kept INTEGER NOT NULL,
+  stored_records INTEGER NOT NULL,
+  records_in_file INTEGER NOT NULL,
+  factor_c INTEGER NOT NULL,
+  calibration TEXT NOT NULL,
+  warnings TEXT NOT NULL,
+  imported_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime'))
+);
+-- Record `number` of a measuring period, as every read-out of the period
+-- numbers it: the instrument appends records and only a dose reset (a new
+-- period) empties its memory, so a read-out holds records 1 to
+-- records_in_file of its period.
+CREATE TABLE records (
+  period INTEGER NOT NULL REFERENCES periods(id),
+  number INTEGER NOT NULL,
+  offset_seconds INTEGER NOT NULL,
+  time TEXT,
+  impulses INTEGER NOT NULL,
+  dose_usv REAL NOT NULL,
+  special_seconds INTEGER NOT NULL,
+  PRIMARY KEY (period, number)
+) WITHOUT ROWID;
+-- Each record with the read-outs it came from.
+CREATE VIEW record_sources AS
+  SELECT r.period, r.number, o.id AS readout, o.file_name
+  FROM records r JOIN readouts o ON o.period = r.period AND r.number <= o.records_in_file;
+)"},
+};
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(s_); }
+  bool Prepare(sqlite3* db, const char* sql) {
+    sqlite3_finalize(s_);
+    s_ = nullptr;
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr) == SQLITE_OK;
+  }
+  Statement& Bind(int i, int64_t v) {
+    sqlite3_bind_int64(s_, i, v);
+    return *this;
+  }
+  Statement& Bind(int i, double v) {
+    sqlite3_bind_double(s_, i, v);
+    return *this;
+  }
+  // The text must stay as it is until the statement is reset.
+  Statement& Bind(int i, const std::string& v) {
+    sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+    return *this;
+  }
+  Statement& BindOrNull(int i, const std::string& v) {
+    if (v.empty()) {
+      sqlite3_bind_null(s_, i);
+      return *this;
+    }
+    return Bind(i, v);
+  }
+  Statement& BindBlob(int i, const void* data, int size) {
+    sqlite3_bind_blob(s_, i, data, size, SQLITE_TRANSIENT);
+    return *this;
+  }
+  // One step: SQLITE_ROW, SQLITE_DONE or an error code.
+  int Step() { return sqlite3_step(s_); }
+  void Reset() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  bool IsNull(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
+  int64_t Int(int column) const { return sqlite3_column_int64(s_, column); }
+  double Real(int column) const { return sqlite3_column_double(s_, column); }
+  std::string Text(int column) const {
+    const auto* t = sqlite3_column_text(s_, column);
+    return t ? reinterpret_cast<const char*>(t) : "";
+  }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+class SqliteArchive final : public Archive {
+ public:
+  explicit SqliteArchive(sqlite3* db) : db_(db) {}
+  ~SqliteArchive() override {
+    // The statements go before the connection they belong to.
+    statements_.clear();
+    sqlite3_close(db_);
+  }
+
+  bool Open(std::string& reason) {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    int schema = 0, application = 0, objects = 0;
+    if (!Single("PRAGMA user_version", schema, reason) ||
+        !Single("PRAGMA application_id", application, reason) ||
+        !Single("SELECT count(*) FROM sqlite_schema", objects, reason))
+      return false;
+    if (objects > 0 && application != kApplicationId) {
+      reason = "no archive of dozimetar-export (an SQLite database of other software)";
+      return false;
+    }
+    if (schema > kArchiveSchema) {
+      reason = "an archive of a newer dozimetar-export (schema " + std::to_string(schema) +
+               "; this program knows schema " + std::to_string(kArchiveSchema) + " and older)";
+      return false;
+    }
+    std::string mode;
+    if (!Exec("PRAGMA journal_mode=WAL", reason, &mode)) return false;
+    if (mode != "wal") {
+      reason = "the database cannot keep a write-ahead log (journal mode " + mode + ")";
+      return false;
+    }
+    // A commit is durable once the log is synced at its checkpoint; a power
+    // cut may lose the last imports, never the archive.
+    if (!Exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;"
+              "PRAGMA wal_autocheckpoint=16384",
+              reason))
+      return false;
+    return schema == kArchiveSchema || Migrate(schema, reason);
+  }
+
+  bool Import(const ReadOut& r, const std::string& hash, ImportResult& result,
+              std::string& reason) override {
+    result = ImportResult{};
+    if (!Exec("BEGIN IMMEDIATE", reason)) return false;
+    const bool ok = ImportInTransaction(r, hash, result, reason);
+    std::string ignored;
+    if (!ok) {
+      Exec("ROLLBACK", ignored);
+      result = ImportResult{};
+      return false;
+    }
+    if (!Exec("COMMIT", reason)) {
+      Exec("ROLLBACK", ignored);
+      result = ImportResult{};
+      return false;
+    }
+    return true;
+  }
+
+  bool List(std::vector<DosimeterLine>& lines, std::string& reason) override {
+    lines.clear();
+    Statement& s = Prepared(R"(
+SELECT d.number, d.user,
+  (SELECT min(time) FROM records r JOIN periods p ON r.period = p.id WHERE p.dosimeter = d.number),
+  (SELECT max(time) FROM records r JOIN periods p ON r.period = p.id WHERE p.dosimeter = d.number),
+  (SELECT count(*) FROM readouts o JOIN periods p ON o.period = p.id WHERE p.dosimeter = d.number),
+  (SELECT total((SELECT dose_usv FROM records r WHERE r.period = p.id
+                 ORDER BY offset_seconds DESC, number DESC LIMIT 1))
+     FROM periods p WHERE p.dosimeter = d.number)
+FROM dosimeters d ORDER BY d.number)",
+                            reason);
+    if (!reason.empty()) return false;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+      lines.push_back({static_cast<int>(s.Int(0)), s.Text(1), s.Text(2), s.Text(3),
+                       static_cast<int>(s.Int(4)), s.Real(5)});
+    }
+    s.Reset();
+    return Done(rc, reason);
+  }
+
+  bool Span(const std::string& from, const std::string& to, std::optional<int> dosimeter,
+            std::vector<SpanDose>& doses, std::string& reason) override {
+    doses.clear();
+    // In each period: the running total of the last record at or before `to`
+    // less that of the last record before `from`.
+    Statement& s = Prepared(R"(
+SELECT d.number, d.user,
+  EXISTS (SELECT 1 FROM records r WHERE r.period = p.id AND r.time >= ?1 AND r.time <= ?2),
+  (SELECT dose_usv FROM records r WHERE r.period = p.id AND r.time <= ?2
+     ORDER BY offset_seconds DESC, number DESC LIMIT 1),
+  (SELECT dose_usv FROM records r WHERE r.period = p.id AND r.time < ?1
+     ORDER BY offset_seconds DESC, number DESC LIMIT 1)
+FROM dosimeters d JOIN periods p ON p.dosimeter = d.number
+WHERE ?3 IS NULL OR d.number = ?3
+ORDER BY d.number, p.id)",
+                            reason);
+    if (!reason.empty()) return false;
+    s.Bind(1, from).Bind(2, to);
+    if (dosimeter) s.Bind(3, int64_t{*dosimeter});
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+      const int number = static_cast<int>(s.Int(0));
+      if (doses.empty() || doses.back().number != number) doses.push_back({number, s.Text(1)});
+      if (s.Int(2) != 0) ++doses.back().periods;
+      if (!s.IsNull(3)) doses.back().doseUsv += s.Real(3) - (s.IsNull(4) ? 0.0 : s.Real(4));
+    }
+    s.Reset();
+    return Done(rc, reason);
+  }
+
+ private:
+  bool ImportInTransaction(const ReadOut& r, const std::string& hash, ImportResult& result,
+                           std::string& reason) {
+    const Summary& sum = r.file.summary;
+    const std::string user = UserText(sum);
+    const std::string readOut = IsoShown(sum.readOut);
+    const std::string start = IsoStart(sum.start);
+    const std::string unit = UnitName(sum.unit);
+
+    Statement& known = Prepared("SELECT id FROM readouts WHERE content_hash = ?1", reason);
+    if (!reason.empty()) return false;
+    known.Bind(1, hash);
+    int rc = known.Step();
+    known.Reset();
+    if (rc == SQLITE_ROW) {
+      result.known = true;
+      return true;
+    }
+    if (!Done(rc, reason)) return false;
+
+    // The dosimeter, with the user of its latest read-out.
+    Statement& dosimeter = Prepared(R"(
+INSERT INTO dosimeters (number, user, user_read_out) VALUES (?1, ?2, ?3)
+ON CONFLICT (number) DO UPDATE SET user = excluded.user, user_read_out = excluded.user_read_out
+WHERE excluded.user_read_out >= dosimeters.user_read_out)",
+                                    reason);
+    if (!reason.empty()) return false;
+    if (!Run(dosimeter.Bind(1, int64_t{sum.dosimeter}).Bind(2, user).Bind(3, readOut), reason))
+      return false;
+
+    // The measuring period: the dosimeter and the start time its dose reset stamped.
+    Statement& period = Prepared(R"(
+INSERT INTO periods (dosimeter, start_bytes, start_time) VALUES (?1, ?2, ?3)
+ON CONFLICT (dosimeter, start_bytes) DO UPDATE SET start_time = excluded.start_time
+RETURNING id)",
+                                 reason);
+    if (!reason.empty()) return false;
+    period.Bind(1, int64_t{sum.dosimeter})
+        .BindBlob(2, sum.start.data(), static_cast<int>(sum.start.size()))
+        .BindOrNull(3, start);
+    int64_t periodId = 0;
+    if (!RunForId(period, periodId, reason)) return false;
+
+    std::string warnings;
+    for (const Diagnostic& w : r.warnings)
+      warnings += (w.line ? std::to_string(w.line) + ": " : std::string()) + w.text + "\n";
+    const Calibration& c = r.file.calibration;
+    const std::string calibration = std::to_string(c.refSensitivity) + " " +
+                                    std::to_string(c.refDivider) + " " + std::to_string(c.source) +
+                                    " " + std::to_string(c.adjSensitivity) + " " +
+                                    std::to_string(c.adjDivider);
+    Statement& readout = Prepared(R"(
+INSERT INTO readouts (period, file_name, content_hash, readout_time, start_time, user, source,
+  unit_in_file, total_dose_shown, total_impulses, total_dose_usv, records_kept, stored_records,
+  records_in_file, factor_c, calibration, warnings)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)
+RETURNING id)",
+                                  reason);
+    if (!reason.empty()) return false;
+    readout.Bind(1, periodId)
+        .Bind(2, r.name)
+        .Bind(3, hash)
+        .Bind(4, readOut)
+        .BindOrNull(5, start)
+        .Bind(6, user)
+        .Bind(7, sum.source)
+        .Bind(8, unit)
+        .Bind(9, sum.doseText)
+        .Bind(10, int64_t{sum.totalImpulses})
+        .Bind(11, r.totalUsv)
+        .Bind(12, int64_t{sum.keepsRecords})
+        .Bind(13, int64_t{sum.storedRecords})
+        .Bind(14, static_cast<int64_t>(r.records.size()))
+        .Bind(15, int64_t{r.factorC})
+        .Bind(16, calibration)
+        .Bind(17, warnings);
+    int64_t readoutId = 0;
+    if (!RunForId(readout, readoutId, reason)) return false;
+
+    Statement& insert = Prepared(R"(
+INSERT INTO records (period, number, offset_seconds, time, impulses, dose_usv, special_seconds)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT DO NOTHING)",
+                                 reason);
+    if (!reason.empty()) return false;
+    Statement& archived = Prepared(R"(
+SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 AND number = ?2)",
+                                   reason);
+    if (!reason.empty()) return false;
+    std::string time;
+    for (const DoseRecord& d : r.records) {
+      time = IsoTime(d.time);
+      insert.Bind(1, periodId)
+          .Bind(2, int64_t{d.number})
+          .Bind(3, d.offsetSeconds)
+          .BindOrNull(4, time)
+          .Bind(5, int64_t{d.impulses})
+          .Bind(6, d.doseUsv)
+          .Bind(7, int64_t{d.specialSeconds});
+      if (!Run(insert, reason)) return false;
+      if (sqlite3_changes(db_) == 1) {
+        ++result.newRecords;
+        continue;
+      }
+      // Known from an earlier read-out of the period: it must be the same record.
+      archived.Bind(1, periodId).Bind(2, int64_t{d.number});
+      const int rc = archived.Step();
+      const bool same = rc == SQLITE_ROW && archived.Int(0) == d.offsetSeconds &&
+                        archived.Int(1) == d.impulses && archived.Int(2) == d.specialSeconds;
+      archived.Reset();
+      if (!same) {
+        reason = rc == SQLITE_ROW
+                     ? "record " + std::to_string(d.number) + " (line " + std::to_string(d.line) +
+                           ") differs from record " + std::to_string(d.number) +
+                           " of the same measuring period in the archive"
+                     : sqlite3_errmsg(db_);
+        return false;
+      }
+      ++result.knownRecords;
+    }
+    return true;
+  }
+
+  bool Migrate(int from, std::string& reason) {
+    if (!Exec("BEGIN IMMEDIATE", reason)) return false;
+    std::string ignored;
+    for (const Migration& m : kMigrations) {
+      if (m.version <= from) continue;
+      if (!Exec(m.sql, reason) ||
+          !Exec("PRAGMA user_version = " + std::to_string(m.version), reason)) {
+        Exec("ROLLBACK", ignored);
+        return false;
+      }
+    }
+    if (!Exec("PRAGMA application_id = " + std::to_string(kApplicationId), reason) ||
+        !Exec("COMMIT", reason)) {
+      Exec("ROLLBACK", ignored);
+      return false;
+    }
+    return true;
+  }
+
+  // A statement prepared once for the life of the archive.  On failure
+  // `reason` is set (and must be empty before the call).
+  Statement& Prepared(const char* sql, std::string& reason) {
+    Statement& s = statements_[sql];
+    if (!prepared_[sql]) {
+      if (!s.Prepare(db_, sql)) {
+        reason = sqlite3_errmsg(db_);
+        return s;
+      }
+      prepared_[sql] = true;
+    }
+    return s;
+  }
+
+  bool Done(int rc, std::string& reason) {
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    reason = sqlite3_errmsg(db_);
+    return false;
+  }
+  // Runs a statement to its end.
+  bool Run(Statement& s, std::string& reason) {
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+    }
+    const bool ok = Done(rc, reason);
+    s.Reset();
+    return ok;
+  }
+  // Runs a statement that yields one id.
+  bool RunForId(Statement& s, int64_t& id, std::string& reason) {
+    const int rc = s.Step();
+    const bool ok = rc == SQLITE_ROW;
+    if (ok) id = s.Int(0);
+    if (!ok) {
+      reason = rc == SQLITE_DONE ? "no row where one was due" : sqlite3_errmsg(db_);
+    }
+    s.Reset();
+    return ok;
+  }
+  bool Exec(const std::string& sql, std::string& reason, std::string* firstValue = nullptr) {
+    char* message = nullptr;
+    auto keep = [](void* into, int columns, char** values, char**) {
+      if (into && columns > 0 && values[0]) *static_cast<std::string*>(into) = values[0];
+      return 0;
+    };
+    if (sqlite3_exec(db_, sql.c_str(), keep, firstValue, &message) == SQLITE_OK) return true;
+    reason = message ? message : sqlite3_errmsg(db_);
+    sqlite3_free(message);
+    return false;
+  }
+  bool Single(const char* sql, int& value, std::string& reason) {
+    std::string text;
+    if (!Exec(sql, reason, &text)) return false;
+    value = text.empty() ? 0 : std::stoi(text);
+    return true;
+  }
+
+  sqlite3* db_;
+  std::map<std::string, Statement> statements_;
+  std::map<std::string, bool> prepared_;
+};
+
+}  // namespace
+
+std::unique_ptr<Archive> OpenArchive(const std::string& path, std::string& reason) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(
+      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  auto archive = std::make_unique<SqliteArchive>(db);
+  if (!archive->Open(reason)) return nullptr;
+  return archive;
+}
+
+}  // namespace dz::kex

@@ -1,0 +1,228 @@
+// The SQLite archive of dozimetar-export: a file imported twice adds nothing,
+// overlapping read-outs keep each record once with the read-outs it came
+// from, a dose reset starts a new measuring period whose dose adds up, a
+// failed import leaves the archive as it was, and damaged or foreign
+// databases are refused with the reason.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "export/archive.h"
+#include "export/sha256.h"
+#include "reports/data_file.h"
+
+namespace dz::kex {
+namespace {
+
+// A data file of dosimeter 7: `records` records one an hour from the start,
+// 1000 impulses (38.1 uSv at C = 100) each.
+std::string DataFile(const std::string& start, int records) {
+  const std::string end = "\r\n";
+  std::string t = end + "  Dozimetar broj: 7" + end + "  Korisnik: Horvat Ivan     " + end +
+                  "  Startno vrijeme   : " + start + end +
+                  "  Vrijeme ocitavanja: 30.11.2026. 10:00:00" + end +
+                  "  Instrument je podesen na Cs137" + end;
+  const int32_t total = 1000 * records;
+  char dose[80];
+  std::snprintf(dose, sizeof dose, "  ukupna doza: %9.1f uSv    %8d impulsa", total * 100.0 / 26214,
+                total);
+  t += dose + end + "  " + std::to_string(records) +
+       " zapisa u memoriji  Brojac: " + std::to_string(records) + end +
+       "  Osjetljivost: 26214   4   1   26214   1" + end;
+  for (int i = 1; i <= records; ++i) {
+    EventRecord r;
+    const int32_t n = 1000 * i;
+    r.bytes = {0, uint8_t(i), 0, 0, uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 0};
+    t += DataRecordLine(i, r) + end;
+  }
+  return t;
+}
+
+constexpr double kDosePerRecord = 1000 * 100 / 26214.0;
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dz_archive_testXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    path = dir + "/a.sqlite";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::unique_ptr<Archive> Open() {
+    std::string reason;
+    auto a = OpenArchive(path, reason);
+    EXPECT_TRUE(a) << reason;
+    return a;
+  }
+  static ImportResult Import(Archive& a, const std::string& name, const std::string& text) {
+    ReadOut r;
+    Diagnostic error;
+    EXPECT_TRUE(ReadReadOut(name, text, r, error)) << error.text;
+    ImportResult result;
+    std::string reason;
+    EXPECT_TRUE(a.Import(r, Sha256Hex(text), result, reason)) << reason;
+    return result;
+  }
+  // One number from SQL run on the archive file itself.
+  int64_t Count(const std::string& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    const int64_t v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return v;
+  }
+  void Sql(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
+    sqlite3_free(message);
+    sqlite3_close(db);
+  }
+  std::string dir, path;
+};
+
+TEST_F(ArchiveTest, SameFileTwiceAddsNothingAndOverlapsKeepEachRecordOnce) {
+  auto a = Open();
+  const std::string first = DataFile("1.11.2026. 08:00:00", 4);
+  const std::string later = DataFile("1.11.2026. 08:00:00", 6);
+  EXPECT_EQ(Import(*a, "A.KEX", first).newRecords, 4);
+  const ImportResult again = Import(*a, "copy of A.KEX", first);
+  EXPECT_TRUE(again.known);
+  EXPECT_EQ(again.newRecords, 0);
+  const ImportResult overlap = Import(*a, "B.KEX", later);
+  EXPECT_EQ(overlap.newRecords, 2);
+  EXPECT_EQ(overlap.knownRecords, 4);
+  a.reset();
+  EXPECT_EQ(Count("SELECT count(*) FROM readouts"), 2);
+  EXPECT_EQ(Count("SELECT count(*) FROM records"), 6);
+  EXPECT_EQ(Count("SELECT count(*) FROM record_sources WHERE number = 1"), 2);
+  EXPECT_EQ(Count("SELECT count(*) FROM record_sources WHERE number = 5"), 1);
+  EXPECT_EQ(Count("PRAGMA user_version"), kArchiveSchema);
+  EXPECT_EQ(Count("SELECT count(*) FROM pragma_journal_mode WHERE journal_mode = 'wal'"), 1);
+}
+
+TEST_F(ArchiveTest, ListAndSpansAddUpAcrossADoseReset) {
+  auto a = Open();
+  Import(*a, "A.KEX", DataFile("1.11.2026. 08:00:00", 10));  // records 09:00 .. 18:00
+  Import(*a, "B.KEX", DataFile("2.11.2026. 08:00:00", 5));   // after a reset: 09:00 .. 13:00
+  std::vector<DosimeterLine> lines;
+  std::string reason;
+  ASSERT_TRUE(a->List(lines, reason)) << reason;
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].number, 7);
+  EXPECT_EQ(lines[0].user, "Horvat Ivan");
+  EXPECT_EQ(lines[0].firstRecord, "2026-11-01T09:00:00");
+  EXPECT_EQ(lines[0].lastRecord, "2026-11-02T13:00:00");
+  EXPECT_EQ(lines[0].readOuts, 2);
+  EXPECT_NEAR(lines[0].totalUsv, 15 * kDosePerRecord, 1e-9);
+
+  struct Case {
+    const char *from, *to;
+    double records;
+    int periods;
+  } cases[] = {
+      {"2026-11-01T00:00:00", "2026-11-30T23:59:59", 15, 2},     // both periods whole
+      {"2026-11-01T00:00:00", "2026-11-01T23:59:59", 10, 1},     // the first
+      {"2026-11-01T12:00:00", "2026-11-01T14:00:00", 3, 1},      // 11:00 -> 14:00 in the first
+      {"2026-11-01T12:00:01", "2026-11-02T10:00:00", 6 + 2, 2},  // 12:00 -> 18:00, 0 -> 10:00
+      {"2026-10-01T00:00:00", "2026-10-31T23:59:59", 0, 0},      // before any record
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ".." + c.to);
+    std::vector<SpanDose> doses;
+    ASSERT_TRUE(a->Span(c.from, c.to, std::nullopt, doses, reason)) << reason;
+    ASSERT_EQ(doses.size(), 1u);
+    EXPECT_NEAR(doses[0].doseUsv, c.records * kDosePerRecord, 1e-9);
+    EXPECT_EQ(doses[0].periods, c.periods);
+  }
+  std::vector<SpanDose> none;
+  ASSERT_TRUE(a->Span("2026-11-01T00:00:00", "2026-11-30T23:59:59", 8, none, reason));
+  EXPECT_TRUE(none.empty());
+}
+
+TEST_F(ArchiveTest, AFailedImportLeavesTheArchiveAsItWas) {
+  auto a = Open();
+  Import(*a, "A.KEX", DataFile("1.11.2026. 08:00:00", 4));
+  a.reset();
+  // A record insert that fails half-way through the next file.
+  Sql("CREATE TRIGGER fail AFTER INSERT ON records WHEN NEW.number = 7 "
+      "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END");
+  a = Open();
+  const std::string later = DataFile("1.11.2026. 08:00:00", 8);
+  ReadOut r;
+  Diagnostic error;
+  ASSERT_TRUE(ReadReadOut("B.KEX", later, r, error));
+  ImportResult result;
+  std::string reason;
+  EXPECT_FALSE(a->Import(r, Sha256Hex(later), result, reason));
+  EXPECT_EQ(reason, "disk trouble");
+  EXPECT_EQ(result.newRecords, 0);
+  a.reset();
+  EXPECT_EQ(Count("SELECT count(*) FROM readouts"), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM records"), 4);
+}
+
+TEST_F(ArchiveTest, ARecordThatDiffersFromTheArchivedOneIsRefused) {
+  auto a = Open();
+  Import(*a, "A.KEX", DataFile("1.11.2026. 08:00:00", 4));
+  std::string other = DataFile("1.11.2026. 08:00:00", 5);
+  other.replace(other.find("     3000"), 9, "     3001");
+  ReadOut r;
+  Diagnostic error;
+  ASSERT_TRUE(ReadReadOut("B.KEX", other, r, error));
+  ImportResult result;
+  std::string reason;
+  EXPECT_FALSE(a->Import(r, Sha256Hex(other), result, reason));
+  EXPECT_EQ(reason,
+            "record 3 (line 12) differs from record 3 of the same measuring period in the archive");
+  a.reset();
+  EXPECT_EQ(Count("SELECT count(*) FROM records"), 4);
+}
+
+TEST_F(ArchiveTest, DamagedForeignAndNewerDatabasesAreRefusedAndLeftAlone) {
+  struct Case {
+    const char* what;
+    const char* reason;
+  } cases[] = {{"damaged", "file is not a database"},
+               {"foreign", "no archive of dozimetar-export"},
+               {"newer", "an archive of a newer dozimetar-export (schema 99"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    if (std::string(c.what) == "damaged") {
+      std::ofstream(path, std::ios::binary) << std::string(4096, 'x');
+    } else if (std::string(c.what) == "foreign") {
+      Sql("CREATE TABLE patients (name TEXT)");
+    } else {
+      Open().reset();
+      Sql("PRAGMA user_version = 99");
+    }
+    const auto before = std::filesystem::file_size(path);
+    std::string reason;
+    EXPECT_EQ(OpenArchive(path, reason), nullptr);
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_EQ(std::filesystem::file_size(path), before);
+  }
+}
+
+TEST(Sha256, KnownDigests) {
+  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+}
+
+}  // namespace
+}  // namespace dz::kex
