@@ -19,7 +19,7 @@ file(GLOB DOZIMETAR_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 list(TRANSFORM DOZIMETAR_CORE_WIN32_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 list(REMOVE_ITEM DOZIMETAR_WIN32_SOURCES ${DOZIMETAR_CORE_WIN32_SOURCES})
 add_library(dozimetar_win32 STATIC ${DOZIMETAR_WIN32_SOURCES})
-target_link_libraries(dozimetar_win32 PUBLIC dozimetar_core winmm gdi32 user32 winspool)
+target_link_libraries(dozimetar_win32 PUBLIC dozimetar_core winmm gdi32 user32 winspool setupapi)
 
 add_executable(dozimetar src/main_windows.cpp)
 target_link_libraries(dozimetar PRIVATE dozimetar_win32)
@@ -64,3 +64,17 @@ gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120
 # of this machine.
 add_test(NAME wine.port_check COMMAND sh ${CMAKE_SOURCE_DIR}/tests/wine/port_check_test.sh
   ${CMAKE_SOURCE_DIR})
+
+# Tests of the Win32 platform layer itself, under Wine.
+file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS tests/win32/*.cpp)
+if(WIN32_TEST_SOURCES)
+  add_executable(win32_tests ${WIN32_TEST_SOURCES})
+  target_link_libraries(win32_tests PRIVATE dozimetar_win32 dozimetar_test_support
+                        GTest::gtest_main)
+  gtest_discover_tests(win32_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+endif()
+
+# The port listing of the program itself under Wine: the registry's ports.
+add_test(NAME win32.dozimetar_ports COMMAND dozimetar --ports)
+set_tests_properties(win32.dozimetar_ports PROPERTIES
+  PASS_REGULAR_EXPRESSION "Serial ports of this machine:.*COM1: COM1 \\(the default\\)")

@@ -13,6 +13,7 @@
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_keyboard.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_port_list.h"
 #include "platform/win32/win32_serial_port.h"
 #include "program.h"
 #include "shell/main_screen.h"
@@ -67,6 +68,7 @@ void PrintHelp() {
       "  /2         use COM2 instead of COM1 (TAB switches on the main screen)\n"
       "  /640 /800 /1280  resolution of the dose diagram (640x480 default)\n"
       "  /?         show the switches and go on\n"
+      "  --ports    list the serial ports of this machine and how to choose one\n"
       "  --help     this text\n"
       "  --version  the program's version\n\n"
       "Environment: DOZIMETAR_COM1, DOZIMETAR_COM2 (COM ports, default COM1 and COM2),\n"
@@ -101,6 +103,17 @@ int main(int argc, char** argv) {
   dz::Settings settings = dz::ReadSettings(Env, true, &warnings);
   if (!Env("DOZIMETAR_COM1") || !*Env("DOZIMETAR_COM1")) settings.com1 = "COM1";
   if (!Env("DOZIMETAR_COM2") || !*Env("DOZIMETAR_COM2")) settings.com2 = "COM2";
+  dz::RegistryPortDirectory portDirectory;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--ports") {
+      dz::ComMapping com;
+      com.paths = com.devices = {settings.com1, settings.com2};
+      com.fromSettings = {Env("DOZIMETAR_COM1") && *Env("DOZIMETAR_COM1"),
+                          Env("DOZIMETAR_COM2") && *Env("DOZIMETAR_COM2")};
+      std::fputs(dz::PortListingText(portDirectory.List(), com).c_str(), stdout);
+      return 0;
+    }
+  }
 
   // Platform.
   g_in = GetStdHandle(STD_INPUT_HANDLE);
@@ -132,7 +145,7 @@ int main(int argc, char** argv) {
 
   // Start-up, main screen loop, end.
   dz::Program program(dz::Services{port, console, keyboard, clock, *tone, graphics.get(), settings,
-                                   &EndProgram, argc - 1, argv + 1});
+                                   &EndProgram, argc - 1, argv + 1, &portDirectory});
   const int code = dz::RunProgram(program);
   EndProgram(code);
 }

@@ -13,7 +13,26 @@ const std::string& NameToUse(const SerialPortEntry& e) {
   return e.stableName.empty() ? e.device : e.stableName;
 }
 
+std::string KindName(const SerialPortEntry& e);
+
 std::string KindText(const SerialPortEntry& e) {
+  std::string text;
+  if (!e.friendlyName.empty()) {
+    text = e.friendlyName;
+  } else {
+    text = KindName(e);
+  }
+  const bool onBoard = e.kind == SerialPortKind::OnBoardUart || e.kind == SerialPortKind::NoUart;
+  if (!onBoard && !e.driver.empty()) text += ", driver " + e.driver;
+  if (!e.usbId.empty()) text += ", USB " + e.usbId;
+  std::string names = e.maker;
+  if (!e.product.empty()) names += (names.empty() ? "" : " ") + e.product;
+  if (!names.empty()) text += ", " + names;
+  if (!e.serialNumber.empty()) text += ", serial number " + e.serialNumber;
+  return text;
+}
+
+std::string KindName(const SerialPortEntry& e) {
   std::string text;
   switch (e.kind) {
     case SerialPortKind::UsbAdapter:
@@ -30,15 +49,9 @@ std::string KindText(const SerialPortEntry& e) {
       text = "no UART behind it";
       break;
     case SerialPortKind::Other:
-      text = e.friendlyName.empty() ? "serial port" : e.friendlyName;
+      text = "serial port";
       break;
   }
-  if (IsUsb(e.kind) && !e.driver.empty()) text += ", driver " + e.driver;
-  if (!e.usbId.empty()) text += ", USB " + e.usbId;
-  std::string names = e.maker;
-  if (!e.product.empty()) names += (names.empty() ? "" : " ") + e.product;
-  if (!names.empty()) text += ", " + names;
-  if (!e.serialNumber.empty()) text += ", serial number " + e.serialNumber;
   return text;
 }
 
@@ -103,7 +116,7 @@ std::string PortListingText(const PortListing& listing, const ComMapping& com) {
     for (int i = 0; i < 2; ++i) {
       if (com.devices[i] == e.device) out += "    COM" + std::to_string(i + 1) + " now\n";
     }
-    out += "    " + AccessText(e) + "\n";
+    if (listing.accessKnown) out += "    " + AccessText(e) + "\n";
   }
   if (listing.portsWithoutUart > 0) {
     out += "(" + std::to_string(listing.portsWithoutUart) +

@@ -53,6 +53,9 @@ struct PortListing {
   std::vector<TrappedAdapter> trapped;
   bool brlttyInstalled = false;
   bool brlttyRunning = false;
+  // Whether mayOpen and holder were found out (not on Windows, where only
+  // opening a port tells).
+  bool accessKnown = true;
 };
 
 // What COM1 and COM2 are now and how they were chosen.
