@@ -78,3 +78,10 @@ endif()
 add_test(NAME win32.dozimetar_ports COMMAND dozimetar --ports)
 set_tests_properties(win32.dozimetar_ports PROPERTIES
   PASS_REGULAR_EXPRESSION "Serial ports of this machine:.*COM1: COM1 \\(the default\\)")
+
+# The COM port service through Wine to a pseudo-terminal of this machine.
+find_program(DOZIMETAR_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_test(NAME wine.serial_port_over_pty
+  COMMAND ${DOZIMETAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/wine/serial_over_pty.py
+          ${CMAKE_SOURCE_DIR}/scripts/wine-run ${CMAKE_BINARY_DIR}/wine $<TARGET_FILE:win32_tests>)
+set_tests_properties(wine.serial_port_over_pty PROPERTIES TIMEOUT 180)
