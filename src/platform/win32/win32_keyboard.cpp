@@ -3,9 +3,7 @@
 #include "platform/win32/win32_text.h"
 
 namespace dz {
-namespace {
-
-WindowKey KeyForVirtualKey(WORD vk) {
+WindowKey WindowKeyForVirtualKey(WORD vk) {
   switch (vk) {
     case VK_HOME:
       return WindowKey::Home;
@@ -43,8 +41,6 @@ WindowKey KeyForVirtualKey(WORD vk) {
   return WindowKey::Other;
 }
 
-}  // namespace
-
 PcKeyCodes PcKeyForConsoleKey(const KEY_EVENT_RECORD& key, wchar_t& highSurrogate) {
   if (!key.bKeyDown) return {};
   const DWORD state = key.dwControlKeyState;
@@ -53,7 +49,7 @@ PcKeyCodes PcKeyForConsoleKey(const KEY_EVENT_RECORD& key, wchar_t& highSurrogat
   mods.ctrl = state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED);
   mods.alt = state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED);
   const wchar_t c = key.uChar.UnicodeChar;
-  const WindowKey named = KeyForVirtualKey(key.wVirtualKeyCode);
+  const WindowKey named = WindowKeyForVirtualKey(key.wVirtualKeyCode);
   // Keys without text of their own (arrows, F-keys, Delete) by their key;
   // an "enhanced" key gives no text even where the system fills some in.
   if (c == 0 ||

@@ -14,6 +14,11 @@
 
 namespace dz {
 
+// The key of a Windows virtual-key code that does not come as text (arrows,
+// F-keys, Delete...) or that the window system also sends as a character
+// (Enter, Esc, Backspace, Tab); WindowKey::Other for the rest.
+WindowKey WindowKeyForVirtualKey(WORD vk);
+
 // The PC codes of one console key event (key-up events and lone Shift, Ctrl
 // or Alt give none).  `highSurrogate` holds the first half of a character
 // beyond U+FFFF between two events.

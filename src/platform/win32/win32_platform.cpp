@@ -4,6 +4,7 @@
 
 #include "platform/png_presenter.h"
 #include "platform/win32/win32_tone.h"
+#include "platform/win32/win32_window_presenter.h"
 
 namespace dz {
 
@@ -18,10 +19,7 @@ std::unique_ptr<Tone> MakeTone(const Settings& settings) {
 std::unique_ptr<GraphicsLibrary> MakeGraphicsLibrary(const Settings& settings, Console& console) {
   switch (settings.graphics) {
     case GraphicsChoice::Window:
-      console.WriteLine(
-          "DOZIMETAR_GRAPHICS=window: this Windows build has no graphics window yet; graphics "
-          "screens are saved as PNG files");
-      return std::make_unique<GraphicsLibrary>(std::make_unique<PngPresenter>(console));
+      return std::make_unique<GraphicsLibrary>(std::make_unique<Win32WindowPresenter>(console));
     case GraphicsChoice::Png:
       return std::make_unique<GraphicsLibrary>(std::make_unique<PngPresenter>(console));
     case GraphicsChoice::None:

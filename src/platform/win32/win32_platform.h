@@ -14,9 +14,9 @@ namespace dz {
 // that stays silent, without a word (the download works the same).
 std::unique_ptr<Tone> MakeTone(const Settings& settings);
 
-// The library for `settings.graphics`: Window shows screens in a window
-// (when none can be opened, a line on `console` says so and pictures are
-// saved as PNG files instead); Png saves them as PNG files in the working
+// The library for `settings.graphics`: Window shows screens in a GDI window
+// (when none can be made, a line on `console` says so at that screen and the
+// picture is saved as a PNG file instead); Png saves them as PNG files in the working
 // directory; None gives a library without a driver.  Never null.
 std::unique_ptr<GraphicsLibrary> MakeGraphicsLibrary(const Settings& settings, Console& console);
 
