@@ -61,6 +61,10 @@ struct InstrumentData {
   // of this connection (the operator's edits since then count as intended):
   // only such an image may go back as the high half in a dose reset.
   bool ImageChecked = false;
+  // The event log of the instrument of this connection was downloaded whole
+  // ("transfer ok") since the connect: a dose reset then destroys no record
+  // the program has not received.
+  bool LogDownloaded = false;
   EeImage Spare{};  // EeSpare
   EventLog Log{};   // EventLog, records 1..4064
   int16_t EventCount = 0;

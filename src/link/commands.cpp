@@ -44,6 +44,7 @@ void Connect(Program& p) {
   // A new connection may be another instrument: its configuration is unknown
   // until it has been read.
   p.data.ImageChecked = false;
+  p.data.LogDownloaded = false;
   FlushInput(p);
   con.SetTextAttribute(7);
   SendByte(p, kProbe);
@@ -85,6 +86,7 @@ void Disconnect(Program& p) {
   p.console().WriteLine("disconnected");
   p.link.Connected = false;
   p.link.SafeModeActive = false;
+  p.data.LogDownloaded = false;  // the next instrument may be another one
 }
 
 void RestartInstrument(Program& p) {

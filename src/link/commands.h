@@ -15,7 +15,8 @@ bool NeedsWriteConfirm(uint8_t firmware);
 // The connect handshake, on the port opened again first if it was lost.  A
 // failed one writes "no connection" after taking one key (waiting for it if
 // none is there) and leaves Connected false.  Either way the configuration
-// image counts as unchecked until it is read again (ImageChecked).
+// image counts as unchecked until it is read again (ImageChecked), and the
+// event log as not downloaded (LogDownloaded).
 void Connect(Program& p);
 void Disconnect(Program& p);
 void RestartInstrument(Program& p);

@@ -49,6 +49,7 @@ void ReportAbort(Program& p, int kept) {
 void LoadEvents(Program& p) {
   Console& con = p.console();
   AbortWatch watch(p);
+  p.data.LogDownloaded = false;  // until this download proves whole
   uint16_t sum = 0;
   p.link.LocalSum = 0;
   BeginCommand(p);
@@ -94,6 +95,7 @@ void LoadEvents(Program& p) {
   if (p.link.LocalSum == p.link.RemoteSum) {
     con.SetTextAttribute(7);
     con.WriteLine("  transfer ok");
+    p.data.LogDownloaded = count <= kMaxEventRecords;
   } else {
     con.SetTextAttribute(140);
     con.WriteLine("  wrong chksum");

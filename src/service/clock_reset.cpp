@@ -3,6 +3,7 @@
 #include "link/commands.h"
 #include "link/transfers.h"
 #include "platform/format.h"
+#include "service/reset_guard.h"
 
 namespace dz {
 namespace {
@@ -69,6 +70,7 @@ void ResetDose(Program& p) {
     con.SetTextAttribute(14);
     return;
   }
+  if (!MayResetRecords(p)) return;
   PrepareDoseReset(p);
   SetInstrumentClock(p);  // the instrument clock shows the moment of the new start time
   p.svc.clock.Pause(3);

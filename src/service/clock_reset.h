@@ -28,6 +28,9 @@ void PrepareDoseReset(Program& p);
 // this connection (ImageChecked) nothing is sent at all: the high half of a
 // half-read or corrupted image would overwrite the user name, the alarm
 // level and the thresholds in the instrument.  The error line says so.
+// When the instrument may hold records that were not downloaded whole on
+// this connection (LogDownloaded), the operator is asked first; any answer
+// but D sends nothing more, says so, and leaves LastKey as it was.
 void ResetDose(Program& p);
 
 }  // namespace dz

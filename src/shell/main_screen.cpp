@@ -55,6 +55,7 @@ void ApplySwitches(Program& p) {
 void MainScreenLoop(Program& p) {
   for (;;) {
     p.data.EventCount = 0;
+    p.data.LogDownloaded = false;
     p.link.FirmwareVersion = 0;
     InitPort(p);
     const int hour12 = p.ClockNow.hour12;

@@ -32,6 +32,8 @@ RECORDS = 40
 READOUT_PROMPT = "?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>"
 SERVICE_PROMPT = "B-Readjust,+-Safemode,X-InstrReset,Z-DozReset,C-Connect,Q-Quit,ESC-Escape=>"
 MAIN_PROMPT = "SPACE: connect   ESC: quit   TAB: change COM port"
+# Asked before a dose reset of records that were not downloaded; D goes on.
+RESET_QUESTION = "  Zapisi nisu preneseni - ipak resetirati? (D-da) "
 # Keys that end a wait and do nothing else where they land.
 IDLE_KEY = {"main": "x", "readout": "x", "service": "k"}
 
@@ -216,7 +218,7 @@ class FaultMatrix(unittest.TestCase):
     # Each case: the faults, where the operation runs, its keys and what the
     # program writes before its wait, whether it waits, and its words.
     def run_case(self, name, sim_args, menu, keys, started, waits, words, hit=None,
-                 check=None, cpu=False, power_cycle=False, within=3):
+                 check=None, cpu=False, power_cycle=False, within=3, answer=None):
         with self.subTest(name):
             bench = Bench(self, sim_args)
             bench.dz.main_screen()
@@ -229,6 +231,9 @@ class FaultMatrix(unittest.TestCase):
             bench.send(keys)
             if started:
                 bench.expect(started)
+            if answer:
+                bench.expect(RESET_QUESTION)
+                bench.send(answer)
             if waits:
                 bench.assert_waiting(seconds=2 if cpu else 0.4, cpu=cpu, unless=words)
                 bench.end_wait(menu, *words, within=within)
@@ -507,11 +512,11 @@ class FaultMatrix(unittest.TestCase):
 
         error = ["  Greska u prijenosu\a\a\a\a\r\n"]
         self.run_case("reset, changed sum byte", corrupt[0], "readout", "z", "Z\r\n", False, error,
-                      hit=corrupt[1], check=start_kept)
+                      hit=corrupt[1], check=start_kept, answer="d")
         # Once the line is gone every reply fails after one receive time-out:
         # the rest of the reset, paced as it is, takes a few seconds after the key.
         self.run_case("reset, hang-up", ["--hangup-after", middle], "readout", "z", "Z\r\n", True,
-                      error, check=start_kept, power_cycle=True, within=6)
+                      error, check=start_kept, power_cycle=True, within=6, answer="d")
 
         def refused(bench, before, shown):
             # Nothing read, nothing to write back: not one command goes out.
@@ -540,6 +545,8 @@ class FaultMatrix(unittest.TestCase):
                 before = bench.sim.read_state()
                 bench.send("z")
                 bench.expect("Z\r\n")
+                bench.expect(RESET_QUESTION)
+                bench.send("d")
                 bench.assert_waiting(unless=["Reset at", "Greska"])
                 bench.end_wait("readout", "  Reset at ", "disconnected", MAIN_PROMPT, within=5)
                 after = bench.sim.read_state()
@@ -574,6 +581,8 @@ class FaultMatrix(unittest.TestCase):
         bench.expect(MAIN_PROMPT)
         bench.connect()
         bench.send("z")
+        bench.expect(RESET_QUESTION)
+        bench.send("d")
         bench.expect("  Reset at ")
         bench.expect(MAIN_PROMPT)
         self.assertEqual(bench.sim.read_state().records, [])

@@ -17,6 +17,9 @@ BACKUP_PROMPT = "2-Read 3-Write $-Sejvaj 4-Zamjeni 5-Kopiraj D-Dabldamp |-FillFF
 NAME_PROMPT = "  Unesi prezime i ime korisnika: "
 # A running instrument whose dose and record count cannot move during a test.
 STILL = ["--rate", "0", "--record-interval", "0", "--special-every", "0"]
+RESET_QUESTION = "  Zapisi nisu preneseni - ipak resetirati? (D-da) "
+NOT_MADE = "  reset nije napravljen\r\n"
+F10 = "\x1b[21~"  # its scan code is the letter D
 DUMP_ROW = re.compile(r"  ([0-7]0): ((?:[0-9A-F]{2}  ){8} (?:[0-9A-F]{2}  ){8})\r\n")
 
 
@@ -89,7 +92,19 @@ class ServiceTools(unittest.TestCase):
             dz = rig.dz
             self.readout_menu(dz)
             self.assertEqual(len(rig.sim.read_state().records), 40)
+            # The records were not downloaded: asked first, and only D goes on.
+            sent = rig.sim.bytes_received()
+            for answer, echo in (("n", "N\r\n"), ("q", "Q\r\n"), (F10, "\r\n")):
+                dz.send("z")
+                dz.expect_exact("Z\r\n" + RESET_QUESTION)
+                dz.send(answer)
+                dz.expect_exact(echo + NOT_MADE)
+                dz.expect_exact(READOUT_PROMPT)
+            self.assertEqual(rig.sim.bytes_received(), sent, "nothing was sent")
+            self.assertEqual(len(rig.sim.read_state().records), 40)
             dz.send("z")
+            dz.expect_exact(RESET_QUESTION)
+            dz.send("d")
             dz.expect(r"  Reset at (\d{1,2})\.(\d{1,2})\.(\d{4})\. (\d\d):(\d\d):(\d\d)\r\n")
             day, month, year, hh, mm, ss = (int(g) for g in dz.child.match.groups())
             reset_line = dz.child.match.group(0)[len("  Reset at "):-2]
@@ -108,6 +123,44 @@ class ServiceTools(unittest.TestCase):
             dz.expect_exact(READOUT_PROMPT)
             dz.send("q")
             dz.expect_exact("disconnected")
+            self.assertEqual(dz.quit(), 0)
+
+    def test_dose_reset_after_a_whole_download_or_of_an_empty_instrument_asks_nothing(self):
+        for records, download in (("40", True), ("0", False)):
+            with self.subTest(records=records), \
+                    Rig(sim_args=["--records", records, *STILL]) as rig:
+                dz = rig.dz
+                self.readout_menu(dz)
+                if download:
+                    dz.send("l")
+                    dz.expect_exact("  transfer ok\r\n")
+                    dz.expect_exact(READOUT_PROMPT)
+                dz.send("z")
+                dz.expect_exact("  Reset at ")
+                dz.expect_exact("disconnected")
+                dz.main_screen()
+                self.assertNotIn("Zapisi", dz.before())
+                self.assertEqual(rig.sim.read_state().records, [])
+
+    def test_service_menu_resets_ask_and_esc_returns_to_the_menu(self):
+        with Rig(sim_args=["--records", "40", *STILL]) as rig:
+            dz = rig.dz
+            self.service_menu(dz)
+            for key in "xz":
+                dz.send(key)
+                dz.expect_exact(key.upper() + "\r\n" + RESET_QUESTION)
+                dz.send(ESC)  # no answer; and it does not leave the service menu either
+                dz.expect_exact("\r\n" + NOT_MADE)
+                dz.expect_exact(SERVICE_PROMPT)
+            self.assertEqual(len(rig.sim.read_state().records), 40)
+            dz.send("l")
+            dz.expect_exact("  transfer ok\r\n")
+            dz.expect_exact(SERVICE_PROMPT)
+            dz.send("x")
+            dz.expect_exact("  Reset at ")
+            dz.expect_exact(SERVICE_PROMPT)
+            self.assertEqual(rig.sim.read_state().records, [])
+            dz.send(ESC)
             self.assertEqual(dz.quit(), 0)
 
     def test_croatian_name_is_stored_in_code_page_852_and_shown_back(self):

@@ -44,6 +44,7 @@ TEST_F(ServiceOnInstrument, DoseResetSendsItsCommandsInOrderAndStartsANewPeriod)
   const Bytes threshold(State().ram.begin() + 0x15, State().ram.begin() + 0x18);
   ASSERT_NE(threshold, Bytes(3, 0));
   ReadImage();
+  t->data.LogDownloaded = true;  // the records were downloaded: no question
   t.clock.now = {2001, 3, 5, 1, 21, 0, 7, 5, 0};
   t->shell.LastKey = 'Z';
 
@@ -123,7 +124,8 @@ TEST(DoseResetOnInstrument, SumThatDiffersIsAFailure) {
   line.corruptAt = 22 * 3 + 2 + 9;
   test::TestProgram t(&line);
   const sim::InstrumentState before = sim.instrument.State();
-  t->data.ImageChecked = true;  // as after a configuration read whose sums agreed
+  t->data.ImageChecked = true;   // as after a configuration read whose sums agreed
+  t->data.LogDownloaded = true;  // and a whole download
   t->shell.LastKey = 'Z';
   ResetDose(*t);
   ExpectResetFailed(t);
@@ -136,6 +138,7 @@ TEST(DoseResetOnInstrument, SumThatDiffersIsAFailure) {
 
 TEST_F(ServiceOnInstrument, ResetWhoseSumNeverCameIsAFailureEvenWhenTheBytesMatch) {
   ReadImage();
+  t->data.LogDownloaded = true;
   // A high half whose sum after the reset is 257 = 0x0101: the bytes the
   // failed waits return (1, 1) would match it.
   std::fill(t->data.Image.begin() + 64, t->data.Image.begin() + 128, 0);

@@ -1,0 +1,182 @@
+// The question before a dose reset of records that were not downloaded, on
+// the in-process instrument: what is asked, what each answer sends.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "link/commands.h"
+#include "link/event_download.h"
+#include "link/transfers.h"
+#include "service/clock_reset.h"
+#include "support/fakes.h"
+#include "support/sim_port.h"
+
+namespace dz {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr char kQuestion[] = "  Zapisi nisu preneseni - ipak resetirati? (D-da) ";
+constexpr char kNotMade[] = "  reset nije napravljen\r\n";
+
+class ResetGuard : public ::testing::Test {
+ protected:
+  // An instrument holding `records` records, connected, its configuration read.
+  void Start(uint16_t records) {
+    sim::SetEventPointer(port.instrument.Memory(), static_cast<uint16_t>(0x0100 + 8 * records));
+    Connect(*t);
+    ReadEeImage(*t);
+    ASSERT_TRUE(t->data.ImageChecked);
+    port.sent.clear();
+    t.console.Clear();
+    t->shell.LastKey = 'Z';
+  }
+  // Keys the operator types once the program waits for one (after the
+  // question is on the screen), each noting whether it was asked by then.
+  void TypeWhenAsked(Bytes keys) {
+    later.assign(keys.begin(), keys.end());
+    t.keyboard.onEmpty = [this] {
+      askedBeforeKey = Asked();
+      if (later.empty()) {
+        ADD_FAILURE() << "more keys read than typed";
+        return uint8_t{27};
+      }
+      const uint8_t k = later.front();
+      later.pop_front();
+      return k;
+    };
+  }
+  uint16_t Pointer() const { return sim::LivePointer(port.instrument.State()); }
+  bool Asked() const { return t.console.text.find(kQuestion) != std::string::npos; }
+
+  test::SimPort port;
+  test::TestProgram t{&port};
+  std::deque<uint8_t> later;
+  bool askedBeforeKey = false;
+};
+
+TEST_F(ResetGuard, AnswersOtherThanDSendNothingAndKeepTheMenuKey) {
+  struct Case {
+    const char* name;
+    Bytes keys;
+    const char* echo;
+  } const cases[] = {
+      {"n", {'n'}, "N\r\n"},
+      {"Q would end the read-out menu", {'q'}, "Q\r\n"},
+      {"ESC would end the service menu", {27}, "\r\n"},
+      {"F10, whose scan code is D", {0, 0x44}, "\r\n"},
+  };
+  for (const Case& c : cases) {
+    test::SimPort port;
+    test::TestProgram t{&port};
+    sim::SetEventPointer(port.instrument.Memory(), 0x0100 + 8 * 40);
+    Connect(*t);
+    ReadEeImage(*t);
+    port.sent.clear();
+    t.console.Clear();
+    t->shell.LastKey = 'Z';
+    std::deque<uint8_t> typed(c.keys.begin(), c.keys.end());
+    t.keyboard.onEmpty = [&typed] {
+      const uint8_t k = typed.empty() ? uint8_t{27} : typed.front();
+      if (!typed.empty()) typed.pop_front();
+      return k;
+    };
+    ResetDose(*t);
+    EXPECT_EQ(t.console.text, kQuestion + std::string(c.echo) + kNotMade) << c.name;
+    EXPECT_TRUE(port.sent.empty()) << c.name;
+    EXPECT_EQ(sim::LivePointer(port.instrument.State()), 0x0100 + 8 * 40) << c.name;
+    EXPECT_EQ(t->shell.LastKey, 'Z') << c.name;
+    EXPECT_TRUE(typed.empty()) << c.name << ": the whole key was taken";
+  }
+}
+
+TEST_F(ResetGuard, DGoesOnWithTheReset) {
+  Start(40);
+  TypeWhenAsked({'d'});
+  ResetDose(*t);
+  EXPECT_TRUE(askedBeforeKey);
+  EXPECT_EQ(t.console.text.find(std::string(kQuestion) + "D\r\n"), 0u) << t.console.text;
+  EXPECT_NE(t.console.text.find("  Reset at "), std::string::npos) << t.console.text;
+  EXPECT_EQ(t->shell.LastKey, 'Q');
+  EXPECT_EQ(Pointer(), 0x0100);
+}
+
+TEST_F(ResetGuard, AKeyTypedBeforeTheQuestionDoesNotAnswerIt) {
+  Start(40);
+  t.keyboard.Type("d");  // D is also the diagram key of the read-out menu
+  TypeWhenAsked({'n'});
+  ResetDose(*t);
+  EXPECT_TRUE(askedBeforeKey);
+  EXPECT_NE(t.console.text.find(kNotMade), std::string::npos);
+  EXPECT_EQ(Pointer(), 0x0100 + 8 * 40);
+}
+
+TEST_F(ResetGuard, AWholeDownloadOnThisConnectionAsksNothing) {
+  Start(40);
+  LoadEvents(*t);
+  ASSERT_NE(t.console.text.find("  transfer ok"), std::string::npos);
+  port.sent.clear();
+  t.console.Clear();
+  ResetDose(*t);  // no key: the fake keyboard fails the test if one is read
+  EXPECT_FALSE(Asked());
+  EXPECT_EQ(port.sent.front(), 's') << "the reset's first command comes at once";
+  EXPECT_EQ(Pointer(), 0x0100);
+}
+
+TEST_F(ResetGuard, ADownloadOfAnotherConnectionOrWithAWrongSumCountsForNothing) {
+  Start(40);
+  LoadEvents(*t);
+  Disconnect(*t);
+  Start(40);  // connected anew: perhaps another instrument
+  t.keyboard.onEmpty = [] { return uint8_t{'n'}; };
+  ResetDose(*t);
+  EXPECT_TRUE(Asked());
+
+  t.console.Clear();
+  sim::FaultOptions faults;
+  faults.corruptBytes.push_back({2 + 5, 0xFF});  // a byte of the first record
+  port.faults.emplace(faults);
+  LoadEvents(*t);
+  ASSERT_NE(t.console.text.find("  wrong chksum"), std::string::npos) << t.console.text;
+  port.faults.reset();
+  t.console.Clear();
+  ResetDose(*t);
+  EXPECT_TRUE(Asked());
+  EXPECT_EQ(Pointer(), 0x0100 + 8 * 40);
+}
+
+TEST_F(ResetGuard, AnEmptyInstrumentIsResetWithOneKey) {
+  Start(0);
+  ResetDose(*t);
+  EXPECT_FALSE(Asked());
+  // The stored pointer says empty; the live one is asked to be sure.
+  EXPECT_EQ(Bytes(port.sent.begin(), port.sent.begin() + 4), (Bytes{'g', 0x75, 'g', 0x76}));
+  EXPECT_NE(t.console.text.find("  Reset at "), std::string::npos);
+  EXPECT_EQ(t->shell.LastKey, 'Q');
+}
+
+TEST_F(ResetGuard, RecordsSinceTheStoredPointerAreSeenInTheLivePointer) {
+  Start(0);
+  sim::SetEventPointer(port.instrument.Memory(), 0x0100 + 8 * 3);  // the image still says 0
+  TypeWhenAsked({'n'});
+  ResetDose(*t);
+  EXPECT_TRUE(Asked());
+  EXPECT_EQ(port.sent, (Bytes{'g', 0x75, 'g', 0x76}));
+  EXPECT_EQ(Pointer(), 0x0100 + 8 * 3);
+}
+
+TEST_F(ResetGuard, AKeyEndingTheWaitForThePointerResetsNothing) {
+  Start(0);
+  port.stallAfter = static_cast<int64_t>(port.received.size());
+  port.onIdle = [this] {
+    if (t.keyboard.keys.empty()) t.keyboard.Type("x");
+  };
+  ResetDose(*t);
+  EXPECT_EQ(t.console.text, "transfer aborted\r\n" + std::string(kNotMade));
+  EXPECT_EQ(port.sent.size(), 2u) << "only the first pointer read";
+  EXPECT_EQ(t.keyboard.keys.size(), 1u) << "the key stays for the menu";
+  EXPECT_EQ(t->shell.LastKey, 'Z');
+}
+
+}  // namespace
+}  // namespace dz
