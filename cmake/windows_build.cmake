@@ -85,3 +85,9 @@ add_test(NAME wine.serial_port_over_pty
   COMMAND ${DOZIMETAR_PYTHON} ${CMAKE_SOURCE_DIR}/tests/wine/serial_over_pty.py
           ${CMAKE_SOURCE_DIR}/scripts/wine-run ${CMAKE_BINARY_DIR}/wine $<TARGET_FILE:win32_tests>)
 set_tests_properties(wine.serial_port_over_pty PROPERTIES TIMEOUT 180)
+
+# The program with its input and output redirected: keys from a pipe, plain text out.
+add_test(NAME wine.dozimetar_redirected
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/wine/redirected_run.sh ${CMAKE_SOURCE_DIR}/scripts/wine-run
+          ${CMAKE_BINARY_DIR}/wine $<TARGET_FILE:dozimetar>)
+set_tests_properties(wine.dozimetar_redirected PROPERTIES TIMEOUT 60)
