@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "link/event_download.h"
 #include "link/port_access.h"
 #include "link/transfers.h"
+#include "platform/line_record.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/serial_port.h"
 #include "platform/tone.h"
@@ -88,25 +88,32 @@ struct Result {
   double turnaroundMs = -1;  // safe mode: median instrument byte out to 0xFC in, less a byte time
 };
 
-// From the simulator's byte log ("seconds direction byte" a line): the median
-// time from a byte the instrument sent to the acknowledgement arriving back,
-// less the acknowledgement's own byte time.  That is the program's turnaround
-// plus the pseudo-terminals' and the simulator's latencies.
+// Seconds of the day of a trace record's stamp ("2026-12-22 09:05:03.123456").
+double SecondsOfDay(const std::string& stamp) {
+  int h = 0, m = 0;
+  double s = 0;
+  std::sscanf(stamp.c_str() + 11, "%d:%d:%lf", &h, &m, &s);
+  return h * 3600.0 + m * 60.0 + s;
+}
+
+// From the simulator's byte log (a trace: TX from the program, RX to it): the
+// median time from a byte the instrument sent to the acknowledgement arriving
+// back, less the acknowledgement's own byte time.  That is the program's
+// turnaround plus the pseudo-terminals' and the simulator's latencies.  A pair
+// that spans midnight is left out.
 double MedianTurnaroundMs(const std::string& logPath) {
   std::ifstream in(logPath);
   std::string line;
   double lastOut = -1;
   std::vector<double> turns;
   while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    double t = 0;
-    std::string direction, byte;
-    fields >> t >> direction >> byte;
-    if (direction == "out") {
+    dz::LineRecord r;
+    if (!dz::ParseLineRecord(line, r)) continue;
+    const double t = SecondsOfDay(r.stamp);
+    if (r.kind == dz::LineRecord::Kind::kReceived) {
       lastOut = t;
-    } else if (direction == "in" && (byte == "FC" || byte == "fc") && lastOut >= 0) {
-      turns.push_back((t - lastOut - kByteSeconds) * 1000);
+    } else if (r.kind == dz::LineRecord::Kind::kSent && r.byte == 0xFC && lastOut >= 0) {
+      if (t >= lastOut) turns.push_back((t - lastOut - kByteSeconds) * 1000);
       lastOut = -1;
     }
   }

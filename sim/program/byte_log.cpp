@@ -1,5 +1,7 @@
 #include "byte_log.h"
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -19,23 +21,32 @@ bool ByteLog::Open(const std::string& path, std::string& error) {
   return true;
 }
 
-void ByteLog::In(double seconds, uint8_t b) {
-  if (file_) std::fprintf(file_, "%.6f in  %02X\n", seconds, b);
-}
-
-void ByteLog::Out(double seconds, uint8_t sent, const char* note, int original) {
+void ByteLog::Write(LineRecord::Kind kind, uint8_t b, const std::string& note) {
   if (!file_) return;
-  if (!note) {
-    std::fprintf(file_, "%.6f out %02X\n", seconds, sent);
-  } else if (original >= 0) {
-    std::fprintf(file_, "%.6f out %02X %s %02X\n", seconds, sent, note, original);
-  } else {
-    std::fprintf(file_, "%.6f out %02X %s\n", seconds, sent, note);
-  }
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm local{};
+  ::localtime_r(&ts.tv_sec, &local);
+  const LineRecord r{LineStamp(local, ts.tv_nsec / 1000), "SIM", kind, b, note};
+  std::fprintf(file_, "%s\n", FormatLineRecord(r).c_str());
 }
 
-void ByteLog::Note(double seconds, const std::string& text) {
-  if (file_) std::fprintf(file_, "# %.6f %s\n", seconds, text.c_str());
+void ByteLog::In(uint8_t b) {
+  Write(LineRecord::Kind::kSent, b, "");
+}
+
+void ByteLog::Out(uint8_t sent, const char* note, int original) {
+  std::string text = note ? note : "";
+  if (note && original >= 0) {
+    char hex[12];
+    std::snprintf(hex, sizeof hex, "%02X", original);
+    text += std::string(" ") + hex;
+  }
+  Write(LineRecord::Kind::kReceived, sent, text);
+}
+
+void ByteLog::Note(const std::string& text) {
+  Write(LineRecord::Kind::kEvent, 0, text);
 }
 
 }  // namespace dz::sim

@@ -18,17 +18,17 @@ void LineDrop::HangUpSoon(int64_t now) {
   hangupAt_ = now + kHangupLingerNs;
 }
 
-bool LineDrop::CloseIfDue(int64_t now, double seconds) {
+bool LineDrop::CloseIfDue(int64_t now) {
   if (hangupAt_ < 0 || now < hangupAt_) return false;
   hangupAt_ = -1;
   device_.Close();
   reopenAt_ = now + kReopenDelayNs;
-  log_.Note(seconds, "hang-up");
+  log_.Note("hang-up");
   if (!linkPath_.empty()) RemoveLink(linkPath_, device_.Path());
   return true;
 }
 
-bool LineDrop::ReopenIfDue(int64_t now, double seconds) {
+bool LineDrop::ReopenIfDue(int64_t now) {
   if (device_.IsOpen() || reopenAt_ < 0 || now < reopenAt_) return true;
   std::string error;
   if (!device_.Open(error)) {
@@ -42,7 +42,7 @@ bool LineDrop::ReopenIfDue(int64_t now, double seconds) {
   }
   std::printf("%s\n", device_.Path().c_str());
   std::fflush(stdout);
-  log_.Note(seconds, "device " + device_.Path());
+  log_.Note("device " + device_.Path());
   return true;
 }
 

@@ -21,10 +21,10 @@ class LineDrop {
   // A hang-up is due; until it has happened the instrument says nothing more.
   bool HangingUp() const { return hangupAt_ >= 0; }
   // Closes the device when the hang-up is due; true when it closed now.
-  bool CloseIfDue(int64_t now, double seconds);
+  bool CloseIfDue(int64_t now);
   // Brings a hung-up device back when its second is over.  Returns false,
   // with the reason on standard error, when no new device could be opened.
-  bool ReopenIfDue(int64_t now, double seconds);
+  bool ReopenIfDue(int64_t now);
   // The next time either is due, or `wake` if that is sooner.
   int64_t NextDue(int64_t wake) const;
 

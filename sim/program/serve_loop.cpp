@@ -40,7 +40,6 @@ class ServeLoop {
         faults_(faults),
         log_(log),
         settings_(settings),
-        started_(started),
         timeBase_(started),
         lastSave_(started),
         savedRevision_(instrument.Revision()),
@@ -50,7 +49,6 @@ class ServeLoop {
   int Run();
 
  private:
-  double Seconds(int64_t ns) const { return static_cast<double>(ns - started_) / 1e9; }
   void RunInstrumentClock(int64_t now);
   int64_t HandArrivals(int64_t now);
   void SaveIfChanged(int64_t now);
@@ -67,7 +65,6 @@ class ServeLoop {
   LineFaults& faults_;
   ByteLog& log_;
   const ServeSettings& settings_;
-  const int64_t started_;
   int64_t timeBase_;  // wall time already handed to the instrument
   int64_t lastSave_;
   uint64_t savedRevision_;
@@ -88,8 +85,8 @@ int ServeLoop::Run() {
 
     // The line drops; the instrument says nothing more until it does.
     if (drop_.HangingUp()) instrument_.AbandonReply();
-    if (drop_.CloseIfDue(now, Seconds(now))) outgoing_.reset();
-    if (!drop_.ReopenIfDue(now, Seconds(now))) return 1;
+    if (drop_.CloseIfDue(now)) outgoing_.reset();
+    if (!drop_.ReopenIfDue(now)) return 1;
 
     QueueReply(now, arrivedAt);
     pacing_.Pause();
@@ -116,7 +113,7 @@ int64_t ServeLoop::HandArrivals(int64_t now) {
   int64_t arrivedAt = -1;
   while (!incoming_.empty() && incoming_.front().at <= now) {
     arrivedAt = incoming_.front().at;
-    log_.In(Seconds(now), incoming_.front().byte);
+    log_.In(incoming_.front().byte);
     instrument_.Receive(incoming_.front().byte);
     incoming_.pop_front();
   }
@@ -139,11 +136,11 @@ void ServeLoop::QueueReply(int64_t now, int64_t arrivedAt) {
     const ByteFate fate = faults_.Outgoing(*b);
     if (fate.stallNow) {
       instrument_.AbandonReply();
-      log_.Note(Seconds(now), "stall: the rest of the reply is not sent");
+      log_.Note("stall: the rest of the reply is not sent");
     }
     const int64_t crossed = pacing_.Outgoing(now, arrivedAt, faults_.DelayMs());
     if (!fate.send) {
-      log_.Out(Seconds(now), *b, "dropped");
+      log_.Out(*b, "dropped");
       if (fate.hangupNow) {
         instrument_.AbandonReply();
         drop_.HangUpSoon(now);
@@ -161,9 +158,9 @@ ServeLoop::Write ServeLoop::WriteDue(int64_t now) {
     now = MonotonicNs();
     pacing_.Written(now);
     if (outgoing_->original >= 0) {
-      log_.Out(Seconds(now), outgoing_->byte, "corrupted", outgoing_->original);
+      log_.Out(outgoing_->byte, "corrupted", outgoing_->original);
     } else {
-      log_.Out(Seconds(now), outgoing_->byte);
+      log_.Out(outgoing_->byte);
     }
     if (outgoing_->hangupAfter) {
       instrument_.AbandonReply();

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     if (!options.linkPath.empty()) RemoveLink(options.linkPath, device.Path());
     return Fail(error);
   }
-  log.Note(0, "device " + device.Path());
+  log.Note("device " + device.Path());
 
   ServeSettings serve;
   serve.lineRate = options.lineRate;

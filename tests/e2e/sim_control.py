@@ -17,6 +17,7 @@ for a record count that cannot change during a test.
 """
 
 import collections
+import datetime
 import json
 import os
 import select
@@ -35,9 +36,36 @@ events (the whole event memory, 32512 bytes from address 0x0100), records (the
 saved_at (seconds since 1970 or None), clock_afternoon."""
 
 LogEntry = collections.namedtuple("LogEntry", "time direction byte note")
-LogEntry.__doc__ = """One line of the byte log: time (seconds since the start), direction
-"in" (from the program) or "out" (from the instrument), byte (int), note ("",
-"dropped" or "corrupted XX")."""
+LogEntry.__doc__ = """One byte of the byte log: time (seconds since the log's first line),
+direction "in" (from the program) or "out" (from the instrument), byte (int),
+note ("", "dropped" or "corrupted XX")."""
+
+
+def parse_log_line(line):
+    """One line of a byte log or of the program's DOZIMETAR_TRACE, in their
+    shared format "2026-12-22 09:05:03.123456 SIM RX 6F [note]" (TX and RX as
+    the program sees the line, "--" for an event): (seconds since 1970, port,
+    "TX", "RX" or "--", byte or None, note), or None for any other line."""
+    parts = line.rstrip("\r\n").split(" ", 4)
+    if len(parts) < 4 or len(parts[0]) != 10 or len(parts[1]) != 15:
+        return None
+    try:
+        when = datetime.datetime.strptime(parts[0] + " " + parts[1], "%Y-%m-%d %H:%M:%S.%f")
+    except ValueError:
+        return None
+    kind = parts[3]
+    if kind == "--":
+        return (when.timestamp(), parts[2], kind, None, " ".join(parts[4:]))
+    if kind not in ("TX", "RX") or len(parts) < 5:
+        return None
+    byte, _, note = parts[4].partition(" ")
+    try:
+        value = int(byte, 16)
+    except ValueError:
+        return None
+    if len(byte) != 2:
+        return None
+    return (when.timestamp(), parts[2], kind, value, note)
 
 
 def sim_binary():
@@ -143,15 +171,19 @@ class Sim:
         return read_state_file(self.state_path)
 
     def read_log(self):
-        """The byte log so far, a list of LogEntry ('#' event lines left out)."""
+        """The byte log so far, a list of LogEntry (event lines left out)."""
         entries = []
+        first = None
         with open(self.log_path) as f:
             for line in f:
-                if line.startswith("#") or not line.strip():
+                record = parse_log_line(line)
+                if record is None:
                     continue
-                parts = line.split(None, 3)
-                entries.append(LogEntry(float(parts[0]), parts[1], int(parts[2], 16),
-                                        parts[3].strip() if len(parts) > 3 else ""))
+                when, _, kind, byte, note = record
+                first = when if first is None else first
+                if kind != "--":
+                    entries.append(LogEntry(when - first, "in" if kind == "TX" else "out", byte,
+                                            note))
         return entries
 
     def bytes_received(self):

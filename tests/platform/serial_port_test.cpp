@@ -15,6 +15,7 @@
 #include "platform/posix/posix_clock.h"
 #include "pty_pair.h"
 #include "support/fakes.h"
+#include "support/replay_port.h"
 
 namespace dz {
 namespace {
@@ -192,6 +193,31 @@ TEST(SerialPort, TraceRecordsEveryByteBothWaysWithATimeStamp) {
   EXPECT_EQ(text.substr(tx - 26, 26).size(), 26u);
   EXPECT_EQ(text[tx - 7], '.');
   ::unlink(path);
+}
+
+TEST(SerialPort, ATraceIsReadBackAndReplayedAsTheLineWas) {
+  char path[] = "/tmp/dz-traceXXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  {
+    LineTrace trace(path);
+    PtyRig rig(&trace);
+    SendByte(*rig.t, 0x76);
+    rig.pty.Write({0x7E, 0x0D, 0x0A});
+    for (int i = 0; i < 3; ++i) ReceiveByte(*rig.t);
+  }
+  std::vector<LineRecord> records;
+  std::string error;
+  ASSERT_TRUE(test::ReadTrace(path, records, error)) << error;
+  ::unlink(path);
+  ASSERT_GE(records.size(), 4u);  // an "open" event, then the four bytes
+  test::ReplayPort replay(records);
+  EXPECT_NE(replay.Receive(0).status, 0) << "the reply comes after the command";
+  replay.Send(0, 0x76);
+  for (const uint8_t b : {0x7E, 0x0D, 0x0A}) EXPECT_EQ(replay.Receive(0).data, b);
+  EXPECT_EQ(replay.problem, "");
+  EXPECT_TRUE(replay.AtEnd());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/line_record.h"
 #include "platform/posix/posix_clock.h"
 
 namespace dz {
@@ -157,27 +158,26 @@ LineTrace::~LineTrace() {
   if (file_) std::fclose(file_);
 }
 
-void LineTrace::Stamp() {
+std::string LineTrace::Stamp() {
   timespec ts{};
   ::clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};
   ::localtime_r(&ts.tv_sec, &local);
-  char buf[40];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-  std::fprintf(file_, "%s.%06ld ", buf, ts.tv_nsec / 1000);
+  return LineStamp(local, ts.tv_nsec / 1000);
 }
 
 void LineTrace::Byte(int16_t port, const char* direction, uint8_t b) {
   if (!file_) return;
-  Stamp();
-  std::fprintf(file_, "%s %s %02X\n", PortName(port).c_str(), direction, b);
+  const LineRecord::Kind kind =
+      std::strcmp(direction, "TX") == 0 ? LineRecord::Kind::kSent : LineRecord::Kind::kReceived;
+  std::fprintf(file_, "%s\n", FormatLineRecord({Stamp(), PortName(port), kind, b, ""}).c_str());
   std::fflush(file_);
 }
 
 void LineTrace::Event(int16_t port, const std::string& what) {
   if (!file_) return;
-  Stamp();
-  std::fprintf(file_, "%s -- %s\n", PortName(port).c_str(), what.c_str());
+  const LineRecord r{Stamp(), PortName(port), LineRecord::Kind::kEvent, 0, what};
+  std::fprintf(file_, "%s\n", FormatLineRecord(r).c_str());
   std::fflush(file_);
 }
 

@@ -39,8 +39,8 @@ class SerialPortService : public PortService {
   LineTrace* trace_;
 };
 
-// Every byte on the line, both ways, time-stamped, one line each:
-// "2026-12-22 09:05:03.123456 COM1 TX 61".
+// Every byte on the line, both ways, time-stamped, one line each in the
+// byte-trace format of platform/line_record.h: "2026-12-22 09:05:03.123456 COM1 TX 61".
 class LineTrace {
  public:
   explicit LineTrace(const std::string& path);
@@ -50,7 +50,7 @@ class LineTrace {
   void Event(int16_t port, const std::string& what);
 
  private:
-  void Stamp();
+  std::string Stamp();
   FILE* file_ = nullptr;
 };
 
