@@ -1,7 +1,10 @@
 #include "platform/win32/win32_serial_port.h"
 
 #include <chrono>
+#include <cstring>
+#include <ctime>
 
+#include "platform/line_record.h"
 #include "platform/win32/win32_text.h"
 
 namespace dz {
@@ -167,29 +170,36 @@ Win32LineTrace::~Win32LineTrace() {
   if (file_) std::fclose(file_);
 }
 
-void Win32LineTrace::Stamp() {
+std::string Win32LineTrace::Stamp() {
   FILETIME utc{}, local{};
   GetSystemTimePreciseAsFileTime(&utc);
   FileTimeToLocalFileTime(&utc, &local);
   SYSTEMTIME t{};
   FileTimeToSystemTime(&local, &t);
-  const unsigned long micro = static_cast<unsigned long>(
+  const long micro = static_cast<long>(
       (ULARGE_INTEGER{{local.dwLowDateTime, local.dwHighDateTime}}.QuadPart / 10) % 1000000);
-  std::fprintf(file_, "%04u-%02u-%02u %02u:%02u:%02u.%06lu ", t.wYear, t.wMonth, t.wDay, t.wHour,
-               t.wMinute, t.wSecond, micro);
+  std::tm tm{};
+  tm.tm_year = t.wYear - 1900;
+  tm.tm_mon = t.wMonth - 1;
+  tm.tm_mday = t.wDay;
+  tm.tm_hour = t.wHour;
+  tm.tm_min = t.wMinute;
+  tm.tm_sec = t.wSecond;
+  return LineStamp(tm, micro);
 }
 
 void Win32LineTrace::Byte(int16_t port, const char* direction, uint8_t b) {
   if (!file_) return;
-  Stamp();
-  std::fprintf(file_, "%s %s %02X\n", PortName(port).c_str(), direction, b);
+  const LineRecord::Kind kind =
+      std::strcmp(direction, "TX") == 0 ? LineRecord::Kind::kSent : LineRecord::Kind::kReceived;
+  std::fprintf(file_, "%s\n", FormatLineRecord({Stamp(), PortName(port), kind, b, ""}).c_str());
   std::fflush(file_);
 }
 
 void Win32LineTrace::Event(int16_t port, const std::string& what) {
   if (!file_) return;
-  Stamp();
-  std::fprintf(file_, "%s -- %s\n", PortName(port).c_str(), what.c_str());
+  const LineRecord r{Stamp(), PortName(port), LineRecord::Kind::kEvent, 0, what};
+  std::fprintf(file_, "%s\n", FormatLineRecord(r).c_str());
   std::fflush(file_);
 }
 

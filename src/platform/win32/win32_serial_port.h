@@ -64,7 +64,7 @@ class Win32LineTrace {
   void Event(int16_t port, const std::string& what);
 
  private:
-  void Stamp();
+  std::string Stamp();
   FILE* file_ = nullptr;
 };
 
