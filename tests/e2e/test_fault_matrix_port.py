@@ -1,12 +1,23 @@
-"""The fault matrix of the port itself: a line that never falls silent (noise
-on an open receive line, some other device on the instrument's port) during
-the connect, a block write and a RAM read.  Each operation says that the line
-does not fall silent within a few seconds, or at once when a key is pressed,
-uses next to no processor meanwhile, claims no success, and the program goes
-on.
+"""The fault matrix of the port itself.
+
+A line that never falls silent (noise on an open receive line, some other
+device on the instrument's port) during the connect, a block write and a RAM
+read: each operation says that the line does not fall silent within a few
+seconds, or at once when a key is pressed, uses next to no processor
+meanwhile, claims no success, and the program goes on.
+
+A second program on the port during the connect, the download and the dose
+reset: it finds the port in use, takes none of the instrument's bytes and
+sends it none, and the program that holds the port loses nothing; once that
+one ends, the next pass of the second one's main screen takes the port.
+
+Something that is no serial line given as the port (a file, a FIFO,
+/dev/null, the program's own terminal) is refused by name on the main screen.
 """
 import io
 import os
+import shutil
+import tempfile
 import termios
 import threading
 import time
@@ -15,11 +26,13 @@ import unittest
 
 import pexpect
 
+import sim_control
 from harness import CTRL_K, Dozimetar
-from test_fault_matrix import cpu_seconds
+from test_fault_matrix import STILL, cpu_seconds
 
 NOISY = "  linija ne utihne: smetnje ili drugi uredaj na portu\r\n"
 MAIN_PROMPT = "SPACE: connect   ESC: quit   TAB: change COM port"
+READOUT_PROMPT = "?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>"
 SERVICE_PROMPT = "B-Readjust,+-Safemode,X-InstrReset,Z-DozReset,C-Connect,Q-Quit,ESC-Escape=>"
 
 
@@ -146,6 +159,129 @@ class NoisyLineMatrix(unittest.TestCase):
                 self.flush(key, "ramadr:01")
                 self.dz.expect_exact("=7E", timeout=2)
                 self.dz.expect_exact(SERVICE_PROMPT)
+
+
+
+class SecondProgramMatrix(unittest.TestCase):
+    """Two copies of the program on one instrument.  The instrument runs at
+    the line's own speed, so that each operation of the first lasts while the
+    second one tries to connect."""
+    RECORDS = 300
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="dz-two-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        state = os.path.join(self.tmp, "instrument.json")
+        sim_control.make_state(state, "--records", str(self.RECORDS), *STILL)
+        self.sim = sim_control.start_sim("--state", state, "--line-rate", *STILL, tmpdir=self.tmp)
+        self.addCleanup(self.sim.stop)
+        self.first = Dozimetar(com1=self.sim.device, cwd=os.path.join(self.tmp))
+        self.addCleanup(self.first.close)
+        self.first.main_screen()
+        self.second = Dozimetar(com1=self.sim.device)
+        self.addCleanup(self.second.close)
+        self.second.expect_exact("COM1 (%s): in use by another program\r\n" % self.sim.device)
+        self.second.main_screen()
+        self.second_output = io.StringIO()
+        self.second.child.logfile_read = self.second_output
+
+    def connect_first(self):
+        self.first.send(" ")
+        self.first.expect_exact("97 connected 97\r\n", timeout=5)
+        self.first.expect_exact("transfer ok\r\n", timeout=5)
+        self.first.expect_exact(READOUT_PROMPT, timeout=5)
+
+    def meddle(self):
+        """The second program tries to connect: its port is still not its
+        own, so it waits for its instrument until a key ends the wait."""
+        self.second.send(" ")
+        self.second.expect_exact("in use by another program\r\n", timeout=3)
+        time.sleep(0.3)
+        self.second.send("x")
+        self.second.expect_exact("no connection\r\n", timeout=3)
+        self.second.main_screen()
+
+    def test_connect(self):
+        self.second.send(" ")
+        self.second.expect_exact("in use by another program\r\n", timeout=3)
+        self.connect_first()
+        self.second.send("x")
+        self.second.expect_exact("no connection\r\n", timeout=3)
+        self.first.send("?")
+        self.first.expect_exact("  %d zapisa u memoriji" % self.RECORDS, timeout=5)
+        self.first.expect_exact(READOUT_PROMPT, timeout=5)
+        self.assertNotIn("connected", self.second_output.getvalue())
+
+    def test_download(self):
+        self.connect_first()
+        self.first.send("l")
+        self.first.expect_exact("UKUPNO: %d\r\n" % self.RECORDS, timeout=5)
+        self.meddle()
+        self.meddle()
+        self.first.expect_exact("\r  %d\r  transfer ok\r\n" % self.RECORDS, timeout=10)
+
+    def test_dose_reset(self):
+        self.connect_first()
+        self.first.send("z")
+        self.first.expect_exact("(D-da) ", timeout=5)  # the records were not downloaded
+        self.first.send("d")
+        self.meddle()
+        self.first.expect_exact("  Reset at ", timeout=10)
+        self.first.main_screen()
+        self.assertEqual(self.sim.read_state().records, [])
+        self.assertNotIn("Greska", self.first.before())
+
+    def test_the_port_is_free_once_its_holder_ends(self):
+        self.assertEqual(self.first.quit(), 0)
+        self.second.send("x")  # the next pass of the main screen
+        self.second.main_screen()
+        self.second.send(" ")
+        self.second.expect_exact("97 connected 97\r\n", timeout=5)
+        self.second.expect_exact("transfer ok\r\n", timeout=5)
+        self.second.expect_exact(READOUT_PROMPT, timeout=5)
+        self.assertEqual(self.second_output.getvalue().count("in use"), 0)
+
+
+class NotASerialLine(unittest.TestCase):
+    def refused(self, com1, reason, spawn=None):
+        dz = Dozimetar(com1=com1) if spawn is None else spawn()
+        self.addCleanup(dz.close)
+        dz.expect_exact("COM1 (%s): %s\r\n" % (com1, reason))
+        dz.main_screen()
+        # The keys are still the operator's: SPACE tries to connect, a key
+        # ends the wait, ESC ends the program.
+        dz.send(" ")
+        dz.expect_exact("COM1 (%s): %s\r\n" % (com1, reason))
+        time.sleep(0.2)
+        dz.send("x")
+        dz.expect_exact("no connection\r\n")
+        dz.main_screen()
+        self.assertEqual(dz.quit(), 0)
+
+    def test_files_and_devices(self):
+        tmp = tempfile.mkdtemp(prefix="dz-notty-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        plain = os.path.join(tmp, "capture.bin")
+        with open(plain, "wb") as f:
+            f.write(b"kept")
+        fifo = os.path.join(tmp, "fifo")
+        os.mkfifo(fifo)
+        for com1, reason in ((plain, "not a serial port (a regular file)"),
+                             (fifo, "not a serial port (a FIFO)"),
+                             ("/dev/null", "not a serial port")):
+            with self.subTest(com1):
+                self.refused(com1, reason)
+        with open(plain, "rb") as f:
+            self.assertEqual(f.read(), b"kept")
+
+    def test_the_programs_own_terminal(self):
+        # Set to 9600 baud raw, it would take the operator's keys for the
+        # instrument's replies: by the name of the controlling terminal, and
+        # by the name of the terminal on standard input.
+        own = "the terminal this program runs in, not a serial port"
+        for com1 in ("/dev/tty", "/proc/self/fd/0"):
+            with self.subTest(com1):
+                self.refused(com1, own)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 
 #include "platform/line_record.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/serial_line_claim.h"
 
 namespace dz {
 namespace {
@@ -59,9 +60,7 @@ SerialPortService::SerialPortService(std::array<std::string, 2> paths, int recei
 }
 
 SerialPortService::~SerialPortService() {
-  for (Port& p : ports_) {
-    if (p.fd >= 0) ::close(p.fd);
-  }
+  for (Port& p : ports_) Drop(p);
 }
 
 SerialPortService::Port* SerialPortService::Select(int16_t port) {
@@ -70,7 +69,9 @@ SerialPortService::Port* SerialPortService::Select(int16_t port) {
 }
 
 void SerialPortService::Drop(Port& port) {
-  if (port.fd >= 0) ::close(port.fd);
+  if (port.fd < 0) return;
+  ReleaseSerialLine(port.fd);
+  ::close(port.fd);
   port.fd = -1;
 }
 
@@ -84,22 +85,29 @@ PortStatus SerialPortService::Init(int16_t number, uint8_t) {
     Drop(*port);
   }
   const int fd = ::open(port->path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const std::string device = PortName(number) + " (" + port->path + "): ";
   if (fd < 0) {
     const int err = errno;
-    std::string reason = PortName(number) + " (" + port->path + "): " + std::strerror(err);
+    std::string reason = device + (err == EBUSY ? kPortInUse : std::strerror(err));
     if (err == EACCES || err == EPERM) reason += " - the user must be in the dialout group";
     if (trace_) trace_->Event(number, "open failed: " + reason);
     return {kFailed, reason};
   }
-  if (::isatty(fd)) {
-    if (!ConfigureLine(fd)) {
-      const std::string reason =
-          PortName(number) + " (" + port->path + "): " + std::strerror(errno);
-      ::close(fd);
-      return {kFailed, reason};
-    }
-    RequestLowLatency(fd);
+  // Nothing is set on a device before it is known to be a free serial line:
+  // the program that holds it, or the operator's terminal, loses nothing.
+  const std::string refused = ClaimSerialLine(fd);
+  if (!refused.empty()) {
+    ::close(fd);
+    if (trace_) trace_->Event(number, "open refused: " + device + refused);
+    return {kFailed, device + refused};
   }
+  if (!ConfigureLine(fd)) {
+    const std::string reason = device + std::strerror(errno);
+    ReleaseSerialLine(fd);
+    ::close(fd);
+    return {kFailed, reason};
+  }
+  RequestLowLatency(fd);
   port->fd = fd;
   if (trace_) trace_->Event(number, "open " + port->path);
   return {};

@@ -17,8 +17,10 @@ class SerialPortService : public PortService {
   SerialPortService(std::array<std::string, 2> paths, int receiveTimeoutMs, LineTrace* trace);
   ~SerialPortService() override;
 
-  // Opens the port unless it is open and healthy.  A port that cannot be
-  // opened gives a failure status naming the device and the system's reason.
+  // Opens the port unless it is open and healthy, and holds it for this
+  // program alone until it is closed.  A port that cannot be opened, that
+  // another program holds, or that is no serial line (a file, the program's
+  // own terminal) gives a failure status naming the device and why.
   PortStatus Init(int16_t port, uint8_t params) override;
   PortStatus Send(int16_t port, uint8_t byte) override;
   // Waits up to the receive time-out for one byte.  A failed attempt returns a
