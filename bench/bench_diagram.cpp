@@ -88,7 +88,8 @@ int main() {
   auto owned = std::make_unique<KeepingPresenter>();
   KeepingPresenter* presenter = owned.get();
   dz::GraphicsLibrary library(std::move(owned));
-  dz::Program p(dz::Services{port, console, keyboard, clock, tone, &library, settings,
+  bench::RealOutputs real;
+  dz::Program p(dz::Services{port, console, keyboard, clock, tone, real.outputs, &library, settings,
                              &bench::NoEnd, 0, nullptr});
   p.ClockNow = clock.Now();
   p.shell.ResolutionMode = 6;

@@ -142,8 +142,9 @@ Result Download(bool lineRate, bool safeMode) {
   dz::PosixClock clock;
   dz::SilentTone tone;
   dz::Settings settings;
-  dz::Program p(dz::Services{port, console, keyboard, clock, tone, nullptr, settings, &bench::NoEnd,
-                             0, nullptr});
+  bench::RealOutputs real;
+  dz::Program p(dz::Services{port, console, keyboard, clock, tone, real.outputs, nullptr, settings,
+                             &bench::NoEnd, 0, nullptr});
   dz::InitPort(p);
   dz::Connect(p);
   dz::ReadEeImage(p);  // the stored pointer gives the count

@@ -47,8 +47,9 @@ int main(int argc, char** argv) {
   dz::PosixClock clock;
   dz::SilentTone tone;
   dz::Settings settings;
-  dz::Program p(dz::Services{port, console, keyboard, clock, tone, nullptr, settings, &bench::NoEnd,
-                             0, nullptr});
+  bench::RealOutputs real;
+  dz::Program p(dz::Services{port, console, keyboard, clock, tone, real.outputs, nullptr, settings,
+                             &bench::NoEnd, 0, nullptr});
   dz::InitPort(p);
 
   // 1. CPU while waiting.

@@ -106,8 +106,9 @@ int main(int argc, char** argv) {
   InstantClock clock;
   dz::SilentTone tone;
   dz::Settings settings;
-  dz::Program p(dz::Services{port, console, keyboard, clock, tone, nullptr, settings, &bench::NoEnd,
-                             0, nullptr});
+  bench::RealOutputs real;
+  dz::Program p(dz::Services{port, console, keyboard, clock, tone, real.outputs, nullptr, settings,
+                             &bench::NoEnd, 0, nullptr});
   p.ClockNow = clock.Now();
   FillInstrument(p, port);
 

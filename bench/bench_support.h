@@ -9,8 +9,16 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/posix/posix_atomic_file.h"
+#include "platform/posix/posix_text_outputs.h"
 
 namespace bench {
+
+// Files, printers and print commands of this machine, as the program has them.
+struct RealOutputs {
+  dz::PosixAtomicFileWriter files;
+  dz::PosixTextOutputs outputs{files};
+};
 
 class NullConsole : public dz::Console {
  public:

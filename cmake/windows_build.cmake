@@ -4,10 +4,9 @@
 # program stays Linux-only; its instrument model is built for the tests.
 
 # Core files that still call POSIX or libpng are replaced on Windows.
-list(FILTER DOZIMETAR_CORE_SOURCES EXCLUDE REGEX "/src/platform/(png_file|text_channel)\\.cpp$")
-set(DOZIMETAR_CORE_WIN32_SOURCES src/platform/win32/text_channel.cpp
-  src/platform/win32/png_unavailable.cpp src/platform/win32/win32_atomic_file.cpp
-  src/platform/win32/win32_text.cpp)
+list(FILTER DOZIMETAR_CORE_SOURCES EXCLUDE REGEX "/src/platform/png_file\\.cpp$")
+set(DOZIMETAR_CORE_WIN32_SOURCES src/platform/win32/png_unavailable.cpp
+  src/platform/win32/win32_atomic_file.cpp src/platform/win32/win32_text.cpp)
 add_library(dozimetar_core STATIC ${DOZIMETAR_CORE_SOURCES} ${DOZIMETAR_CORE_WIN32_SOURCES})
 target_link_libraries(dozimetar_core PUBLIC dozimetar_build_options bcrypt)
 target_include_directories(dozimetar_core PUBLIC src)

@@ -11,7 +11,9 @@
 #include <string_view>
 
 #include "platform/posix/ansi_console.h"
+#include "platform/posix/posix_atomic_file.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_text_outputs.h"
 #include "platform/posix/sdl_platform.h"
 #include "platform/posix/serial_port.h"
 #include "platform/posix/serial_port_finder.h"
@@ -23,17 +25,22 @@
 namespace {
 
 // The terminal mode found at start, for every way out (normal end, exit code
-// 1, signals), and the program's own raw mode, for the way back after Ctrl-Z.
-// The only state of the program outside Program.
+// 1, signals), the program's own raw mode, for the way back after Ctrl-Z, and
+// the saves in progress: the only state of the program outside Program, for
+// the signal handlers.
 termios g_savedMode;
 termios g_programMode;
 bool g_rawMode = false;
+// The temporary files of the saves in progress, removed by a signal that
+// ends the program in the middle of one.
+dz::TempFileRegistry g_tempFiles;
 
 void RestoreTerminal() {
   if (g_rawMode) dz::RestoreMode(STDIN_FILENO, g_savedMode);
 }
 
 void OnTerminatingSignal(int sig) {
+  g_tempFiles.UnlinkAll();
   RestoreTerminal();
   static const char kReset[] = "\x1b[0m\r\n";
   if (::isatty(STDOUT_FILENO)) (void)!::write(STDOUT_FILENO, kReset, sizeof kReset - 1);
@@ -163,6 +170,8 @@ int main(int argc, char** argv) {
   if (!warnings.empty()) console.Write(warnings);
   dz::TerminalKeyboard keyboard(STDIN_FILENO, [] { EndProgram(0); });
   dz::PosixClock clock;
+  dz::PosixAtomicFileWriter files(&g_tempFiles);
+  dz::PosixTextOutputs outputs(files);
   std::unique_ptr<dz::LineTrace> trace;
   if (!settings.traceFile.empty()) {
     trace = std::make_unique<dz::LineTrace>(settings.traceFile);
@@ -176,8 +185,8 @@ int main(int argc, char** argv) {
   const std::unique_ptr<dz::GraphicsLibrary> graphics = dz::MakeGraphicsLibrary(settings, console);
 
   // Start-up, main screen loop, end.
-  dz::Program program(dz::Services{port, console, keyboard, clock, *tone, graphics.get(), settings,
-                                   &EndProgram, argc - 1, argv + 1, &portDirectory});
+  dz::Program program(dz::Services{port, console, keyboard, clock, *tone, outputs, graphics.get(),
+                                   settings, &EndProgram, argc - 1, argv + 1, &portDirectory});
   const int code = dz::RunProgram(program);
   EndProgram(code);
 }

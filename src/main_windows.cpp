@@ -15,6 +15,7 @@
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_port_list.h"
 #include "platform/win32/win32_serial_port.h"
+#include "platform/win32/win32_text_outputs.h"
 #include "program.h"
 #include "shell/main_screen.h"
 
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
   if (!warnings.empty()) console.Write(warnings);
   dz::Win32Keyboard keyboard(g_in, [] { EndProgram(0); });
   dz::Win32Clock clock;
+  dz::Win32TextOutputs outputs;
   std::unique_ptr<dz::Win32LineTrace> trace;
   if (!settings.traceFile.empty()) {
     trace = std::make_unique<dz::Win32LineTrace>(settings.traceFile);
@@ -144,8 +146,8 @@ int main(int argc, char** argv) {
   const std::unique_ptr<dz::GraphicsLibrary> graphics = dz::MakeGraphicsLibrary(settings, console);
 
   // Start-up, main screen loop, end.
-  dz::Program program(dz::Services{port, console, keyboard, clock, *tone, graphics.get(), settings,
-                                   &EndProgram, argc - 1, argv + 1, &portDirectory});
+  dz::Program program(dz::Services{port, console, keyboard, clock, *tone, outputs, graphics.get(),
+                                   settings, &EndProgram, argc - 1, argv + 1, &portDirectory});
   const int code = dz::RunProgram(program);
   EndProgram(code);
 }

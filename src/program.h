@@ -26,6 +26,7 @@ struct Services {
   Keyboard& keyboard;
   Clock& clock;
   Tone& tone;
+  TextOutputs& outputs;                 // files, printer devices and print commands
   GraphicsLibrary* graphics = nullptr;  // null: no graphics driver at all
   const Settings& settings;
   // Ends the process at once (terminal restored); tests replace it.
@@ -92,7 +93,7 @@ struct GraphicsState {
 };
 
 struct Program {
-  explicit Program(Services s) : svc(s), ReportFile(s.console, s.settings) {}
+  explicit Program(Services s) : svc(s), ReportFile(s.console, s.settings, s.outputs) {}
 
   Services svc;
   LinkState link;

@@ -1,15 +1,16 @@
 // ReportFile: the one text output channel of the report writers.  "CON" is the
 // screen, "LPT1"/"LPT2" the printers of the settings (a device or file path, or
 // "|command" piped into a print command), anything else a file.
-// A file is written beside its final name and renamed over it only when every
-// write and the close succeeded, so a failure never destroys the file that
-// stood there before.  Every failure is reported on the console in words.
+// A file is saved whole or not at all (AtomicFileWriter), so a failure never
+// destroys the file that stood there before.  Every failure is reported on the
+// console in words; the machine's side of every target is in TextOutputs.
 #pragma once
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/text_outputs.h"
 
 namespace dz {
 
@@ -17,7 +18,7 @@ struct Settings;
 
 class TextChannel {
  public:
-  TextChannel(Console& console, const Settings& settings);
+  TextChannel(Console& console, const Settings& settings, TextOutputs& outputs);
   ~TextChannel();
   TextChannel(const TextChannel&) = delete;
   TextChannel& operator=(const TextChannel&) = delete;
@@ -58,9 +59,9 @@ class TextChannel {
   bool OpenDevice(const std::string& path);
   bool OpenCommand(const std::string& command);
   void Flush();
-  bool FinishFile();
-  bool FinishCommand();
-  void ShowCommandOutput();
+  void FinishFile();
+  void FinishCommand();
+  void ShowCommandOutput(const CommandEnd& end);
   // Marks the channel failed and reports the first failure (a print
   // command's is held back until its exit status is known).
   void Fail(const std::string& what, const std::string& reason);
@@ -69,6 +70,7 @@ class TextChannel {
 
   Console& console_;
   const Settings& settings_;
+  TextOutputs& outputs_;
   std::string name_;
   std::unique_ptr<Sink> sink_;
   bool failed_ = false;

@@ -246,6 +246,7 @@ TEST_F(AtomicFileTest, ADirectoryOrAMissingDirectoryIsRefusedBeforeAnythingIsMad
   ASSERT_EQ(mkdir(Path("adir").c_str(), 0755), 0);
   EXPECT_FALSE(Save(Path("adir"), "x"));
   EXPECT_EQ(failure.reason, "Is a directory");
+  EXPECT_FALSE(failure.olderFileStays);
   EXPECT_FALSE(Save(Path("none/X.TXT"), "x"));
   EXPECT_EQ(failure.reason, "No such file or directory");
   EXPECT_FALSE(failure.olderFileStays);

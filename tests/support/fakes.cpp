@@ -21,7 +21,7 @@ void NoEnd(int) {}
 }  // namespace
 
 TestProgram::TestProgram(PortService* otherPort)
-    : program(Services{otherPort ? *otherPort : scripted, console, keyboard, clock, tone, nullptr,
-                       settings, &NoEnd, 0, nullptr}) {}
+    : program(Services{otherPort ? *otherPort : scripted, console, keyboard, clock, tone, outputs,
+                       nullptr, settings, &NoEnd, 0, nullptr}) {}
 
 }  // namespace dz::test

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_outputs.h"
 #include "program.h"
 
 namespace dz::test {
@@ -22,7 +23,10 @@ class FakeConsole : public Console {
     log += "{" + std::to_string(attr) + "}";
   }
   void RestoreTextAttribute() override { restored = true; }
-  void Clear() { text.clear(); log.clear(); }
+  void Clear() {
+    text.clear();
+    log.clear();
+  }
 
   std::string text;
   std::string log;
@@ -106,7 +110,9 @@ class ScriptedPort : public PortService {
     return {0, b};
   }
   void Queue(std::initializer_list<uint8_t> bytes) { incoming.insert(incoming.end(), bytes); }
-  void Queue(const std::vector<uint8_t>& bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
+  void Queue(const std::vector<uint8_t>& bytes) {
+    incoming.insert(incoming.end(), bytes.begin(), bytes.end());
+  }
 
   std::deque<uint8_t> incoming;
   std::vector<uint8_t> sent;
@@ -128,6 +134,7 @@ struct TestProgram {
   FakeClock clock;
   FakeTone tone;
   ScriptedPort scripted;
+  FakeTextOutputs outputs;
   Settings settings;
   int exitCode = -1;
   Program program;

@@ -104,6 +104,7 @@ class ReportTest : public ::testing::Test {
     t->data.EventCount = static_cast<int16_t>(records);
   }
 
+  // A file on disk (the reference files).
   static std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -113,12 +114,11 @@ class ReportTest : public ::testing::Test {
   static void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }
-  // The names in the working directory, sorted.
+  // What the writers saved under `name`, and the names saved, sorted.
+  std::string Saved(const std::string& name) { return t.outputs.files.files[name]; }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
+    for (const auto& [name, text] : t.outputs.files.files) names.push_back(name);
     return names;
   }
   static size_t Count(const std::string& text, const std::string& what) {

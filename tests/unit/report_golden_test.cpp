@@ -16,14 +16,14 @@ namespace {
 
 class Golden : public test::ReportTest {
  protected:
-  // Writes the named files of the working directory to, or compares them
+  // Writes the named files the writers saved to, or compares them
   // with, the reference files in golden/<folder>.
   void CompareWithGolden(const std::string& folder, std::initializer_list<const char*> names) {
     const char* update = std::getenv("DOZIMETAR_UPDATE_GOLDEN");
     const bool rewrite = update && std::strcmp(update, "1") == 0;
     for (const std::string name : names) {
       const std::string golden = std::string(DOZIMETAR_TEST_DATA) + "/golden/" + folder + name;
-      const std::string written = ReadFile(name);
+      const std::string written = Saved(name);
       ASSERT_FALSE(written.empty()) << name;
       if (rewrite) {
         WriteFile(golden, written);

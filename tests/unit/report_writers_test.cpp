@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "report_fixture.h"
@@ -15,25 +14,9 @@ using Writers = test::ReportTest;
 constexpr const char* kDatedReport = "2342004F.TXT";  // dosimeter 1234 on 20.4.2012
 constexpr const char* kHeading = "\r\n  Dozimetrijski izvjestaj za: \r\n";
 
-// Lowers the file size limit for the test's writes (a disk that fills up,
-// which also holds for root); SIGXFSZ is the channel's to handle.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lower = old_;
-    lower.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
- private:
-  rlimit old_{};
-};
-
 TEST_F(Writers, ReportDestinationByKey) {
-  t.settings.lpt1 = dir + "/lpt1.out";
-  t.settings.lpt2 = dir + "/lpt2.out";
+  t.settings.lpt1 = "lpt1.out";
+  t.settings.lpt2 = "lpt2.out";
   struct Case {
     char key;
     std::string fileName;  // FileName afterwards
@@ -45,14 +28,14 @@ TEST_F(Writers, ReportDestinationByKey) {
       {'9', kDatedReport, kDatedReport}, {'q', kDatedReport, kDatedReport},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(c.written);
+    t.outputs.files.files.erase(c.written);
     t.console.Clear();
     t.keyboard.Type(std::string(1, c.key));
     PrintReport(*t);
     EXPECT_EQ(t->reports.FileName, c.fileName) << c.key;
     EXPECT_EQ(t->shell.LastKey, c.key == 'q' ? 'Q' : c.key);
     EXPECT_FALSE(t->ReportFile.IsOpen());
-    const std::string text = ReadFile(c.written);
+    const std::string text = Saved(c.written);
     EXPECT_EQ(text.rfind(kHeading, 0), 0u) << c.key;
     EXPECT_EQ(Count(text, " sec "), 40u) << c.key;
     EXPECT_EQ(Count(text, "\r\n"), 2u + 8u + 1u + 40u) << c.key;
@@ -63,7 +46,6 @@ TEST_F(Writers, ReportDestinationByKey) {
                                   static_cast<char>(t->shell.LastKey) + "\r\n"),
               std::string::npos);
   }
-  // Only the finished files, no temporary copies.
   EXPECT_EQ(Names(), (std::vector<std::string>{kDatedReport, "IZLAZ.TXT", "lpt1.out", "lpt2.out"}));
 }
 
@@ -100,20 +82,20 @@ TEST_F(Writers, NoRecordsGiveHeadingAndSummaryOnly) {
   LoadSample(126, 0);
   t.keyboard.Type("4");
   PrintReport(*t);
-  const std::string report = ReadFile("IZLAZ.TXT");
+  const std::string report = Saved("IZLAZ.TXT");
   EXPECT_EQ(report.rfind(kHeading, 0), 0u);
   EXPECT_EQ(Count(report, " sec "), 0u);
   EXPECT_EQ(report.substr(report.size() - 4), "\r\n\r\n");
 
   SaveDataFile(*t);
-  const std::string data = ReadFile("2342004F.KEX");
+  const std::string data = Saved("2342004F.KEX");
   EXPECT_TRUE(
       data.ends_with(" impulsa\r\n  0 zapisa u memoriji  Brojac: 0\r\n"
                      "  Osjetljivost: 26214   4   1   26214   1\r\n"))
       << data;
 
   SaveHexDump(*t);
-  const std::string hex = ReadFile("2342004F.HEX");
+  const std::string hex = Saved("2342004F.HEX");
   EXPECT_EQ(Count(hex, "\r\n"), 8u + 992u);
   EXPECT_NE(hex.find("\r\n992: 00 00 00 00 00 00 00 00\r\n"), std::string::npos);
 }
@@ -139,14 +121,13 @@ TEST_F(Writers, FailedWriteLeavesOlderFileIntact) {
                         {"2342004F.HEX", "", SaveHexDump}};
   for (const Case& c : cases) {
     const std::string older = "older file that must survive\r\n";
-    WriteFile(c.name, older);
+    t.outputs.files.files[c.name] = older;
     t.console.Clear();
     t.keyboard.Type(c.key);
-    {
-      FileSizeLimit limit(1000);
-      c.write(*t);
-    }
-    EXPECT_EQ(ReadFile(c.name), older) << c.name;
+    t.outputs.files.failWrite = "File too large";
+    c.write(*t);
+    t.outputs.files.failWrite.clear();
+    EXPECT_EQ(Saved(c.name), older) << c.name;
     EXPECT_NE(t.console.text.find("  Greska: pisanje datoteke " + std::string(c.name) +
                                   " nije uspjelo: File too large\r\n"),
               std::string::npos)
@@ -163,7 +144,7 @@ TEST_F(Writers, FailedWriteLeavesOlderFileIntact) {
 }
 
 TEST_F(Writers, RemovedWorkingDirectoryIsReportedBeforeAnythingIsAsked) {
-  ASSERT_EQ(rmdir(dir.c_str()), 0);
+  t.outputs.files.failBegin = "No such file or directory";
   struct Case {
     const char* name;
     const char* key;
@@ -189,21 +170,31 @@ TEST_F(Writers, RemovedWorkingDirectoryIsReportedBeforeAnythingIsAsked) {
 }
 
 TEST_F(Writers, PrinterFailuresAreReported) {
+  test::FakeTextOutputs& out = t.outputs;
+  out.devices["/dev/full"];
+  out.deviceFailures["/dev/full"] = "No space left on device";
+  out.commandEnds["cat >/dev/null; exit 2"] = {CommandEnd::How::Exited, 2, "", "", false};
+  out.commandEnds["lp"] = {CommandEnd::How::Exited, 1, "", "lp: Error - no default destination\n",
+                           false};
   struct Case {
     std::string setting;
     std::string error;
+    const char* failBegin;
   };
   const Case cases[] = {
-      {"/dev/full", "  Greska: ispis na LPT1 (/dev/full) nije uspio: No space left on device\r\n"},
+      {"/dev/full", "  Greska: ispis na LPT1 (/dev/full) nije uspio: No space left on device\r\n",
+       ""},
       {"|cat >/dev/null; exit 2",
        "  Greska: ispis na LPT1 (|cat >/dev/null; exit 2) nije uspio: naredba je zavrsila sa "
-       "statusom 2\r\n"},
-      {"|echo 'lp: Error - no default destination' >&2; exit 1",
-       "  lp: Error - no default destination\r\n{140}  Greska: ispis na LPT1"},
-      {dir + "/no/such/dir/printer.txt", "se ne moze otvoriti: No such file or directory\r\n"},
+       "statusom 2\r\n",
+       ""},
+      {"|lp", "  lp: Error - no default destination\r\n{140}  Greska: ispis na LPT1", ""},
+      {"no/such/dir/printer.txt", "se ne moze otvoriti: No such file or directory\r\n",
+       "No such file or directory"},
   };
   for (const Case& c : cases) {
     t.settings.lpt1 = c.setting;
+    out.files.failBegin = c.failBegin;
     t.console.Clear();
     t.keyboard.Type("2");
     PrintReport(*t);
@@ -214,13 +205,14 @@ TEST_F(Writers, PrinterFailuresAreReported) {
 }
 
 TEST_F(Writers, PrintCommandReceivesTheWholeReport) {
-  t.settings.lpt2 = "|cat > '" + dir + "/printed'";
+  t.settings.lpt2 = "|lp -d office";
   t.keyboard.Type("3");
   PrintReport(*t);
-  const std::string printed = ReadFile("printed");
+  const std::string printed = t.outputs.printed["lp -d office"];
   EXPECT_EQ(printed.rfind(kHeading, 0), 0u);
   EXPECT_EQ(Count(printed, " sec "), 40u);
   EXPECT_EQ(t.console.text.find("Greska"), std::string::npos) << t.console.text;
+  EXPECT_TRUE(t.outputs.killed.empty());
 }
 
 TEST_F(Writers, FullEventLogFitsEveryWriter) {
@@ -229,8 +221,8 @@ TEST_F(Writers, FullEventLogFitsEveryWriter) {
   t.keyboard.Type("4");
   PrintReport(*t);
   SaveDataFile(*t);
-  EXPECT_EQ(Count(ReadFile("IZLAZ.TXT"), " sec "), 4064u);
-  const std::string data = ReadFile("2342004F.KEX");
+  EXPECT_EQ(Count(Saved("IZLAZ.TXT"), " sec "), 4064u);
+  const std::string data = Saved("2342004F.KEX");
   EXPECT_EQ(Count(data, "\r\n"), 8u + 1u + 4064u);
   EXPECT_NE(data.find("\r\n4064:"), std::string::npos);
 }

@@ -73,7 +73,9 @@ struct Session {
 };
 
 // A session in a test's name and messages: its name.
-void PrintTo(const Session& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Session& s, std::ostream* os) {
+  *os << s.name;
+}
 
 sim::FaultOptions Dropping(int64_t byte) {
   sim::FaultOptions f;
@@ -185,12 +187,10 @@ Outcome RunSession(PortService& port, const std::string& keys) {
     RunProgram(*t);
     EXPECT_TRUE(t.keyboard.keys.empty()) << "keys left over: " << t.keyboard.keys.size();
     out.screen = t.console.log;
+    out.files = t.outputs.files.files;  // what the program saved
   }
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file()) {
-      out.files[entry.path().filename().string()] = ReadFile(entry.path());
-    }
-  }
+  // Nothing reaches the disk beside the file writer.
+  EXPECT_TRUE(fs::is_empty(dir)) << dir;
   fs::current_path(oldCwd);
   fs::remove_all(dir);
   return out;

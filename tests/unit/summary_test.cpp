@@ -48,19 +48,11 @@ class Summary : public ::testing::Test {
 
   // The summary in `mode` to a file; returns the file, leaves the console in t.console.
   std::string ToFile(int mode) {
-    char dir[] = "/tmp/summary_testXXXXXX";
-    EXPECT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/OUT.TXT";
-    EXPECT_TRUE(t->ReportFile.Open(path));
+    EXPECT_TRUE(t->ReportFile.Open("OUT.TXT"));
     t->reports.HeaderMode = mode;
     WriteSummary(*t);
     EXPECT_TRUE(t->ReportFile.Close());
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::remove(path.c_str());
-    rmdir(dir);
-    return s.str();
+    return t.outputs.files.files["OUT.TXT"];
   }
 
   test::TestProgram t;
@@ -234,34 +226,23 @@ TEST_F(Summary, AKeyDuringAReadIsSaidOnTheScreen) {
 }
 
 TEST_F(Summary, AFileWhoseReadsAKeyEndedIsNotWritten) {
-  char dir[] = "/tmp/summary_testXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/OLD.KEX";
-  {
-    std::ofstream old(path, std::ios::binary);
-    old << "the data file of an earlier read-out";
-  }
+  auto& files = t.outputs.files.files;
+  files["OLD.KEX"] = "the data file of an earlier read-out";
   SilentAfterThePointer(t);
-  ASSERT_TRUE(t->ReportFile.Open(path));
+  ASSERT_TRUE(t->ReportFile.Open("OLD.KEX"));
   t->reports.HeaderMode = 0;
   WriteSummary(*t);
   EXPECT_TRUE(t->ReportFile.Failed());
   EXPECT_FALSE(t->ReportFile.Close());
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_EQ(s.str(), "the data file of an earlier read-out") << "no dose of 0 in its place";
+  EXPECT_EQ(files["OLD.KEX"], "the data file of an earlier read-out")
+      << "no dose of 0 in its place";
   EXPECT_NE(t.console.text.find("transfer aborted\r\n"
-                                "  Greska: pisanje datoteke " +
-                                path + " nije uspjelo: podaci s instrumenta nisu procitani\r\n"),
+                                "  Greska: pisanje datoteke OLD.KEX nije uspjelo: podaci s "
+                                "instrumenta nisu procitani\r\n"),
             std::string::npos)
       << t.console.text;
   EXPECT_NE(t.console.text.find("Prijasnja datoteka tog imena ostaje nepromijenjena."),
             std::string::npos);
-  std::remove(path.c_str());
-  rmdir(dir);
-  // Nothing of the temporary copy is left beside it.
-  EXPECT_NE(access(dir, F_OK), 0);
 }
 
 }  // namespace

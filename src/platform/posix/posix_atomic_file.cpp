@@ -220,7 +220,10 @@ std::unique_ptr<AtomicFile> PosixAtomicFileWriter::Begin(const std::string& path
     failure.reason = Reason(err);
     return nullptr;
   };
-  if (target.base.empty() || (target.exists && S_ISDIR(target.st.st_mode))) return fail(EISDIR);
+  if (target.base.empty() || (target.exists && S_ISDIR(target.st.st_mode))) {
+    failure.olderFileStays = false;  // a directory is no older file
+    return fail(EISDIR);
+  }
 
   const std::string dir = target.dir.empty() ? "." : target.dir;
   const int dirFd = calls_.Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);

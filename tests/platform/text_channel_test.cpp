@@ -1,3 +1,5 @@
+// The text channel on this machine's real files, printer devices and print
+// commands.
 #include "platform/text_channel.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <sstream>
 
 #include "data/cp852.h"
+#include "platform/posix/posix_atomic_file.h"
+#include "platform/posix/posix_text_outputs.h"
 #include "platform/settings.h"
 #include "support/fakes.h"
 
@@ -53,7 +57,9 @@ class TextChannelTest : public ::testing::Test {
 
   test::FakeConsole console;
   Settings settings;
-  TextChannel channel{console, settings};
+  PosixAtomicFileWriter files;
+  PosixTextOutputs outputs{files};
+  TextChannel channel{console, settings, outputs};
   std::string dir;
 };
 
@@ -218,7 +224,7 @@ TEST_F(TextChannelTest, ChannelLeftOpenLeavesNothingBehind) {
   const std::string path = Path("X.TXT");
   std::ofstream(path) << "older";
   {
-    TextChannel abandoned(console, settings);
+    TextChannel abandoned(console, settings, outputs);
     ASSERT_TRUE(abandoned.Open(path));
     abandoned.Write("half a report");
   }

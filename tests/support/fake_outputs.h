@@ -1,0 +1,43 @@
+// Test doubles of the machine's files, printer devices and print commands:
+// everything saved or printed stays in memory for the test to read, and any
+// step can be told to fail with a reason.
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/text_outputs.h"
+
+namespace dz::test {
+
+// Files saved whole or not at all, as the real writer does.  A failure
+// reason set for a step makes every save fail there.
+class FakeFileWriter : public AtomicFileWriter {
+ public:
+  std::unique_ptr<AtomicFile> Begin(const std::string& path, FileFailure& failure) override;
+
+  std::map<std::string, std::string> files;  // what completed saves left
+  std::string failBegin, failWrite, failCommit;
+  int saves = 0;  // saves begun
+};
+
+// Printers: `devices` holds what each special file received, `printed` what
+// each print command read; `commandEnds` scripts how a command ends (by
+// default with status 0 and no output).
+class FakeTextOutputs : public TextOutputs {
+ public:
+  AtomicFileWriter& Files() override { return files; }
+  bool IsSpecialFile(const std::string& path) override { return devices.count(path) > 0; }
+  std::unique_ptr<PrinterDevice> OpenDevice(const std::string& path, std::string& reason) override;
+  std::unique_ptr<PrintCommand> StartCommand(const std::string& command,
+                                             std::string& reason) override;
+
+  FakeFileWriter files;
+  std::map<std::string, std::string> devices;
+  std::map<std::string, std::string> deviceFailures;  // device -> the reason its writes fail
+  std::map<std::string, std::string> printed;
+  std::map<std::string, CommandEnd> commandEnds;
+  std::set<std::string> killed;  // commands stopped before they finished
+};
+
+}  // namespace dz::test
