@@ -113,34 +113,30 @@ bool ParseChosenByte(const std::string& text, ChosenByte& out) {
   return true;
 }
 
+template <bool SimOptions::*Member>
+const char* SetFlag(const std::string&, SimOptions& o) {
+  o.*Member = true;
+  return nullptr;
+}
+
+template <std::string SimOptions::*Member>
+const char* SetText(const std::string& value, SimOptions& o) {
+  o.*Member = value;
+  return nullptr;
+}
+
 constexpr const char* kByteRange = "a number from 0 to 255";
 
 const OptionSpec kOptions[] = {
-    {"--help", false,
-     [](const std::string&, SimOptions& o) -> const char* {
-       o.help = true;
-       return nullptr;
-     }},
-    {"-h", false,
-     [](const std::string&, SimOptions& o) -> const char* {
-       o.help = true;
-       return nullptr;
-     }},
-    {"--line-rate", false,
-     [](const std::string&, SimOptions& o) -> const char* {
-       o.lineRate = true;
-       return nullptr;
-     }},
+    {"--help", false, SetFlag<&SimOptions::help>},
+    {"-h", false, SetFlag<&SimOptions::help>},
+    {"--line-rate", false, SetFlag<&SimOptions::lineRate>},
     {"--silent", false,
      [](const std::string&, SimOptions& o) -> const char* {
        o.faults.silent = true;
        return nullptr;
      }},
-    {"--init", false,
-     [](const std::string&, SimOptions& o) -> const char* {
-       o.initOnly = true;
-       return nullptr;
-     }},
+    {"--init", false, SetFlag<&SimOptions::initOnly>},
     {"--firmware", true,
      [](const std::string& v, SimOptions& o) {
        return TakeOptionalInt(v, 0, 255, o.firmware, kByteRange);
@@ -170,21 +166,9 @@ const OptionSpec kOptions[] = {
        o.user = v;
        return nullptr;
      }},
-    {"--state", true,
-     [](const std::string& v, SimOptions& o) -> const char* {
-       o.statePath = v;
-       return nullptr;
-     }},
-    {"--link", true,
-     [](const std::string& v, SimOptions& o) -> const char* {
-       o.linkPath = v;
-       return nullptr;
-     }},
-    {"--log", true,
-     [](const std::string& v, SimOptions& o) -> const char* {
-       o.logPath = v;
-       return nullptr;
-     }},
+    {"--state", true, SetText<&SimOptions::statePath>},
+    {"--link", true, SetText<&SimOptions::linkPath>},
+    {"--log", true, SetText<&SimOptions::logPath>},
     {"--rate", true,
      [](const std::string& v, SimOptions& o) {
        return TakeReal(v, 0, 100000, o.rateUsvPerHour, "a dose rate in uSv/h from 0 to 100000");

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "link/port_access.h"
@@ -169,18 +170,27 @@ TEST(SerialPort, APortThatCannotBeOpenedIsNamedWithTheReason) {
   EXPECT_GE(waited, kTimeoutMs * 0.9);
 }
 
-TEST(SerialPort, TraceRecordsEveryByteBothWaysWithATimeStamp) {
+// Runs `exchange` on COM1 with a line trace; returns the trace file's path
+// (the caller removes it).
+std::string TraceOf(const std::function<void(PtyRig&)>& exchange) {
   char path[] = "/tmp/dz-traceXXXXXX";
   const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
+  EXPECT_GE(fd, 0);
   ::close(fd);
   {
     LineTrace trace(path);
     PtyRig rig(&trace);
+    exchange(rig);
+  }
+  return path;
+}
+
+TEST(SerialPort, TraceRecordsEveryByteBothWaysWithATimeStamp) {
+  const std::string path = TraceOf([](PtyRig& rig) {
     SendByte(*rig.t, 0x61);
     rig.pty.Write({0x6F});
     ReceiveByte(*rig.t);
-  }
+  });
   std::ifstream in(path);
   std::stringstream all;
   all << in.rdbuf();
@@ -192,25 +202,19 @@ TEST(SerialPort, TraceRecordsEveryByteBothWaysWithATimeStamp) {
   const size_t tx = text.find(" COM1 TX 61");
   EXPECT_EQ(text.substr(tx - 26, 26).size(), 26u);
   EXPECT_EQ(text[tx - 7], '.');
-  ::unlink(path);
+  ::unlink(path.c_str());
 }
 
 TEST(SerialPort, ATraceIsReadBackAndReplayedAsTheLineWas) {
-  char path[] = "/tmp/dz-traceXXXXXX";
-  const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  {
-    LineTrace trace(path);
-    PtyRig rig(&trace);
+  const std::string path = TraceOf([](PtyRig& rig) {
     SendByte(*rig.t, 0x76);
     rig.pty.Write({0x7E, 0x0D, 0x0A});
     for (int i = 0; i < 3; ++i) ReceiveByte(*rig.t);
-  }
+  });
   std::vector<LineRecord> records;
   std::string error;
   ASSERT_TRUE(test::ReadTrace(path, records, error)) << error;
-  ::unlink(path);
+  ::unlink(path.c_str());
   ASSERT_GE(records.size(), 4u);  // an "open" event, then the four bytes
   test::ReplayPort replay(records);
   EXPECT_NE(replay.Receive(0).status, 0) << "the reply comes after the command";
