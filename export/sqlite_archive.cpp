@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "export/archive.h"
 
@@ -317,45 +318,56 @@ RETURNING id)",
     int64_t readoutId = 0;
     if (!RunForId(readout, readoutId, reason)) return false;
 
-    Statement& insert = Prepared(R"(
-INSERT INTO records (period, number, offset_seconds, time, impulses, dose_usv, special_seconds)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT DO NOTHING)",
-                                 reason);
+    // Records go in by statements of kBatch rows (the rest one by one): far
+    // fewer statement runs for a full memory of 4064.
+    Statement& batch = Prepared(batchSql_.c_str(), reason);
+    if (!reason.empty()) return false;
+    Statement& single = Prepared(singleSql_.c_str(), reason);
     if (!reason.empty()) return false;
     Statement& archived = Prepared(R"(
 SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 AND number = ?2)",
                                    reason);
     if (!reason.empty()) return false;
-    std::string time;
-    for (const DoseRecord& d : r.records) {
-      time = IsoTime(d.time);
-      insert.Bind(1, periodId)
-          .Bind(2, int64_t{d.number})
-          .Bind(3, d.offsetSeconds)
-          .BindOrNull(4, time)
-          .Bind(5, int64_t{d.impulses})
-          .Bind(6, d.doseUsv)
-          .Bind(7, int64_t{d.specialSeconds});
+    std::vector<std::string> times;
+    times.reserve(r.records.size());
+    for (const DoseRecord& d : r.records) times.push_back(IsoTime(d.time));
+    for (size_t at = 0; at < r.records.size();) {
+      const int rows = r.records.size() - at >= kBatch ? kBatch : 1;
+      Statement& insert = rows == kBatch ? batch : single;
+      for (int k = 0; k < rows; ++k) {
+        const DoseRecord& d = r.records[at + static_cast<size_t>(k)];
+        const int p = 7 * k;
+        insert.Bind(p + 1, periodId)
+            .Bind(p + 2, int64_t{d.number})
+            .Bind(p + 3, d.offsetSeconds)
+            .BindOrNull(p + 4, times[at + static_cast<size_t>(k)])
+            .Bind(p + 5, int64_t{d.impulses})
+            .Bind(p + 6, d.doseUsv)
+            .Bind(p + 7, int64_t{d.specialSeconds});
+      }
       if (!Run(insert, reason)) return false;
-      if (sqlite3_changes(db_) == 1) {
-        ++result.newRecords;
-        continue;
+      const int added = sqlite3_changes(db_);
+      result.newRecords += added;
+      result.knownRecords += rows - added;
+      // Some were known from an earlier read-out of the period: each must be
+      // the same record (the ones just added are).
+      for (int k = 0; added < rows && k < rows; ++k) {
+        const DoseRecord& d = r.records[at + static_cast<size_t>(k)];
+        archived.Bind(1, periodId).Bind(2, int64_t{d.number});
+        const int rc = archived.Step();
+        const bool same = rc == SQLITE_ROW && archived.Int(0) == d.offsetSeconds &&
+                          archived.Int(1) == d.impulses && archived.Int(2) == d.specialSeconds;
+        archived.Reset();
+        if (!same) {
+          reason = rc == SQLITE_ROW
+                       ? "record " + std::to_string(d.number) + " (line " + std::to_string(d.line) +
+                             ") differs from record " + std::to_string(d.number) +
+                             " of the same measuring period in the archive"
+                       : sqlite3_errmsg(db_);
+          return false;
+        }
       }
-      // Known from an earlier read-out of the period: it must be the same record.
-      archived.Bind(1, periodId).Bind(2, int64_t{d.number});
-      const int rc = archived.Step();
-      const bool same = rc == SQLITE_ROW && archived.Int(0) == d.offsetSeconds &&
-                        archived.Int(1) == d.impulses && archived.Int(2) == d.specialSeconds;
-      archived.Reset();
-      if (!same) {
-        reason = rc == SQLITE_ROW
-                     ? "record " + std::to_string(d.number) + " (line " + std::to_string(d.line) +
-                           ") differs from record " + std::to_string(d.number) +
-                           " of the same measuring period in the archive"
-                     : sqlite3_errmsg(db_);
-        return false;
-      }
-      ++result.knownRecords;
+      at += static_cast<size_t>(rows);
     }
     return true;
   }
@@ -436,7 +448,18 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
     return true;
   }
 
+  static std::string InsertSql(int rows) {
+    std::string sql =
+        "INSERT INTO records (period, number, offset_seconds, time, impulses, dose_usv, "
+        "special_seconds) VALUES ";
+    for (int i = 0; i < rows; ++i) sql += i ? ",(?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?)";
+    return sql + " ON CONFLICT DO NOTHING";
+  }
+  static constexpr int kBatch = 64;
+
   sqlite3* db_;
+  const std::string batchSql_ = InsertSql(kBatch);
+  const std::string singleSql_ = InsertSql(1);
   std::map<std::string, Statement> statements_;
   std::map<std::string, bool> prepared_;
 };

@@ -93,20 +93,21 @@ class ArchiveTest : public ::testing::Test {
 
 TEST_F(ArchiveTest, SameFileTwiceAddsNothingAndOverlapsKeepEachRecordOnce) {
   auto a = Open();
-  const std::string first = DataFile("1.11.2026. 08:00:00", 4);
-  const std::string later = DataFile("1.11.2026. 08:00:00", 6);
-  EXPECT_EQ(Import(*a, "A.KEX", first).newRecords, 4);
+  // More records than one insert statement takes, so both ways records go in are used.
+  const std::string first = DataFile("1.11.2026. 08:00:00", 100);
+  const std::string later = DataFile("1.11.2026. 08:00:00", 150);
+  EXPECT_EQ(Import(*a, "A.KEX", first).newRecords, 100);
   const ImportResult again = Import(*a, "copy of A.KEX", first);
   EXPECT_TRUE(again.known);
   EXPECT_EQ(again.newRecords, 0);
   const ImportResult overlap = Import(*a, "B.KEX", later);
-  EXPECT_EQ(overlap.newRecords, 2);
-  EXPECT_EQ(overlap.knownRecords, 4);
+  EXPECT_EQ(overlap.newRecords, 50);
+  EXPECT_EQ(overlap.knownRecords, 100);
   a.reset();
   EXPECT_EQ(Count("SELECT count(*) FROM readouts"), 2);
-  EXPECT_EQ(Count("SELECT count(*) FROM records"), 6);
+  EXPECT_EQ(Count("SELECT count(*) FROM records"), 150);
   EXPECT_EQ(Count("SELECT count(*) FROM record_sources WHERE number = 1"), 2);
-  EXPECT_EQ(Count("SELECT count(*) FROM record_sources WHERE number = 5"), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM record_sources WHERE number = 101"), 1);
   EXPECT_EQ(Count("PRAGMA user_version"), kArchiveSchema);
   EXPECT_EQ(Count("SELECT count(*) FROM pragma_journal_mode WHERE journal_mode = 'wal'"), 1);
 }
@@ -174,8 +175,8 @@ TEST_F(ArchiveTest, AFailedImportLeavesTheArchiveAsItWas) {
 
 TEST_F(ArchiveTest, ARecordThatDiffersFromTheArchivedOneIsRefused) {
   auto a = Open();
-  Import(*a, "A.KEX", DataFile("1.11.2026. 08:00:00", 4));
-  std::string other = DataFile("1.11.2026. 08:00:00", 5);
+  Import(*a, "A.KEX", DataFile("1.11.2026. 08:00:00", 70));
+  std::string other = DataFile("1.11.2026. 08:00:00", 80);
   other.replace(other.find("     3000"), 9, "     3001");
   ReadOut r;
   Diagnostic error;
@@ -186,7 +187,7 @@ TEST_F(ArchiveTest, ARecordThatDiffersFromTheArchivedOneIsRefused) {
   EXPECT_EQ(reason,
             "record 3 (line 12) differs from record 3 of the same measuring period in the archive");
   a.reset();
-  EXPECT_EQ(Count("SELECT count(*) FROM records"), 4);
+  EXPECT_EQ(Count("SELECT count(*) FROM records"), 70);
 }
 
 TEST_F(ArchiveTest, DamagedForeignAndNewerDatabasesAreRefusedAndLeftAlone) {
