@@ -181,16 +181,21 @@ class ReadOuts(unittest.TestCase):
             self.assertEqual(len(rows), 1)
             return decimal.Decimal(rows[0]["dose_usv"]), int(rows[0]["measuring_periods"])
 
-        self.assertEqual(span("2000-01-01", "2099-12-31"),
-                         (fixed(period1, 4) + fixed(period2, 4), 2))
+        def near(shown, exact):
+            """A dose printed with 4 decimals is the exact one, rounded."""
+            self.assertLessEqual(abs(shown - exact), decimal.Decimal("0.0000501"),
+                                 "%s against %s" % (shown, exact))
+
+        whole, periods = span("2000-01-01", "2099-12-31")
+        near(whole, period1 + period2)
+        self.assertEqual(periods, 2)
         start = datetime.datetime(after.config[96] + 1900, *after.config[97:102])
         self.assertEqual(span(start.isoformat(), "2099-12-31"), (fixed(period2, 4), 1))
 
         listing = export("--archive", archive, "--list", "--csv").stdout
         rows = list(csv.DictReader(io.StringIO(listing, newline="")))
         self.assertEqual([(r["dosimeter"], r["read_outs"]) for r in rows], [("1234", "3")])
-        self.assertEqual(decimal.Decimal(rows[0]["total_dose_usv"]),
-                         fixed(period1, 4) + fixed(period2, 4))
+        near(decimal.Decimal(rows[0]["total_dose_usv"]), period1 + period2)
 
         # A foreign file is refused and left as it was.
         foreign = os.path.join(self.tmp, "notes.sqlite")
