@@ -73,8 +73,9 @@ void PrintHelp() {
       "  --help     this text\n"
       "  --version  the program's version\n\n"
       "Environment: DOZIMETAR_COM1, DOZIMETAR_COM2 (COM ports, default COM1 and COM2),\n"
-      "DOZIMETAR_LPT1, DOZIMETAR_LPT2 (printer device, file or |command; default: the\n"
-      "Windows default printer), DOZIMETAR_RX_TIMEOUT_MS, DOZIMETAR_GRAPHICS\n"
+      "DOZIMETAR_LPT1, DOZIMETAR_LPT2 (printer: printer for the Windows default printer,\n"
+      "printer:NAME, a device such as LPT1, a file, or |command; default: printer),\n"
+      "DOZIMETAR_RX_TIMEOUT_MS, DOZIMETAR_GRAPHICS\n"
       "(window|png|none), DOZIMETAR_SOUND (on|off), DOZIMETAR_TRACE (file for every\n"
       "serial byte), DOZIMETAR_WEB (maker's web address).\n"
       "Keys on the main screen: SPACE connect, TAB change COM port, ESC quit.\n");
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
   dz::Settings settings = dz::ReadSettings(Env, true, &warnings);
   if (!Env("DOZIMETAR_COM1") || !*Env("DOZIMETAR_COM1")) settings.com1 = "COM1";
   if (!Env("DOZIMETAR_COM2") || !*Env("DOZIMETAR_COM2")) settings.com2 = "COM2";
+  // The printers: the Windows default printer, through the spooler.
+  if (!Env("DOZIMETAR_LPT1") || !*Env("DOZIMETAR_LPT1")) settings.lpt1 = "printer";
+  if (!Env("DOZIMETAR_LPT2") || !*Env("DOZIMETAR_LPT2")) settings.lpt2 = "printer";
   dz::RegistryPortDirectory portDirectory;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--ports") {
