@@ -5,7 +5,10 @@
 
 #include <chrono>
 
+#include "platform/settings.h"
+#include "platform/text_channel.h"
 #include "platform/win32/win32_text_outputs.h"
+#include "support/fakes.h"
 
 namespace dz {
 namespace {
@@ -77,6 +80,34 @@ TEST(Win32TextOutputs, DevicesAndMissingPrintersSayWhy) {
   reason.clear();
   EXPECT_FALSE(outputs.OpenDevice("printer:Nema ga", reason));
   EXPECT_EQ(reason.rfind("Nema ga: ", 0), 0u) << reason;
+}
+
+// Through the text channel, as a report reaches LPT1: a print command's text
+// and status, and a default printer that this machine does not have.
+TEST(Win32TextOutputs, TheChannelPrintsThroughThemAndReportsFailures) {
+  Win32TextOutputs outputs;
+  test::FakeConsole console;
+  Settings settings;
+  settings.lpt1 = "|more";
+  settings.lpt2 = "printer";
+  TextChannel channel(console, settings, outputs);
+  ASSERT_TRUE(channel.Open("LPT1")) << console.text;
+  channel.WriteLine("Izvjestaj");
+  EXPECT_TRUE(channel.Close()) << console.text;
+  EXPECT_NE(console.text.find("Izvjestaj"), std::string::npos) << "the command's output is shown";
+
+  settings.lpt1 = "|exit 3";
+  console.Clear();
+  ASSERT_TRUE(channel.Open("LPT1"));
+  channel.WriteLine("Izvjestaj");
+  EXPECT_FALSE(channel.Close());
+  EXPECT_NE(console.text.find("3"), std::string::npos) << console.text;
+  EXPECT_NE(console.text.find("Ispis na LPT1 nije obavljen."), std::string::npos) << console.text;
+
+  console.Clear();
+  EXPECT_FALSE(channel.Open("LPT2"));
+  EXPECT_NE(console.text.find("LPT2 (printer)"), std::string::npos) << console.text;
+  EXPECT_NE(console.text.find("Ispis na LPT2 nije obavljen."), std::string::npos) << console.text;
 }
 
 }  // namespace
