@@ -174,9 +174,9 @@ int main(int argc, char** argv) {
   dz::PosixTextOutputs outputs(files);
   std::unique_ptr<dz::LineTrace> trace;
   if (!settings.traceFile.empty()) {
-    trace = std::make_unique<dz::LineTrace>(settings.traceFile);
+    trace = std::make_unique<dz::LineTrace>(settings.traceFile, &console);
     if (!trace->ok()) {
-      console.WriteLine("DOZIMETAR_TRACE: " + settings.traceFile + ": " + std::strerror(errno));
+      console.WriteLine(trace->OpenFailure());
       trace.reset();
     }
   }

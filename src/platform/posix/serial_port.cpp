@@ -5,14 +5,11 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
-#include "platform/line_record.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/serial_line_claim.h"
 
@@ -156,37 +153,6 @@ ReceiveAttempt SerialPortService::Receive(int16_t number) {
   Drop(*port);
   SleepMs(timeoutMs_);
   return {kFailed, 0};
-}
-
-LineTrace::LineTrace(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "a");
-}
-
-LineTrace::~LineTrace() {
-  if (file_) std::fclose(file_);
-}
-
-std::string LineTrace::Stamp() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  ::localtime_r(&ts.tv_sec, &local);
-  return LineStamp(local, ts.tv_nsec / 1000);
-}
-
-void LineTrace::Byte(int16_t port, const char* direction, uint8_t b) {
-  if (!file_) return;
-  const LineRecord::Kind kind =
-      std::strcmp(direction, "TX") == 0 ? LineRecord::Kind::kSent : LineRecord::Kind::kReceived;
-  std::fprintf(file_, "%s\n", FormatLineRecord({Stamp(), PortName(port), kind, b, ""}).c_str());
-  std::fflush(file_);
-}
-
-void LineTrace::Event(int16_t port, const std::string& what) {
-  if (!file_) return;
-  const LineRecord r{Stamp(), PortName(port), LineRecord::Kind::kEvent, 0, what};
-  std::fprintf(file_, "%s\n", FormatLineRecord(r).c_str());
-  std::fflush(file_);
 }
 
 }  // namespace dz

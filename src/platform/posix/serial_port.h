@@ -2,14 +2,12 @@
 // the settings, opened raw at 9600 baud, 8 data bits, no parity, 2 stop bits.
 #pragma once
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "platform/port_service.h"
+#include "platform/posix/line_trace.h"
 
 namespace dz {
-
-class LineTrace;
 
 class SerialPortService : public PortService {
  public:
@@ -39,21 +37,6 @@ class SerialPortService : public PortService {
   std::array<Port, 2> ports_;
   int timeoutMs_;
   LineTrace* trace_;
-};
-
-// Every byte on the line, both ways, time-stamped, one line each in the
-// byte-trace format of platform/line_record.h: "2026-12-22 09:05:03.123456 COM1 TX 61".
-class LineTrace {
- public:
-  explicit LineTrace(const std::string& path);
-  ~LineTrace();
-  bool ok() const { return file_ != nullptr; }
-  void Byte(int16_t port, const char* direction, uint8_t b);
-  void Event(int16_t port, const std::string& what);
-
- private:
-  std::string Stamp();
-  FILE* file_ = nullptr;
 };
 
 }  // namespace dz
