@@ -124,9 +124,13 @@ int main() {
   std::vector<double> write;
   for (int run = 0; run < 5; ++run) {
     const auto t0 = SteadyClock::now();
+    std::vector<uint8_t> bytes;
     std::string reason;
-    if (!dz::WritePng(picture, dir + "/2340708E.PNG", &reason)) {
-      std::printf("PNG file failed: %s\n", reason.c_str());
+    dz::FileFailure failure;
+    if (!dz::EncodePng(picture, bytes, &reason) ||
+        !dz::SaveFile(real.files, dir + "/2340708E.PNG",
+                      {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, failure)) {
+      std::printf("PNG file failed: %s%s\n", reason.c_str(), failure.reason.c_str());
       return 1;
     }
     write.push_back(Milliseconds(SteadyClock::now() - t0));

@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
   dz::Win32SerialPortService port({settings.com1, settings.com2}, settings.rxTimeoutMs,
                                   trace.get());
   const std::unique_ptr<dz::Tone> tone = dz::MakeTone(settings);
-  const std::unique_ptr<dz::GraphicsLibrary> graphics = dz::MakeGraphicsLibrary(settings, console);
+  const std::unique_ptr<dz::GraphicsLibrary> graphics =
+      dz::MakeGraphicsLibrary(settings, console, outputs.Files());
 
   // Start-up, main screen loop, end.
   dz::Program program(dz::Services{port, console, keyboard, clock, *tone, outputs, graphics.get(),

@@ -1,12 +1,7 @@
 #include "platform/png_file.h"
 
 #include <png.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -57,55 +52,6 @@ bool EncodePng(const Framebuffer& screen, std::vector<uint8_t>& out, std::string
     return false;
   }
   out.resize(size);
-  return true;
-}
-
-bool WritePng(const Framebuffer& screen, const std::string& path, std::string* reason) {
-  std::vector<uint8_t> bytes;
-  if (!EncodePng(screen, bytes, reason)) return false;
-
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = dir + "." + base + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    SetReason(reason, std::strerror(errno));
-    return false;
-  }
-  auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    SetReason(reason, std::strerror(err));
-    return false;
-  };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    done += static_cast<size_t>(n);
-  }
-  // mkstemp makes the file readable by its owner alone; a picture is an
-  // ordinary document, so give it the permissions the umask allows.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
-  if (::fsync(fd) != 0 && errno != EINVAL) return fail(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    SetReason(reason, std::strerror(err));
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    SetReason(reason, std::strerror(err));
-    return false;
-  }
   return true;
 }
 

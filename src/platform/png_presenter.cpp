@@ -2,12 +2,13 @@
 
 #include <utility>
 
+#include "platform/file_messages.h"
 #include "platform/png_file.h"
 
 namespace dz {
 
-PngPresenter::PngPresenter(Console& console, std::string directory)
-    : console_(console), directory_(std::move(directory)) {}
+PngPresenter::PngPresenter(Console& console, AtomicFileWriter& files, std::string directory)
+    : console_(console), files_(files), directory_(std::move(directory)) {}
 
 uint8_t PngPresenter::ShowAndWaitKey(const Framebuffer& screen, const std::string& pictureName,
                                      Keyboard& terminal) {
@@ -16,10 +17,17 @@ uint8_t PngPresenter::ShowAndWaitKey(const Framebuffer& screen, const std::strin
   console_.WriteLine("  SAVING: " + pictureName);
   std::string path = pictureName;
   if (!directory_.empty()) path = directory_ + "/" + pictureName;
+  std::vector<uint8_t> bytes;
   std::string reason;
-  if (!WritePng(screen, path, &reason)) {
-    console_.WriteLine("  Greska pri pisanju " + pictureName + ": " + reason);
+  bool saved = false;
+  if (EncodePng(screen, bytes, &reason)) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    saved = SaveFileReported(console_, files_, path, pictureName, text);
+  } else {
+    ReportError(console_, FileWriteFailed(pictureName), reason);
+    ReportFileNotWritten(console_, pictureName, false);
   }
+  if (!saved) console_.SetTextAttribute(7);
   // The picture carries "Press any key"; here, where no picture is seen,
   // the terminal says it instead.
   console_.WriteLine("Press any key");

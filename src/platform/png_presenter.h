@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "platform/console.h"
 #include "platform/graphics_presenter.h"
 
@@ -11,16 +12,19 @@ namespace dz {
 
 class PngPresenter : public GraphicsPresenter {
  public:
-  // `directory`: where the pictures go, "" for the working directory.
-  explicit PngPresenter(Console& console, std::string directory = {});
-  // Writes "  SAVING: " and the name, saves the picture (a failure is written
-  // on the console with the system's reason; an older file of that name is
-  // then left as it was), then waits for a terminal key.
+  // `files` saves the pictures; `directory`: where they go, "" for the
+  // working directory.
+  PngPresenter(Console& console, AtomicFileWriter& files, std::string directory = {});
+  // Writes "  SAVING: " and the name, saves the picture whole or not at all
+  // (a failure is reported as for every other file: the name, the system's
+  // reason, and that an older file of that name stays), then waits for a
+  // terminal key.
   uint8_t ShowAndWaitKey(const Framebuffer& screen, const std::string& pictureName,
                          Keyboard& terminal) override;
 
  private:
   Console& console_;
+  AtomicFileWriter& files_;
   std::string directory_;
 };
 

@@ -1,13 +1,12 @@
 #include "platform/text_channel.h"
 
+#include "platform/file_messages.h"
 #include "platform/settings.h"
 
 namespace dz {
 namespace {
 
 constexpr size_t kFlushAt = 64 * 1024;
-constexpr int kErrorAttribute = 140;
-constexpr int kAfterErrorAttribute = 14;
 
 enum class SinkKind { Console, File, Device, Command };
 
@@ -85,7 +84,7 @@ bool TextChannel::OpenFile(const std::string& path) {
   sink_->file = outputs_.Files().Begin(path, failure);
   sink_->olderFileExists = failure.olderFileStays;
   if (!sink_->file) {
-    Fail("datoteka " + sink_->label + " se ne moze otvoriti", failure.reason);
+    Fail(FileCannotOpen(sink_->label), failure.reason);
     return false;
   }
   return true;
@@ -139,8 +138,7 @@ void TextChannel::Abandon(const std::string& reason) {
     s.command->Kill();
     s.stalled = true;  // not waited for at the close, and the reason below is reported
   }
-  Fail(s.kind == SinkKind::File ? "pisanje datoteke " + s.label + " nije uspjelo"
-                                : "ispis na " + s.label + " nije uspio",
+  Fail(s.kind == SinkKind::File ? FileWriteFailed(s.label) : "ispis na " + s.label + " nije uspio",
        reason);
 }
 
@@ -151,7 +149,7 @@ void TextChannel::Flush() {
     FileFailure failure;
     if (!s.file->Write(s.buffer, failure)) {
       s.olderFileExists = failure.olderFileStays;
-      Fail("pisanje datoteke " + s.label + " nije uspjelo", failure.reason);
+      Fail(FileWriteFailed(s.label), failure.reason);
     }
     s.buffer.clear();
     return;
@@ -212,7 +210,7 @@ void TextChannel::FinishFile() {
   FileFailure failure;
   if (!s.file->Commit(failure)) {
     s.olderFileExists = failure.olderFileStays;
-    Fail("zatvaranje datoteke " + s.label + " nije uspjelo", failure.reason);
+    Fail(FileCommitFailed(s.label), failure.reason);
   }
   s.file.reset();
 }
@@ -290,23 +288,19 @@ void TextChannel::Fail(const std::string& what, const std::string& reason) {
 void TextChannel::Report(const std::string& what, const std::string& reason) {
   if (reported_) return;
   reported_ = true;
-  console_.SetTextAttribute(kErrorAttribute);
-  console_.WriteLine("  Greska: " + what + ": " + reason);
-  console_.SetTextAttribute(kAfterErrorAttribute);
+  ReportError(console_, what, reason);
 }
 
 // The consequence, in one line after the error: what was not written and
 // whether an older file of that name still stands.
 void TextChannel::ReportOutcome() {
   if (!sink_) return;
-  const bool printer = name_ == "LPT1" || name_ == "LPT2";
-  std::string line = printer ? "  Ispis na " + name_ + " nije obavljen."
-                             : "  Datoteka " + name_ + " nije zapisana.";
-  if (sink_->kind == SinkKind::File && sink_->olderFileExists)
-    line += " Prijasnja datoteka tog imena ostaje nepromijenjena.";
-  console_.SetTextAttribute(kErrorAttribute);
-  console_.WriteLine(line);
-  console_.SetTextAttribute(kAfterErrorAttribute);
+  const bool olderFileStays = sink_->kind == SinkKind::File && sink_->olderFileExists;
+  if (name_ == "LPT1" || name_ == "LPT2") {
+    ReportPrintNotDone(console_, name_, olderFileStays);
+  } else {
+    ReportFileNotWritten(console_, name_, olderFileStays);
+  }
 }
 
 }  // namespace dz

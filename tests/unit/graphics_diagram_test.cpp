@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "graphics/dose_diagram.h"
@@ -285,8 +286,12 @@ TEST_F(DoseDiagram, GoldenPictureOfThreeHundredRecords) {
   Draw(3);
   const std::string golden = std::string(DOZIMETAR_TEST_DATA) + "/golden/diagram_300.png";
   if (const char* update = std::getenv("DOZIMETAR_UPDATE_GOLDEN"); update && *update == '1') {
+    std::vector<uint8_t> bytes;
     std::string reason;
-    ASSERT_TRUE(WritePng(Picture(), golden, &reason)) << reason;
+    ASSERT_TRUE(EncodePng(Picture(), bytes, &reason)) << reason;
+    std::ofstream(golden, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   Framebuffer expected;
   std::string reason;

@@ -1,6 +1,6 @@
-// Pictures as PNG files: a round trip through the file keeps every pixel,
-// a failed write leaves what stood there and no stray file, and the PNG
-// presenter announces the file and waits for a terminal key.
+// Pictures as PNG files: a round trip through the file keeps every pixel, and
+// the PNG presenter announces the file, saves it through the file writer (a
+// failure reported as for every other file) and waits for a terminal key.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -29,6 +29,17 @@ struct PngFiles : ::testing::Test {
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
     return names;
   }
+  // Writes `picture` as `name` in the test's directory; the path.
+  std::string WriteFile(const Framebuffer& picture, const std::string& name) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    EXPECT_TRUE(EncodePng(picture, bytes, &reason)) << reason;
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
   // Every colour, on an odd width so that the last byte of a row is half used.
   static Framebuffer AllColours() {
     Framebuffer f;
@@ -43,10 +54,9 @@ struct PngFiles : ::testing::Test {
 
 TEST_F(PngFiles, RoundTripKeepsEveryPixelAsASixteenColourPalettePicture) {
   const Framebuffer f = AllColours();
-  const std::string path = (dir / "A.PNG").string();
-  std::string reason;
-  ASSERT_TRUE(WritePng(f, path, &reason)) << reason;
+  const std::string path = WriteFile(f, "A.PNG");
   Framebuffer back;
+  std::string reason;
   ASSERT_TRUE(ReadPng(path, back, &reason)) << reason;
   EXPECT_EQ(back.width, 37);
   EXPECT_EQ(back.height, 5);
@@ -56,30 +66,6 @@ TEST_F(PngFiles, RoundTripKeepsEveryPixelAsASixteenColourPalettePicture) {
   ASSERT_GT(bytes.size(), 26u);
   EXPECT_EQ(bytes[24], 4);  // bit depth
   EXPECT_EQ(bytes[25], 3);  // palette colour type
-  EXPECT_EQ(Names(), std::vector<std::string>{"A.PNG"});
-}
-
-TEST_F(PngFiles, ReplacesAnOlderPicture) {
-  std::ofstream(dir / "A.PNG") << "old";
-  std::string reason;
-  ASSERT_TRUE(WritePng(AllColours(), (dir / "A.PNG").string(), &reason)) << reason;
-  Framebuffer back;
-  EXPECT_TRUE(ReadPng((dir / "A.PNG").string(), back, &reason)) << reason;
-}
-
-TEST_F(PngFiles, FailedWriteGivesTheReasonAndLeavesWhatStoodThere) {
-  std::string reason;
-  EXPECT_FALSE(WritePng(AllColours(), (dir / "missing" / "A.PNG").string(), &reason));
-  EXPECT_EQ(reason, "No such file or directory");
-  // A directory where the picture should go: the rename fails, the directory
-  // stays, and the temporary file is gone again.
-  fs::create_directory(dir / "B.PNG");
-  std::ofstream(dir / "B.PNG" / "keep") << "x";
-  reason.clear();
-  EXPECT_FALSE(WritePng(AllColours(), (dir / "B.PNG").string(), &reason));
-  EXPECT_FALSE(reason.empty());
-  EXPECT_TRUE(fs::exists(dir / "B.PNG" / "keep"));
-  EXPECT_EQ(Names(), std::vector<std::string>{"B.PNG"});
 }
 
 TEST_F(PngFiles, ReadRefusesWhatIsNoPicture) {
@@ -95,27 +81,53 @@ TEST_F(PngFiles, ReadRefusesWhatIsNoPicture) {
 TEST_F(PngFiles, PresenterAnnouncesSavesAndWaitsForATerminalKey) {
   FakeConsole console;
   FakeKeyboard keys;
+  FakeFileWriter files;
   keys.Type("Q");
-  PngPresenter presenter(console, dir.string());
+  PngPresenter presenter(console, files, "pictures");
   EXPECT_EQ(presenter.ShowAndWaitKey(AllColours(), "2340708E.PNG", keys), 'Q');
   EXPECT_EQ(console.text, "\r\n  SAVING: 2340708E.PNG\r\nPress any key\r\n");
   EXPECT_EQ(console.log.rfind("{7}", 0), 0u);
-  Framebuffer back;
-  std::string reason;
-  ASSERT_TRUE(ReadPng((dir / "2340708E.PNG").string(), back, &reason)) << reason;
-  EXPECT_EQ(back.pixels, AllColours().pixels);
+  std::vector<uint8_t> expected;
+  ASSERT_TRUE(EncodePng(AllColours(), expected, nullptr));
+  EXPECT_EQ(files.files["pictures/2340708E.PNG"], std::string(expected.begin(), expected.end()));
 }
 
-TEST_F(PngFiles, PresenterSaysWhenThePictureCannotBeSavedAndStillWaits) {
-  FakeConsole console;
-  FakeKeyboard keys;
-  keys.TypeExtended(0x48);
-  PngPresenter presenter(console, (dir / "missing").string());
-  EXPECT_EQ(presenter.ShowAndWaitKey(AllColours(), "X.PNG", keys), 0);
-  EXPECT_EQ(keys.keys.size(), 1u);  // the scan code waits
-  EXPECT_EQ(console.text,
-            "\r\n  SAVING: X.PNG\r\n  Greska pri pisanju X.PNG: No such file or directory\r\n"
-            "Press any key\r\n");
+TEST_F(PngFiles, PresenterReportsAFailedSaveAsEveryFileAndStillWaits) {
+  struct Case {
+    std::string FakeFileWriter::*step;
+    bool older;
+    std::string error;
+  } const cases[] = {
+      {&FakeFileWriter::failBegin, false,
+       "  Greska: datoteka X.PNG se ne moze otvoriti: No such file or directory\r\n"
+       "  Datoteka X.PNG nije zapisana.\r\n"},
+      {&FakeFileWriter::failWrite, true,
+       "  Greska: pisanje datoteke X.PNG nije uspjelo: No space left on device\r\n"
+       "  Datoteka X.PNG nije zapisana. Prijasnja datoteka tog imena ostaje nepromijenjena.\r\n"},
+      {&FakeFileWriter::failCommit, true,
+       "  Greska: zatvaranje datoteke X.PNG nije uspjelo: Input/output error\r\n"
+       "  Datoteka X.PNG nije zapisana. Prijasnja datoteka tog imena ostaje nepromijenjena.\r\n"},
+  };
+  const char* reasons[] = {"No such file or directory", "No space left on device",
+                           "Input/output error"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    FakeConsole console;
+    FakeKeyboard keys;
+    FakeFileWriter files;
+    if (c.older) files.files["X.PNG"] = "older";
+    files.*c.step = reasons[i];
+    keys.TypeExtended(0x48);
+    PngPresenter presenter(console, files);
+    EXPECT_EQ(presenter.ShowAndWaitKey(AllColours(), "X.PNG", keys), 0);
+    EXPECT_EQ(keys.keys.size(), 1u);  // the scan code waits
+    EXPECT_EQ(console.text, "\r\n  SAVING: X.PNG\r\n" + c.error + "Press any key\r\n");
+    EXPECT_NE(console.log.find("{140}  Greska"), std::string::npos);
+    EXPECT_TRUE(console.log.ends_with("{7}Press any key\r\n")) << console.log;
+    if (c.older) {
+      EXPECT_EQ(files.files["X.PNG"], "older");
+    }
+  }
 }
 
 }  // namespace

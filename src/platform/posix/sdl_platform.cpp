@@ -16,19 +16,20 @@ std::unique_ptr<Tone> MakeTone(const Settings& settings) {
   return std::make_unique<SilentTone>();
 }
 
-std::unique_ptr<GraphicsLibrary> MakeGraphicsLibrary(const Settings& settings, Console& console) {
+std::unique_ptr<GraphicsLibrary> MakeGraphicsLibrary(const Settings& settings, Console& console,
+                                                     AtomicFileWriter& files) {
   switch (settings.graphics) {
     case GraphicsChoice::Window: {
       std::string reason;
-      if (auto window = SdlWindowPresenter::Open(console, &reason)) {
+      if (auto window = SdlWindowPresenter::Open(console, files, &reason)) {
         return std::make_unique<GraphicsLibrary>(std::move(window));
       }
       console.WriteLine("DOZIMETAR_GRAPHICS=window: no display (" + reason +
                         "); graphics screens are saved as PNG files");
-      return std::make_unique<GraphicsLibrary>(std::make_unique<PngPresenter>(console));
+      return std::make_unique<GraphicsLibrary>(std::make_unique<PngPresenter>(console, files));
     }
     case GraphicsChoice::Png:
-      return std::make_unique<GraphicsLibrary>(std::make_unique<PngPresenter>(console));
+      return std::make_unique<GraphicsLibrary>(std::make_unique<PngPresenter>(console, files));
     case GraphicsChoice::None:
       break;
   }

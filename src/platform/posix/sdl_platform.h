@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "platform/atomic_file.h"
 #include "platform/console.h"
 #include "platform/graphics_library.h"
 #include "platform/settings.h"
@@ -20,6 +21,7 @@ std::unique_ptr<Tone> MakeTone(const Settings& settings);
 // directory; None gives a library without a driver, so start-up reports
 // "no driver" and the first graphics screen ends the program with code 1.
 // Never null.
-std::unique_ptr<GraphicsLibrary> MakeGraphicsLibrary(const Settings& settings, Console& console);
+std::unique_ptr<GraphicsLibrary> MakeGraphicsLibrary(const Settings& settings, Console& console,
+                                                     AtomicFileWriter& files);
 
 }  // namespace dz

@@ -76,6 +76,7 @@ PcKeyCodes KeyOfPress(const SDL_KeyboardEvent& e) {
 }  // namespace
 
 std::unique_ptr<SdlWindowPresenter> SdlWindowPresenter::Open(Console& console,
+                                                             AtomicFileWriter& files,
                                                              std::string* reason) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program restores the terminal itself
   // Only a desktop shows a window to the operator: SDL would otherwise fall
@@ -94,10 +95,11 @@ std::unique_ptr<SdlWindowPresenter> SdlWindowPresenter::Open(Console& console,
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  return std::unique_ptr<SdlWindowPresenter>(new SdlWindowPresenter(console));
+  return std::unique_ptr<SdlWindowPresenter>(new SdlWindowPresenter(console, files));
 }
 
-SdlWindowPresenter::SdlWindowPresenter(Console& console) : console_(console), fallback_(console) {}
+SdlWindowPresenter::SdlWindowPresenter(Console& console, AtomicFileWriter& files)
+    : console_(console), fallback_(console, files) {}
 
 SdlWindowPresenter::~SdlWindowPresenter() {
   Hide();

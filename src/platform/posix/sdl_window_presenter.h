@@ -16,7 +16,8 @@ namespace dz {
 class SdlWindowPresenter : public GraphicsPresenter {
  public:
   // Connects to the display.  Null, with the reason, when there is none.
-  static std::unique_ptr<SdlWindowPresenter> Open(Console& console, std::string* reason);
+  static std::unique_ptr<SdlWindowPresenter> Open(Console& console, AtomicFileWriter& files,
+                                                  std::string* reason);
   ~SdlWindowPresenter() override;
   SdlWindowPresenter(const SdlWindowPresenter&) = delete;
   SdlWindowPresenter& operator=(const SdlWindowPresenter&) = delete;
@@ -28,7 +29,7 @@ class SdlWindowPresenter : public GraphicsPresenter {
   void Hide() override;
 
  private:
-  explicit SdlWindowPresenter(Console& console);
+  SdlWindowPresenter(Console& console, AtomicFileWriter& files);
   bool MakeWindow(const Framebuffer& screen, std::string* reason);
   // Draws `screen` into the window at its present size, kept in proportion.
   void Draw(const Framebuffer& screen);

@@ -13,11 +13,6 @@ bool EncodePng(const Framebuffer&, std::vector<uint8_t>& out, std::string* reaso
   return false;
 }
 
-bool WritePng(const Framebuffer&, const std::string&, std::string* reason) {
-  if (reason) *reason = kUnavailable;
-  return false;
-}
-
 bool ReadPng(const std::string&, Framebuffer&, std::string* reason) {
   if (reason) *reason = kUnavailable;
   return false;

@@ -16,12 +16,14 @@ std::unique_ptr<Tone> MakeTone(const Settings& settings) {
   return std::make_unique<SilentTone>();
 }
 
-std::unique_ptr<GraphicsLibrary> MakeGraphicsLibrary(const Settings& settings, Console& console) {
+std::unique_ptr<GraphicsLibrary> MakeGraphicsLibrary(const Settings& settings, Console& console,
+                                                     AtomicFileWriter& files) {
   switch (settings.graphics) {
     case GraphicsChoice::Window:
-      return std::make_unique<GraphicsLibrary>(std::make_unique<Win32WindowPresenter>(console));
+      return std::make_unique<GraphicsLibrary>(
+          std::make_unique<Win32WindowPresenter>(console, files));
     case GraphicsChoice::Png:
-      return std::make_unique<GraphicsLibrary>(std::make_unique<PngPresenter>(console));
+      return std::make_unique<GraphicsLibrary>(std::make_unique<PngPresenter>(console, files));
     case GraphicsChoice::None:
       break;
   }

@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "platform/atomic_file.h"
 #include "platform/console.h"
 #include "platform/graphics_library.h"
 #include "platform/settings.h"
@@ -18,6 +19,7 @@ std::unique_ptr<Tone> MakeTone(const Settings& settings);
 // (when none can be made, a line on `console` says so at that screen and the
 // picture is saved as a PNG file instead); Png saves them as PNG files in the working
 // directory; None gives a library without a driver.  Never null.
-std::unique_ptr<GraphicsLibrary> MakeGraphicsLibrary(const Settings& settings, Console& console);
+std::unique_ptr<GraphicsLibrary> MakeGraphicsLibrary(const Settings& settings, Console& console,
+                                                     AtomicFileWriter& files);
 
 }  // namespace dz

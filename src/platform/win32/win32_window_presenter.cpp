@@ -31,8 +31,8 @@ bool RegisterWindowClass() {
 
 }  // namespace
 
-Win32WindowPresenter::Win32WindowPresenter(Console& console)
-    : console_(console), fallback_(console) {}
+Win32WindowPresenter::Win32WindowPresenter(Console& console, AtomicFileWriter& files)
+    : console_(console), fallback_(console, files) {}
 
 Win32WindowPresenter::~Win32WindowPresenter() {
   Hide();

@@ -18,7 +18,7 @@ namespace dz {
 
 class Win32WindowPresenter : public GraphicsPresenter {
  public:
-  explicit Win32WindowPresenter(Console& console);
+  Win32WindowPresenter(Console& console, AtomicFileWriter& files);
   ~Win32WindowPresenter() override;
   Win32WindowPresenter(const Win32WindowPresenter&) = delete;
   Win32WindowPresenter& operator=(const Win32WindowPresenter&) = delete;
