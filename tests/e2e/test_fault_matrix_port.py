@@ -166,7 +166,7 @@ class SecondProgramMatrix(unittest.TestCase):
     """Two copies of the program on one instrument.  The instrument runs at
     the line's own speed, so that each operation of the first lasts while the
     second one tries to connect."""
-    RECORDS = 300
+    RECORDS = 500
 
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="dz-two-")
@@ -193,12 +193,18 @@ class SecondProgramMatrix(unittest.TestCase):
 
     def meddle(self):
         """The second program tries to connect: its port is still not its
-        own, so it waits for its instrument until a key ends the wait."""
+        own, so it waits for its instrument, using next to no processor,
+        until a key ends the wait within a second."""
         self.second.send(" ")
         self.second.expect_exact("in use by another program\r\n", timeout=3)
-        time.sleep(0.3)
+        time.sleep(0.3)  # past the line naming the ports there are
+        cpu = cpu_seconds(self.second.child.pid)
+        time.sleep(1.0)
+        self.assertLess(cpu_seconds(self.second.child.pid) - cpu, 0.05)
+        pressed = time.monotonic()
         self.second.send("x")
         self.second.expect_exact("no connection\r\n", timeout=3)
+        self.assertLess(time.monotonic() - pressed, 1.0)
         self.second.main_screen()
 
     def test_connect(self):
@@ -268,7 +274,8 @@ class NotASerialLine(unittest.TestCase):
         os.mkfifo(fifo)
         for com1, reason in ((plain, "not a serial port (a regular file)"),
                              (fifo, "not a serial port (a FIFO)"),
-                             ("/dev/null", "not a serial port")):
+                             ("/dev/null", "not a serial port"),
+                             ("/dev/zero", "not a serial port")):
             with self.subTest(com1):
                 self.refused(com1, reason)
         with open(plain, "rb") as f:
