@@ -48,12 +48,14 @@ constexpr int kRecords = 40;
 // The PC clock of every session, and the end of the instrument's history.
 const DateTime kNow{2012, 4, 20, 5, 14, 0, 30, 15, 0};
 
-// Bytes the instrument sends, counted from 1 as dozimetar-sim counts them,
+// Bytes the instrument sends, counted from 1 as dozimetar-sim counts them
+// (configuration byte i of the read after the connect is kConnect + 1 + i),
 // before the download of a read-out on firmware 126: the connect (the probe
 // reply, "ok", the trailer), the configuration read (128 bytes, the sum, the
 // trailer), the version (the byte, the trailer) and the summary's five RAM
 // reads (each the byte and the trailer).
-constexpr int64_t kBeforeDownload = 5 + (128 + 2 + 2) + 3 + 5 * 3;
+constexpr int64_t kConnect = 5;
+constexpr int64_t kBeforeDownload = kConnect + (128 + 2 + 2) + 3 + 5 * 3;
 // Byte i (from 0) of record k (from 1) of the download: the reply opens with
 // the record count (2 bytes), then 8 bytes a record.
 constexpr int64_t RecordByte(int k, int i) {
@@ -83,6 +85,12 @@ sim::FaultOptions Dropping(int64_t byte) {
   return f;
 }
 
+sim::FaultOptions Corrupting(int64_t byte) {
+  sim::FaultOptions f;
+  f.corruptBytes = {{byte, 0xFF}};
+  return f;
+}
+
 const Session kSessions[] = {
     // Connect, download, the report to IZLAZ.TXT, the data file, disconnect.
     {"readout_fw119_old_unit", {119, 97, {}}, std::string(" li4hq") + kEsc},
@@ -101,6 +109,11 @@ const Session kSessions[] = {
     {"faulty_line_lost_record_byte",
      {126, 97, Dropping(RecordByte(20, 3))},
      std::string(" lhq") + kEsc},
+    // The first letter of the user name changed on the way: the sums
+    // disagree, and the dose reset refuses to write that image back.
+    {"faulty_line_changed_name_reset_refused",
+     {126, 97, Corrupting(kConnect + 1 + 64)},
+     std::string(" zq") + kEsc},
 };
 
 std::string EscapeKeys(const std::string& keys) {
