@@ -24,6 +24,9 @@ add_executable(dozimetar src/main_windows.cpp)
 target_link_libraries(dozimetar PRIVATE dozimetar_win32)
 install(TARGETS dozimetar RUNTIME DESTINATION .)
 
+# dozimetar-export.exe, without the archive: Debian has no SQLite for MinGW.
+add_subdirectory(export)
+
 include(CTest)
 if(NOT BUILD_TESTING)
   return()
@@ -47,12 +50,12 @@ target_link_libraries(dozimetar_test_support PUBLIC dozimetar_core dozimetar_sim
 include(GoogleTest)
 file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS tests/unit/*.cpp)
 # Tests that make their folders and files with POSIX calls (mkdtemp, mkfifo,
-# rlimits) run on Linux only, and the exporter's wait for its Windows build.
+# rlimits) run on Linux only, and so does the archive's (no SQLite here).
 list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX
   "/(graphics_png|report_writers|report_golden|sim_state_file|summary|text_channel)_test\\.cpp$")
-list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "/export_[a-z_]*_test\\.cpp$")
+list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "/export_archive_test\\.cpp$")
 add_executable(unit_tests ${UNIT_TEST_SOURCES})
-target_link_libraries(unit_tests PRIVATE dozimetar_test_support GTest::gtest_main)
+target_link_libraries(unit_tests PRIVATE dozimetar_test_support dozimetar_export GTest::gtest_main)
 target_compile_definitions(unit_tests PRIVATE DOZIMETAR_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
 # The diagram's golden picture is read with the PNG reader, which Windows
 # builds do not have yet.

@@ -7,11 +7,46 @@
 #include "export/archive_run.h"
 #include "export/export_run.h"
 #include "export/options.h"
+#ifdef _WIN32
+// windows.h first: shellapi.h builds on it.
+#include <windows.h>
+// The C runtime's binary mode and the wide command line.
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include "platform/win32/win32_atomic_file.h"
+#include "platform/win32/win32_text.h"
+using FileWriter = dz::Win32AtomicFileWriter;
+#else
 #include "platform/posix/posix_atomic_file.h"
+using FileWriter = dz::PosixAtomicFileWriter;
+#endif
+
+namespace {
+
+// The arguments after the program name, as UTF-8 (on Windows from the wide
+// command line, so that file names in any language arrive whole).
+std::vector<std::string> Arguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+#ifdef _WIN32
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide && i < count; ++i) args.push_back(dz::Narrow(wide[i]));
+  LocalFree(wide);
+  // CSV and JSON keep their own line ends.
+  _setmode(_fileno(stdout), _O_BINARY);
+  return args;
+#else
+  return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace dz::kex;
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = Arguments(argc, argv);
   Options options;
   std::string error;
   if (!ParseOptions(args, options, error)) {
@@ -26,7 +61,7 @@ int main(int argc, char** argv) {
     std::printf("dozimetar-export %s\n", DOZIMETAR_VERSION);
     return kExitDone;
   }
-  dz::PosixAtomicFileWriter files;
+  FileWriter files;
   std::string messages;
   const int code = options.archive.empty() ? RunExport(options, files, messages)
                                            : RunArchive(options, files, messages);

@@ -5,11 +5,26 @@
 #include <cstring>
 #include <filesystem>
 
+#ifdef _WIN32
+#include "platform/win32/win32_text.h"
+#endif
+
 namespace dz::kex {
+namespace {
+
+std::FILE* OpenForReading(const std::string& path) {
+#ifdef _WIN32
+  return _wfopen(Widen(path).c_str(), L"rb");  // the path is UTF-8
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+}  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
   bytes.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenForReading(path);
   if (!f) {
     reason = std::strerror(errno);
     return false;
