@@ -1,13 +1,11 @@
 #include "model/state_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include "model/json_reader.h"
 
@@ -167,6 +165,12 @@ bool StateFromJson(const std::string& text, InstrumentState& out, std::optional<
       error = "\"saved_at\" is not a number";
       return false;
     }
+    // Checked before the conversion: a double beyond 64 bits does not convert.
+    if (!(v->number >= 0 && v->number <= static_cast<double>(kLastSavedAt)) ||
+        v->number != std::floor(v->number)) {
+      error = "\"saved_at\" is not a time (whole seconds since 1970, at most the year 9999)";
+      return false;
+    }
     at = static_cast<int64_t>(v->number);
   }
   out = s;
@@ -174,41 +178,45 @@ bool StateFromJson(const std::string& text, InstrumentState& out, std::optional<
   return true;
 }
 
-bool SaveStateFile(const std::string& path, const InstrumentState& s,
+bool SaveStateFile(AtomicFileWriter& files, const std::string& path, const InstrumentState& s,
                    std::optional<int64_t> savedAt, std::string& error) {
-  const std::string text = StateToJson(s, savedAt);
-  const std::string temp = path + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    error = "cannot write " + temp + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int writeErrno = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    error = "cannot write " + temp + ": " + std::strerror(written ? errno : writeErrno);
-    std::remove(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    error = "cannot rename " + temp + " to " + path + ": " + std::strerror(errno);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  FileFailure failure;
+  if (SaveFile(files, path, StateToJson(s, savedAt), failure)) return true;
+  error = "cannot save " + path + ": " + failure.reason +
+          (failure.olderFileStays ? "; the state file saved before stays as it was"
+                                  : "; no state file is written");
+  return false;
 }
 
 bool LoadStateFile(const std::string& path, InstrumentState& out, std::optional<int64_t>& savedAt,
                    std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+  namespace fs = std::filesystem;
+  auto cannotRead = [&](const std::string& reason) {
+    error = "cannot read " + path + ": " + reason;
     return false;
+  };
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec) return cannotRead(ec.message());
+  if (fs::is_directory(status))
+    return cannotRead(std::make_error_code(std::errc::is_a_directory).message());
+  if (!fs::is_regular_file(status)) return cannotRead("not a regular file");
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) return cannotRead(ec.message());
+  if (size > kMaxStateFileBytes) {
+    return cannotRead(std::to_string(size) + " bytes is too large for a state file (at most " +
+                      std::to_string(kMaxStateFileBytes / (1024 * 1024)) + " MB)");
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!StateFromJson(text.str(), out, savedAt, error)) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return cannotRead(std::strerror(errno));
+  // Read with the limit as well: the file may have grown since.
+  std::string text(kMaxStateFileBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) return cannotRead(std::strerror(errno));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxStateFileBytes)
+    return cannotRead("it grew beyond the size of a state file");
+  if (!StateFromJson(text, out, savedAt, error)) {
     error = path + ": " + error;
     return false;
   }

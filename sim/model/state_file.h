@@ -16,6 +16,7 @@
 #include <string>
 
 #include "model/instrument_state.h"
+#include "platform/atomic_file.h"
 
 namespace dz::sim {
 
@@ -25,13 +26,20 @@ std::string StateToJson(const InstrumentState& s, std::optional<int64_t> savedAt
 bool StateFromJson(const std::string& text, InstrumentState& out, std::optional<int64_t>& savedAt,
                    std::string& error);
 
-// Writes the file through a temporary name beside it and renames it over the
-// old one, so a failed save leaves the previous file as it was.  On failure
-// returns false with the path and the system's reason in `error`.
-bool SaveStateFile(const std::string& path, const InstrumentState& s,
+// A state file is about 128 KB; anything much larger is no state file and is
+// refused before it is read.
+constexpr uintmax_t kMaxStateFileBytes = 4 * 1024 * 1024;
+// The latest "saved_at" that is a time: 9999-12-31 23:59:59.
+constexpr int64_t kLastSavedAt = 253402300799;
+
+// Saves the file whole or not at all through `files`, so a failed save leaves
+// the previous file as it was.  On failure returns false with the path, the
+// system's reason and what stays in `error`.
+bool SaveStateFile(AtomicFileWriter& files, const std::string& path, const InstrumentState& s,
                    std::optional<int64_t> savedAt, std::string& error);
-// Reads the file; false with the reason when it cannot be read or parsed, and
-// `out` unchanged.
+// Reads the file; false with the reason when it cannot be read (a directory,
+// no permission: the system's words), is larger than kMaxStateFileBytes or
+// cannot be parsed, and `out` unchanged.
 bool LoadStateFile(const std::string& path, InstrumentState& out, std::optional<int64_t>& savedAt,
                    std::string& error);
 

@@ -15,6 +15,7 @@
 #include "line_drop.h"
 #include "line_pacing.h"
 #include "model/state_file.h"
+#include "platform/posix/posix_atomic_file.h"
 #include "serve_signals.h"
 
 namespace dz::sim {
@@ -225,7 +226,9 @@ void ServeLoop::ReadProgram(int64_t now) {
 
 bool SaveInstrument(const Instrument& instrument, const std::string& path) {
   std::string error;
-  if (!SaveStateFile(path, instrument.State(), static_cast<int64_t>(::time(nullptr)), error)) {
+  PosixAtomicFileWriter files;
+  if (!SaveStateFile(files, path, instrument.State(), static_cast<int64_t>(::time(nullptr)),
+                     error)) {
     std::fprintf(stderr, "dozimetar-sim: %s\n", error.c_str());
     return false;
   }

@@ -3,6 +3,7 @@ line pacing and faults, talked to byte by byte over its pseudo-terminal."""
 
 import os
 import pexpect
+import re
 import shutil
 import subprocess
 import tempfile
@@ -201,6 +202,62 @@ class StateFile(SimTest):
         self.assertIn("broken.json", out.stderr)
         with open(path) as f:
             self.assertEqual(f.read(), "{\"format\": ")
+
+    def init(self, path, *args):
+        return subprocess.run([sim_binary(), "--state", path, "--init", *args],
+                              capture_output=True, text=True, timeout=30)
+
+    def test_a_link_planted_at_a_temporary_name_is_left_alone(self):
+        victim = os.path.join(self.tmp, "victim")
+        with open(victim, "w") as f:
+            f.write("not the simulator's")
+        path = os.path.join(self.tmp, "st.json")
+        for planted in (path + ".tmp", os.path.join(self.tmp, ".st.json.tmp")):
+            os.symlink(victim, planted)
+        out = self.init(path, "--firmware", "119")
+        self.assertEqual(out.returncode, 0, out.stderr)
+        with open(victim) as f:
+            self.assertEqual(f.read(), "not the simulator's")
+        self.assertFalse(os.path.islink(path))
+        self.assertEqual(read_state_file(path).firmware, 119)
+        self.assertEqual(sorted(os.listdir(self.tmp)),
+                         [".st.json.tmp", "st.json", "st.json.tmp", "victim"])
+
+    def test_two_simulators_saving_one_state_file_never_leave_it_broken(self):
+        path = os.path.join(self.tmp, "shared.json")
+        make_state(path, "--records", "100")
+        loop = "for i in $(seq 25); do \"$0\" --state \"$1\" --init || exit 1; done"
+        savers = [subprocess.Popen(["sh", "-c", loop, sim_binary(), path]) for _ in range(2)]
+        reads = 0
+        while any(p.poll() is None for p in savers):
+            self.assertEqual(len(read_state_file(path).records), 100)  # whole at every moment
+            reads += 1
+        self.assertEqual([p.returncode for p in savers], [0, 0])
+        self.assertGreater(reads, 0)
+        self.assertEqual(os.listdir(self.tmp), ["shared.json"])
+
+    def test_what_is_no_state_file_is_refused_in_words(self):
+        path = os.path.join(self.tmp, "state.json")
+        make_state(path)
+        with open(path) as f:
+            good = f.read()
+        huge = os.path.join(self.tmp, "huge.json")
+        with open(huge, "w") as f:
+            f.truncate(329 * 1024 * 1024)
+        cases = [(huge, "cannot read %s: 344981504 bytes is too large for a state file "
+                        "(at most 4 MB)" % huge),
+                 (self.tmp, "cannot read %s: Is a directory" % self.tmp)]
+        for saved_at in ("1e30", "9223372036854775808", "-9223372036854775808", "-1"):
+            bad = os.path.join(self.tmp, "at%s.json" % saved_at)
+            with open(bad, "w") as f:
+                f.write(re.sub(r'"saved_at": \d+', '"saved_at": ' + saved_at, good))
+            cases.append((bad, "%s: \"saved_at\" is not a time" % bad))
+        for bad, message in cases:
+            out = subprocess.run([sim_binary(), "--state", bad], capture_output=True,
+                                 text=True, timeout=30)
+            self.assertEqual(out.returncode, 1, bad)
+            self.assertIn(message, out.stderr)
+            self.assertNotIn("runtime error", out.stderr)  # the sanitizer build says nothing
 
 
 class Line9600(SimTest):

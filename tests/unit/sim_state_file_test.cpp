@@ -1,17 +1,21 @@
-// The simulated instrument's state file: what is saved comes back, a broken
-// file is refused with a reason, and a failed save keeps the old file.
+// The simulated instrument's state file: what is saved comes back, a broken,
+// huge or out-of-range file is refused with a reason before anything is
+// converted, and a failed save says what stays.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "model/default_instrument.h"
 #include "model/history.h"
 #include "model/state_file.h"
+#include "support/fake_outputs.h"
 
 namespace dz::sim {
 namespace {
@@ -25,9 +29,8 @@ class SimStateFile : public ::testing::Test {
     path = dir + "/state.json";
   }
   void TearDown() override {
-    std::remove(path.c_str());
-    std::remove((path + ".tmp").c_str());
-    rmdir(dir.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
   }
   static InstrumentState Sample() {
     InstrumentSetup setup;
@@ -49,14 +52,21 @@ class SimStateFile : public ::testing::Test {
     return t.str();
   }
   void Write(const std::string& text) { std::ofstream(path) << text; }
+  // Saves through the fake writer and puts the result on disk at `path`.
+  bool Save(const InstrumentState& s, std::optional<int64_t> at, std::string& error) {
+    if (!SaveStateFile(files, path, s, at, error)) return false;
+    Write(files.files[path]);
+    return true;
+  }
 
+  test::FakeFileWriter files;
   std::string dir, path;
 };
 
 TEST_F(SimStateFile, WhatIsSavedComesBack) {
   const InstrumentState s = Sample();
   std::string error;
-  ASSERT_TRUE(SaveStateFile(path, s, 1700000000, error)) << error;
+  ASSERT_TRUE(Save(s, 1700000000, error)) << error;
   InstrumentState back;
   std::optional<int64_t> at;
   ASSERT_TRUE(LoadStateFile(path, back, at, error)) << error;
@@ -121,18 +131,78 @@ TEST_F(SimStateFile, ABrokenFileIsRefusedAndChangesNothing) {
   }
 }
 
-TEST_F(SimStateFile, AFailedSaveKeepsTheOldFile) {
+TEST_F(SimStateFile, AFailedSaveSaysWhatStays) {
   std::string error;
-  ASSERT_TRUE(SaveStateFile(path, Sample(), 1, error));
-  const std::string before = Read();
-  // The temporary name is taken by a directory: the write fails.
-  ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0700), 0);
-  InstrumentState other = Sample();
-  other.firmware = 100;
-  EXPECT_FALSE(SaveStateFile(path, other, 2, error));
-  EXPECT_NE(error.find(path + ".tmp"), std::string::npos) << error;
-  EXPECT_EQ(Read(), before);
-  rmdir((path + ".tmp").c_str());
+  files.failCommit = "No space left on device";
+  EXPECT_FALSE(SaveStateFile(files, path, Sample(), 1, error));
+  EXPECT_EQ(error, "cannot save " + path + ": No space left on device; no state file is written");
+  files.failCommit.clear();
+  ASSERT_TRUE(Save(Sample(), 1, error)) << error;
+  files.failWrite = "Input/output error";
+  EXPECT_FALSE(SaveStateFile(files, path, Sample(), 2, error));
+  EXPECT_EQ(error, "cannot save " + path +
+                       ": Input/output error; the state file saved before stays as it was");
+}
+
+TEST_F(SimStateFile, ASaveTimeOutsideTheYears1970To9999IsNotATime) {
+  const std::string good = StateToJson(Sample(), 1);
+  struct Case {
+    const char* savedAt;
+    std::optional<int64_t> read;  // nullopt: refused
+  } const cases[] = {
+      {"0", 0},
+      {"253402300799", 253402300799},  // 9999-12-31 23:59:59
+      {"253402300800", std::nullopt},
+      {"-1", std::nullopt},
+      {"1e30", std::nullopt},
+      {"9223372036854775808", std::nullopt},  // 2^63
+      {"-9223372036854775808", std::nullopt},
+      {"1e400", std::nullopt},  // beyond a double
+      {"1700000000.5", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string text = good;
+    text.replace(text.find("\"saved_at\": 1"), std::strlen("\"saved_at\": 1"),
+                 std::string("\"saved_at\": ") + c.savedAt);
+    InstrumentState out;
+    std::optional<int64_t> at;
+    std::string error;
+    EXPECT_EQ(StateFromJson(text, out, at, error), c.read.has_value())
+        << c.savedAt << ": " << error;
+    if (c.read) {
+      EXPECT_EQ(at, c.read) << c.savedAt;
+    } else {
+      EXPECT_NE(error.find("\"saved_at\" is not a time"), std::string::npos) << error;
+    }
+  }
+}
+
+TEST_F(SimStateFile, WhatIsNoStateFileIsRefusedBeforeItIsRead) {
+  const std::string sub = dir + "/adir";
+  ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+  // A huge file, sparse so that it takes no room: refused by its size.
+  const std::string huge = dir + "/huge.json";
+  std::ofstream(huge) << "{";
+  std::filesystem::resize_file(huge, 329u * 1024 * 1024);
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    std::string path, error;
+  } const cases[] = {
+      {sub, "cannot read " + sub + ": Is a directory"},
+      {huge,
+       "cannot read " + huge + ": 344981504 bytes is too large for a state file (at most 4 MB)"},
+      {fifo, "cannot read " + fifo + ": not a regular file"},
+  };
+  for (const Case& c : cases) {
+    InstrumentState out;
+    out.firmware = 7;
+    std::optional<int64_t> at;
+    std::string error;
+    EXPECT_FALSE(LoadStateFile(c.path, out, at, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(out.firmware, 7);
+  }
 }
 
 TEST_F(SimStateFile, AMissingFileSaysSo) {
