@@ -3,10 +3,9 @@
 // event log), and a working directory of the test's own that is removed after it.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <climits>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,19 +32,27 @@ class ReportTest : public ::testing::Test {
     LoadSample(126, 40);
   }
 
+  // A folder of the test's own, made new (create_directory fails on one
+  // that exists), on Linux and Windows alike.
   void SetUp() override {
-    char pattern[] = "/tmp/dz_report_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldCwd = cwd;
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    namespace fs = std::filesystem;
+    const auto tag = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
+      const fs::path candidate =
+          fs::temp_directory_path() /
+          ("dz_report_test_" + std::to_string(tag) + "_" + std::to_string(attempt));
+      std::error_code ec;
+      if (fs::create_directory(candidate, ec)) dir = candidate.string();
+    }
+    ASSERT_FALSE(dir.empty());
+    oldCwd = fs::current_path().string();
+    fs::current_path(dir);
   }
 
   void TearDown() override {
-    EXPECT_EQ(chdir(oldCwd.c_str()), 0);
     std::error_code ec;
+    std::filesystem::current_path(oldCwd, ec);
+    EXPECT_FALSE(ec) << ec.message();
     std::filesystem::remove_all(dir, ec);
   }
 
