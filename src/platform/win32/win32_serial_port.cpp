@@ -163,7 +163,7 @@ ReceiveAttempt Win32SerialPortService::Receive(int16_t number) {
 }
 
 Win32LineTrace::Win32LineTrace(const std::string& path) {
-  file_ = _wfopen(Widen(path).c_str(), L"a");
+  file_ = _wfopen(Widen(path).c_str(), L"ab");
 }
 
 Win32LineTrace::~Win32LineTrace() {
