@@ -52,7 +52,7 @@ file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS tests/unit/*.cpp)
 # Tests that make their folders and files with POSIX calls (mkdtemp, mkfifo,
 # rlimits) run on Linux only, and so does the archive's (no SQLite here).
 list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX
-  "/(graphics_png|report_writers|sim_state_file|summary)_test\\.cpp$")
+  "/(graphics_png|report_writers|sim_state_file)_test\\.cpp$")
 list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "/export_archive_test\\.cpp$")
 add_executable(unit_tests ${UNIT_TEST_SOURCES})
 target_link_libraries(unit_tests PRIVATE dozimetar_test_support dozimetar_export GTest::gtest_main)

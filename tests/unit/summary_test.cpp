@@ -1,7 +1,6 @@
 #include "reports/summary.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
