@@ -25,15 +25,22 @@
 namespace {
 
 // The terminal mode found at start, for every way out (normal end, exit code
-// 1, signals), the program's own raw mode, for the way back after Ctrl-Z, and
-// the saves in progress: the only state of the program outside Program, for
-// the signal handlers.
+// 1, signals), the program's own raw mode, for the way back after Ctrl-Z, the
+// saves in progress and the serial ports: the only state of the program
+// outside Program, for the signal handlers.
 termios g_savedMode;
 termios g_programMode;
 bool g_rawMode = false;
 // The temporary files of the saves in progress, removed by a signal that
 // ends the program in the middle of one.
 dz::TempFileRegistry g_tempFiles;
+// The serial ports, given back on every way out (another program could not
+// open a pseudo-terminal left in exclusive mode).
+dz::SerialPortService* g_port = nullptr;
+
+void ReleasePorts() {
+  if (g_port) g_port->ReleaseForExit();
+}
 
 void RestoreTerminal() {
   if (g_rawMode) dz::RestoreMode(STDIN_FILENO, g_savedMode);
@@ -41,6 +48,7 @@ void RestoreTerminal() {
 
 void OnTerminatingSignal(int sig) {
   g_tempFiles.UnlinkAll();
+  ReleasePorts();
   RestoreTerminal();
   static const char kReset[] = "\x1b[0m\r\n";
   if (::isatty(STDOUT_FILENO)) (void)!::write(STDOUT_FILENO, kReset, sizeof kReset - 1);
@@ -88,6 +96,7 @@ void InstallSignalHandlers() {
 }
 
 [[noreturn]] void EndProgram(int code) {
+  ReleasePorts();
   std::fflush(stdout);
   RestoreTerminal();
   std::exit(code);
@@ -181,6 +190,7 @@ int main(int argc, char** argv) {
     }
   }
   dz::SerialPortService port({settings.com1, settings.com2}, settings.rxTimeoutMs, trace.get());
+  g_port = &port;
   const std::unique_ptr<dz::Tone> tone = dz::MakeTone(settings);
   const std::unique_ptr<dz::GraphicsLibrary> graphics =
       dz::MakeGraphicsLibrary(settings, console, outputs.Files());

@@ -34,7 +34,7 @@ class Dozimetar:
     """The program in a pseudo-terminal.  `child` is the pexpect spawn."""
 
     def __init__(self, args=(), env=None, com1=None, com2=None, cwd=None, timeout=15,
-                 colour=False, rx_timeout_ms=50):
+                 colour=False, rx_timeout_ms=50, run_by=()):
         self.cwd = cwd or tempfile.mkdtemp(prefix="dz-e2e-")
         self._own_cwd = cwd is None
         full_env = dict(os.environ)
@@ -49,7 +49,10 @@ class Dozimetar:
         else:
             full_env["NO_COLOR"] = "1"
         full_env.update(env or {})
-        self.child = pexpect.spawn(BIN, list(args), cwd=self.cwd, env=full_env, timeout=timeout,
+        # run_by: a command that runs the program, such as setpriv with its options.
+        command = [*run_by, BIN, *args]
+        self.child = pexpect.spawn(command[0], command[1:], cwd=self.cwd, env=full_env,
+                                   timeout=timeout,
                                    encoding="latin-1", codec_errors="replace",
                                    dimensions=(50, 200))
         self.child.delaybeforesend = 0.02

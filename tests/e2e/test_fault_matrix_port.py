@@ -17,6 +17,7 @@ Something that is no serial line given as the port (a file, a FIFO,
 import io
 import os
 import shutil
+import signal
 import tempfile
 import termios
 import threading
@@ -165,8 +166,10 @@ class NoisyLineMatrix(unittest.TestCase):
 class SecondProgramMatrix(unittest.TestCase):
     """Two copies of the program on one instrument.  The instrument runs at
     the line's own speed, so that each operation of the first lasts while the
-    second one tries to connect."""
+    second one tries to connect.  The tests run as root, whom the terminal's
+    exclusive mode lets through: the lock is what keeps the second one out."""
     RECORDS = 500
+    SECOND_RUN_BY = ()
 
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="dz-two-")
@@ -178,7 +181,7 @@ class SecondProgramMatrix(unittest.TestCase):
         self.first = Dozimetar(com1=self.sim.device, cwd=os.path.join(self.tmp))
         self.addCleanup(self.first.close)
         self.first.main_screen()
-        self.second = Dozimetar(com1=self.sim.device)
+        self.second = Dozimetar(com1=self.sim.device, run_by=self.SECOND_RUN_BY)
         self.addCleanup(self.second.close)
         self.second.expect_exact("COM1 (%s): in use by another program\r\n" % self.sim.device)
         self.second.main_screen()
@@ -239,6 +242,14 @@ class SecondProgramMatrix(unittest.TestCase):
 
     def test_the_port_is_free_once_its_holder_ends(self):
         self.assertEqual(self.first.quit(), 0)
+        self.second_takes_the_port()
+
+    def test_the_port_is_free_once_a_signal_ended_its_holder(self):
+        self.first.child.kill(signal.SIGTERM)
+        self.first.child.expect(pexpect.EOF, timeout=5)
+        self.second_takes_the_port()
+
+    def second_takes_the_port(self):
         self.second.send("x")  # the next pass of the main screen
         self.second.main_screen()
         self.second.send(" ")
@@ -246,6 +257,16 @@ class SecondProgramMatrix(unittest.TestCase):
         self.second.expect_exact("transfer ok\r\n", timeout=5)
         self.second.expect_exact(READOUT_PROMPT, timeout=5)
         self.assertEqual(self.second_output.getvalue().count("in use"), 0)
+
+
+@unittest.skipUnless(shutil.which("setpriv"), "needs setpriv (util-linux)")
+class SecondProgramWithoutAdministratorRights(SecondProgramMatrix):
+    """The same with the second program as an operator's login runs it,
+    without the right to pass the exclusive mode: it cannot even open the
+    device, and once the first program has ended, by a key or by a signal,
+    it can (on a pseudo-terminal the exclusive mode would outlive the
+    descriptor that set it)."""
+    SECOND_RUN_BY = ("setpriv", "--bounding-set", "-sys_admin")
 
 
 class NotASerialLine(unittest.TestCase):

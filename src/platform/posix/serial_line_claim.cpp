@@ -60,8 +60,12 @@ std::string ClaimSerialLine(int fd) {
 }
 
 void ReleaseSerialLine(int fd) {
-  ::ioctl(fd, TIOCNXCL);
+  ReleaseExclusiveMode(fd);
   ::flock(fd, LOCK_UN);
+}
+
+void ReleaseExclusiveMode(int fd) {
+  ::ioctl(fd, TIOCNXCL);
 }
 
 }  // namespace dz

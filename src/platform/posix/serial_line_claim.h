@@ -14,7 +14,12 @@ namespace dz {
 // is now this program's.  A refused fd is left untouched; the caller closes it.
 std::string ClaimSerialLine(int fd);
 // Gives the line back before it is closed: exclusive mode off, lock released.
+// The exclusive mode must be switched off: on a pseudo-terminal it outlives
+// the descriptor, and nobody but root could open the device again.
 void ReleaseSerialLine(int fd);
+// Only the exclusive mode off, for a way out of the program that closes
+// nothing itself (the lock goes with the process).  Async-signal-safe.
+void ReleaseExclusiveMode(int fd);
 // Why a port is refused that another program holds; an open that fails with
 // EBUSY (the holder's exclusive mode) says the same.
 extern const char kPortInUse[];

@@ -60,16 +60,23 @@ SerialPortService::~SerialPortService() {
   for (Port& p : ports_) Drop(p);
 }
 
+void SerialPortService::ReleaseForExit() {
+  for (Port& p : ports_) {
+    const int fd = p.fd.load();
+    if (fd >= 0) ReleaseExclusiveMode(fd);
+  }
+}
+
 SerialPortService::Port* SerialPortService::Select(int16_t port) {
   if (port < 0 || port > 1) return nullptr;
   return &ports_[static_cast<size_t>(port)];
 }
 
 void SerialPortService::Drop(Port& port) {
-  if (port.fd < 0) return;
-  ReleaseSerialLine(port.fd);
-  ::close(port.fd);
-  port.fd = -1;
+  const int fd = port.fd.exchange(-1);  // no longer the signal handler's to release
+  if (fd < 0) return;
+  ReleaseSerialLine(fd);
+  ::close(fd);
 }
 
 PortStatus SerialPortService::Init(int16_t number, uint8_t) {

@@ -2,6 +2,7 @@
 // the settings, opened raw at 9600 baud, 8 data bits, no parity, 2 stop bits.
 #pragma once
 #include <array>
+#include <atomic>
 #include <string>
 
 #include "platform/port_service.h"
@@ -25,11 +26,14 @@ class SerialPortService : public PortService {
   // non-zero status with data byte 0; it never returns before the time-out
   // unless the line reported an error, so a caller's wait loop cannot spin.
   ReceiveAttempt Receive(int16_t port) override;
+  // Gives the ports back at a way out of the program that runs no
+  // destructors (exit, a signal that ends it).  Async-signal-safe.
+  void ReleaseForExit();
 
  private:
   struct Port {
     std::string path;
-    int fd = -1;
+    std::atomic<int> fd{-1};  // read by ReleaseForExit in a signal handler
   };
   Port* Select(int16_t port);
   void Drop(Port& port);  // the device vanished: closed, reopened by the next Init
