@@ -111,6 +111,17 @@ std::string_view NextWord(std::string_view& text) {
   return word;
 }
 
+// Exactly five numbers between blanks, each in its range [low, high].
+bool FiveNumbers(std::string_view text, const int64_t (&low)[5], const int64_t (&high)[5],
+                 int64_t (&out)[5]) {
+  for (int i = 0; i < 5; ++i) {
+    const auto n = ParseInt(NextWord(text));
+    if (!n || *n < low[i] || *n > high[i]) return false;
+    out[i] = *n;
+  }
+  return NextWord(text).empty();
+}
+
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text.substr(0, 60)) out += c < 0x20 || c == 0x7F ? '?' : char(c);
@@ -299,15 +310,11 @@ class Reader {
   bool CalibrationLine() {
     std::string_view rest;
     if (!Expect(kCalibrationPrefix, rest, "the calibration line")) return false;
-    const std::vector<std::string_view> w = Words(rest);
     int64_t v[5] = {};
-    bool ok = w.size() == 5;
-    for (size_t i = 0; ok && i < 5; ++i) {
-      const auto n = ParseInt(w[i]);
-      ok = n && *n >= 0 && *n <= 65535;
-      if (ok) v[i] = *n;
-    }
-    if (!ok) return Fail("the calibration line " + Quoted(rest) + " is not five numbers");
+    constexpr int64_t kLow[5] = {0, 0, 0, 0, 0};
+    constexpr int64_t kHigh[5] = {65535, 65535, 65535, 65535, 65535};
+    if (!FiveNumbers(rest, kLow, kHigh, v))
+      return Fail("the calibration line " + Quoted(rest) + " is not five numbers");
     Calibration& c = out_.calibration;
     c = {int32_t(v[0]), int32_t(v[1]), int32_t(v[2]),
          int32_t(v[3]), int32_t(v[4]), lines_.Number()};
@@ -320,18 +327,11 @@ class Reader {
       const size_t colon = line.find(':');
       const auto number =
           colon == std::string_view::npos ? std::nullopt : ParseInt(Trimmed(line.substr(0, colon)));
-      std::string_view rest = colon == std::string_view::npos ? "" : line.substr(colon + 1);
+      const std::string_view rest = colon == std::string_view::npos ? "" : line.substr(colon + 1);
       int64_t v[5] = {};
-      bool ok = number.has_value();
       constexpr int64_t kLow[5] = {-32768, 0, 0, 0, 0};
       constexpr int64_t kHigh[5] = {32767, 255, 255, 0xFFFFFF, 255};
-      for (size_t i = 0; ok && i < 5; ++i) {
-        const auto n = ParseInt(NextWord(rest));
-        ok = n && *n >= kLow[i] && *n <= kHigh[i];
-        if (ok) v[i] = *n;
-      }
-      ok = ok && NextWord(rest).empty();
-      if (!ok) {
+      if (!number || !FiveNumbers(rest, kLow, kHigh, v)) {
         return Fail("not a record line (\"N: HOURS MIN SEC TOTAL BYTE7\"): " + Quoted(line));
       }
       const int expected = static_cast<int>(out_.records.size()) + 1;

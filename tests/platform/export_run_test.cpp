@@ -3,33 +3,28 @@
 #include "export/export_run.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/posix/posix_atomic_file.h"
+#include "support/temp_dir.h"
 
 namespace dz::kex {
 namespace {
 
 class ExportRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dz_export_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  std::string Path(const std::string& name) const { return tmp.Path(name); }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  std::string dir;
+  test::TempDir tmp{"dz_export_test"};
+  const std::string& dir = tmp.path();
   PosixAtomicFileWriter files;
 };
 

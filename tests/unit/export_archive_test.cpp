@@ -5,7 +5,6 @@
 // databases are refused with the reason.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "export/archive.h"
 #include "export/sha256.h"
 #include "reports/data_file.h"
+#include "support/temp_dir.h"
 
 namespace dz::kex {
 namespace {
@@ -45,14 +45,6 @@ constexpr double kDosePerRecord = 1000 * 100 / 26214.0;
 
 class ArchiveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dz_archive_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    path = dir + "/a.sqlite";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
   std::unique_ptr<Archive> Open() {
     std::string reason;
     auto a = OpenArchive(path, reason);
@@ -88,7 +80,20 @@ class ArchiveTest : public ::testing::Test {
     sqlite3_free(message);
     sqlite3_close(db);
   }
-  std::string dir, path;
+  // The reason an import of `text` fails for.
+  static std::string Refused(Archive& a, const std::string& text) {
+    ReadOut r;
+    Diagnostic error;
+    EXPECT_TRUE(ReadReadOut("B.KEX", text, r, error)) << error.text;
+    ImportResult result;
+    std::string reason;
+    EXPECT_FALSE(a.Import(r, Sha256Hex(text), result, reason));
+    EXPECT_EQ(result.newRecords, 0);
+    return reason;
+  }
+
+  test::TempDir tmp{"dz_archive_test"};
+  const std::string path = tmp.Path("a.sqlite");
 };
 
 TEST_F(ArchiveTest, SameFileTwiceAddsNothingAndOverlapsKeepEachRecordOnce) {
@@ -159,15 +164,7 @@ TEST_F(ArchiveTest, AFailedImportLeavesTheArchiveAsItWas) {
   Sql("CREATE TRIGGER fail AFTER INSERT ON records WHEN NEW.number = 7 "
       "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END");
   a = Open();
-  const std::string later = DataFile("1.11.2026. 08:00:00", 8);
-  ReadOut r;
-  Diagnostic error;
-  ASSERT_TRUE(ReadReadOut("B.KEX", later, r, error));
-  ImportResult result;
-  std::string reason;
-  EXPECT_FALSE(a->Import(r, Sha256Hex(later), result, reason));
-  EXPECT_EQ(reason, "disk trouble");
-  EXPECT_EQ(result.newRecords, 0);
+  EXPECT_EQ(Refused(*a, DataFile("1.11.2026. 08:00:00", 8)), "disk trouble");
   a.reset();
   EXPECT_EQ(Count("SELECT count(*) FROM readouts"), 1);
   EXPECT_EQ(Count("SELECT count(*) FROM records"), 4);
@@ -178,13 +175,7 @@ TEST_F(ArchiveTest, ARecordThatDiffersFromTheArchivedOneIsRefused) {
   Import(*a, "A.KEX", DataFile("1.11.2026. 08:00:00", 70));
   std::string other = DataFile("1.11.2026. 08:00:00", 80);
   other.replace(other.find("     3000"), 9, "     3001");
-  ReadOut r;
-  Diagnostic error;
-  ASSERT_TRUE(ReadReadOut("B.KEX", other, r, error));
-  ImportResult result;
-  std::string reason;
-  EXPECT_FALSE(a->Import(r, Sha256Hex(other), result, reason));
-  EXPECT_EQ(reason,
+  EXPECT_EQ(Refused(*a, other),
             "record 3 (line 12) differs from record 3 of the same measuring period in the archive");
   a.reset();
   EXPECT_EQ(Count("SELECT count(*) FROM records"), 70);
