@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/tone_and_graphics.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_keyboard.h"
-#include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_port_list.h"
 #include "platform/win32/win32_serial_port.h"
 #include "platform/win32/win32_text_outputs.h"

@@ -1,27 +1,5 @@
-// The tone and the graphics library as the settings ask for them, built on
-// SDL2 where a sound card or a display is wanted.  main builds both once.
+// The tone and the graphics library on POSIX (platform/tone_and_graphics.h),
+// built on SDL2 where a sound card or a display is wanted: SDL2 audio, and an
+// SDL2 window that falls back to PNG files when no display can be reached.
 #pragma once
-#include <memory>
-
-#include "platform/atomic_file.h"
-#include "platform/console.h"
-#include "platform/graphics_library.h"
-#include "platform/settings.h"
-#include "platform/tone.h"
-
-namespace dz {
-
-// SDL2 audio when `settings.sound` is on and an audio device opens; else a
-// tone that stays silent, without a word (the download works the same).
-std::unique_ptr<Tone> MakeTone(const Settings& settings);
-
-// The library for `settings.graphics`: Window shows screens in a window
-// (when no display can be reached, a line on `console` says so and pictures
-// are saved as PNG files instead); Png saves them as PNG files in the working
-// directory; None gives a library without a driver, so start-up reports
-// "no driver" and the first graphics screen ends the program with code 1.
-// Never null.
-std::unique_ptr<GraphicsLibrary> MakeGraphicsLibrary(const Settings& settings, Console& console,
-                                                     AtomicFileWriter& files);
-
-}  // namespace dz
+#include "platform/tone_and_graphics.h"

@@ -1,8 +1,9 @@
-#include "platform/win32/win32_platform.h"
-
+// The tone and the graphics library on Windows (platform/tone_and_graphics.h):
+// waveOut for the tone, a GDI window that falls back to PNG files.
 #include <string>
 
 #include "platform/png_presenter.h"
+#include "platform/tone_and_graphics.h"
 #include "platform/win32/win32_tone.h"
 #include "platform/win32/win32_window_presenter.h"
 
