@@ -48,8 +48,11 @@ class DurableSaves(unittest.TestCase):
         real = harness.BIN
         harness.BIN = shutil.which("strace")
         try:
+            # LeakSanitizer cannot run under ptrace; the sanitizer build's
+            # other checks still do.
             self.dz = Dozimetar(["-f", "-o", self.trace, *strace_args, real],
-                                com1=self.sim.device, cwd=self.work)
+                                com1=self.sim.device, cwd=self.work,
+                                env={"ASAN_OPTIONS": "detect_leaks=0"})
         finally:
             harness.BIN = real
         self.dz.main_screen()

@@ -10,12 +10,11 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
 #include "platform/posix/posix_atomic_file.h"
+#include "scratch_dir.h"
 
 namespace dz {
 namespace {
@@ -80,24 +79,8 @@ class HookedCalls : public FileSystemCalls {
   int dirFd_ = -1;
 };
 
-class AtomicFileTest : public ::testing::Test {
+class AtomicFileTest : public test::ScratchDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dz_atomic_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   std::set<std::string> Entries() const {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
@@ -116,7 +99,6 @@ class AtomicFileTest : public ::testing::Test {
   HookedCalls calls;
   PosixAtomicFileWriter writer{nullptr, &calls};
   FileFailure failure;
-  std::string dir;
 };
 
 TEST_F(AtomicFileTest, NewFileIsWrittenAndTheRenameMadeDurable) {

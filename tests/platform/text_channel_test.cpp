@@ -15,29 +15,14 @@
 #include "platform/posix/posix_atomic_file.h"
 #include "platform/posix/posix_text_outputs.h"
 #include "platform/settings.h"
+#include "scratch_dir.h"
 #include "support/fakes.h"
 
 namespace dz {
 namespace {
 
-class TextChannelTest : public ::testing::Test {
+class TextChannelTest : public test::ScratchDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dz_channel_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -60,7 +45,6 @@ class TextChannelTest : public ::testing::Test {
   PosixAtomicFileWriter files;
   PosixTextOutputs outputs{files};
   TextChannel channel{console, settings, outputs};
-  std::string dir;
 };
 
 TEST_F(TextChannelTest, ConsoleShowsTextAndInstrumentBytesSafely) {
