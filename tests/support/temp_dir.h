@@ -1,21 +1,28 @@
-// A fresh directory under /tmp for one test, removed with everything in it
-// when the test ends.  POSIX only (mkdtemp).
+// A fresh directory in the system's temporary folder for one test, removed
+// with everything in it when the test ends.  On Linux and Windows alike.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace dz::test {
 
 class TempDir {
  public:
-  // `prefix` names the test in the directory's name: /tmp/PREFIXxxxxxx.
+  // `prefix` names the test in the directory's name: /tmp/PREFIXxxxxxxxx.
+  // create_directory makes a new one or fails, so no two tests share one.
   explicit TempDir(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "XXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    path_ = pattern;
+    namespace fs = std::filesystem;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const fs::path candidate =
+          fs::temp_directory_path() / (prefix + std::to_string(random() % 100000000u));
+      std::error_code ec;
+      if (fs::create_directory(candidate, ec)) path_ = candidate.generic_string();
+    }
+    EXPECT_FALSE(path_.empty()) << "no temporary directory for " << prefix;
   }
   ~TempDir() {
     std::error_code ec;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "support/fakes.h"
+#include "support/temp_dir.h"
 
 namespace dz::test {
 
@@ -32,28 +32,18 @@ class ReportTest : public ::testing::Test {
     LoadSample(126, 40);
   }
 
-  // A folder of the test's own, made new (create_directory fails on one
-  // that exists), on Linux and Windows alike.
+  // The test's own folder is the working directory while it runs.
   void SetUp() override {
-    namespace fs = std::filesystem;
-    const auto tag = std::chrono::steady_clock::now().time_since_epoch().count();
-    for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
-      const fs::path candidate =
-          fs::temp_directory_path() /
-          ("dz_report_test_" + std::to_string(tag) + "_" + std::to_string(attempt));
-      std::error_code ec;
-      if (fs::create_directory(candidate, ec)) dir = candidate.string();
-    }
-    ASSERT_FALSE(dir.empty());
-    oldCwd = fs::current_path().string();
-    fs::current_path(dir);
+    ASSERT_FALSE(tempDir_.path().empty());
+    dir = tempDir_.path();
+    oldCwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir);
   }
 
   void TearDown() override {
     std::error_code ec;
     std::filesystem::current_path(oldCwd, ec);
     EXPECT_FALSE(ec) << ec.message();
-    std::filesystem::remove_all(dir, ec);
   }
 
   // Dosimeter 1234, user with a code page 852 letter, start 7.8.2011 09:05:03,
@@ -136,6 +126,7 @@ class ReportTest : public ::testing::Test {
 
   TestProgram t;
   std::array<uint8_t, 256> ram{};
+  TempDir tempDir_{"dz_report_test_"};
   std::string dir, oldCwd;
 
  private:
