@@ -18,7 +18,7 @@
 #include "graphics/dose_diagram.h"
 #include "graphics/graphics_startup.h"
 #include "platform/graphics_library.h"
-#include "platform/png_file.h"
+#include "platform/png_encoder.h"
 #include "platform/tone.h"
 #include "program.h"
 

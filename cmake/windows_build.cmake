@@ -3,12 +3,11 @@
 # protocol tests, which ctest runs under Wine.  The simulator
 # program stays Linux-only; its instrument model is built for the tests.
 
-# Core files that still call POSIX or libpng are replaced on Windows.
-list(FILTER DOZIMETAR_CORE_SOURCES EXCLUDE REGEX "/src/platform/png_file\\.cpp$")
-set(DOZIMETAR_CORE_WIN32_SOURCES src/platform/win32/png_unavailable.cpp
-  src/platform/win32/win32_atomic_file.cpp src/platform/win32/win32_text.cpp)
+# The core's own Win32 parts: saving files and the text conversions.
+set(DOZIMETAR_CORE_WIN32_SOURCES src/platform/win32/win32_atomic_file.cpp
+  src/platform/win32/win32_text.cpp)
 add_library(dozimetar_core STATIC ${DOZIMETAR_CORE_SOURCES} ${DOZIMETAR_CORE_WIN32_SOURCES})
-target_link_libraries(dozimetar_core PUBLIC dozimetar_build_options bcrypt)
+target_link_libraries(dozimetar_core PUBLIC dozimetar_build_options bcrypt ZLIB::ZLIB)
 target_include_directories(dozimetar_core PUBLIC src)
 target_compile_definitions(dozimetar_core PUBLIC DOZIMETAR_VERSION="${PROJECT_VERSION}"
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
@@ -23,6 +22,7 @@ target_link_libraries(dozimetar_win32 PUBLIC dozimetar_core winmm gdi32 user32 w
 add_executable(dozimetar src/main_windows.cpp)
 target_link_libraries(dozimetar PRIVATE dozimetar_win32)
 install(TARGETS dozimetar RUNTIME DESTINATION .)
+include(cmake/windows_packages.cmake)
 
 # dozimetar-export.exe, without the archive: Debian has no SQLite for MinGW.
 add_subdirectory(export)
@@ -57,10 +57,7 @@ list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "/export_archive_test\\.cpp$")
 add_executable(unit_tests ${UNIT_TEST_SOURCES})
 target_link_libraries(unit_tests PRIVATE dozimetar_test_support dozimetar_export GTest::gtest_main)
 target_compile_definitions(unit_tests PRIVATE DOZIMETAR_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
-# The diagram's golden picture is read with the PNG reader, which Windows
-# builds do not have yet.
-gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120
-  TEST_FILTER "-DoseDiagram.GoldenPictureOfThreeHundredRecords")
+gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
 
 # The private Wine prefix never lets a test reach a serial or parallel device
 # of this machine.
@@ -93,3 +90,9 @@ add_test(NAME wine.dozimetar_redirected
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/wine/redirected_run.sh ${CMAKE_SOURCE_DIR}/scripts/wine-run
           ${CMAKE_BINARY_DIR}/wine $<TARGET_FILE:dozimetar>)
 set_tests_properties(wine.dozimetar_redirected PROPERTIES TIMEOUT 60)
+
+# The zip and the installer, installed silently under Wine and uninstalled again.
+add_test(NAME wine.packages
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/wine/installer_test.sh ${CMAKE_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${CMAKE_BINARY_DIR}/wine)
+set_tests_properties(wine.packages PROPERTIES TIMEOUT 120)

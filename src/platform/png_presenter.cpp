@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/file_messages.h"
-#include "platform/png_file.h"
+#include "platform/png_encoder.h"
 
 namespace dz {
 

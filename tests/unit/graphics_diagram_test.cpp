@@ -12,7 +12,8 @@
 #include "graphics/graphics_startup.h"
 #include "graphics_fixture.h"
 #include "platform/bitmap_font.h"
-#include "platform/png_file.h"
+#include "platform/png_encoder.h"
+#include "support/png_reader.h"
 
 namespace dz::test {
 namespace {

@@ -1,0 +1,82 @@
+#!/bin/sh
+# The Windows packages: the portable zip holds the program and README and
+# LICENSE as CR LF text; the installer, run silently (/S) under Wine in the
+# private prefix, puts the program in Program Files with a Start-menu entry
+# that starts in the data folder and an entry in Programs and Features, and
+# its uninstaller removes all of that again but keeps the data folder.
+#
+#   installer_test.sh SOURCE_DIR BUILD_DIR VERSION PREFIX
+set -e
+src=$1 build=$2 version=$3 prefix=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "windows packages: $*" >&2
+  exit 1
+}
+
+sh "$src/packaging/windows/make_packages.sh" "$src" "$build" "$version" "$work" >/dev/null
+name=dozimetar-$version-win64
+zip=$work/$name.zip
+setup=$work/$name-setup.exe
+[ -f "$zip" ] && [ -f "$setup" ] || fail "no $name.zip or $name-setup.exe"
+
+listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+case "$listed" in
+  "$name/ $name/LICENSE.txt $name/README.txt $name/dozimetar.exe "|\
+  "$name/ $name/LICENSE.txt $name/README.txt $name/dozimetar-export.exe $name/dozimetar.exe ") ;;
+  *) fail "the zip holds: $listed" ;;
+esac
+unzip -q "$zip" -d "$work/unzipped"
+cmp -s "$work/unzipped/$name/dozimetar.exe" "$build/dozimetar.exe" || fail "the zip's dozimetar.exe is not the build's"
+for text in README.txt LICENSE.txt; do
+  file=$work/unzipped/$name/$text
+  lines=$(wc -l <"$file")
+  crlf=$(grep -c "$(printf '\r')\$" "$file" || true)
+  [ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf" ] || fail "$text: $crlf of $lines lines end with CR LF"
+done
+head -c 3 "$work/unzipped/$name/README.txt" | od -An -tx1 | grep -q "ef bb bf" ||
+  fail "README.txt is not marked as UTF-8"
+
+"$src/scripts/wine-prefix" "$prefix"
+WINEPREFIX=$(cd "$prefix" && pwd)
+export WINEPREFIX WINEDEBUG=-all
+# No desktop menu entries outside the prefix for the shortcuts it makes.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winealsa.drv,winepulse.drv,wineoss.drv="
+unset DISPLAY WAYLAND_DISPLAY
+c=$WINEPREFIX/drive_c
+dir="$c/Program Files/dozimetar"
+menu="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/dozimetar"
+data="$c/users/Public/Documents/dozimetar"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\dozimetar'
+
+wine "$setup" /S || fail "the installer ended with $?"
+for f in dozimetar.exe README.txt LICENSE.txt uninstall.exe; do
+  [ -f "$dir/$f" ] || fail "Program Files\\dozimetar\\$f is not installed"
+done
+[ -d "$data" ] || fail "no data folder $data"
+[ -f "$menu/dozimetar.lnk" ] || fail "no Start-menu entry"
+# The shortcut runs the program itself (a console program: Windows opens its
+# console window) in the data folder.
+lnk=$(strings -el "$menu/dozimetar.lnk")
+echo "$lnk" | grep -qF 'C:\Program Files\dozimetar\dozimetar.exe' || fail "the shortcut's target: $lnk"
+echo "$lnk" | grep -qF 'C:\users\Public\Documents\dozimetar' || fail "the shortcut's folder: $lnk"
+installed=$(wine "C:\\Program Files\\dozimetar\\dozimetar.exe" --version | tr -d '\r')
+[ "$installed" = "dozimetar $version" ] || fail "the installed program says: $installed"
+wine reg query "$key" /v DisplayVersion 2>/dev/null | grep -q "$version" ||
+  fail "no uninstall entry with the version"
+echo "a read-out" >"$data/1234567X.KEX"
+
+wine "$dir/uninstall.exe" /S || fail "the uninstaller ended with $?"
+# The uninstaller finishes from a copy of itself in the background.
+i=0
+while [ -e "$dir" ] && [ $i -lt 60 ]; do
+  sleep 0.5
+  i=$((i + 1))
+done
+[ ! -e "$dir" ] || fail "Program Files\\dozimetar is left: $(ls "$dir")"
+[ ! -e "$menu" ] || fail "the Start-menu entry is left"
+if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is left"; fi
+[ -f "$data/1234567X.KEX" ] || fail "the uninstaller removed the operators' files"
+rm -rf "$data"
+echo "windows packages ok: $name.zip, $name-setup.exe"
