@@ -50,9 +50,13 @@ void EnterRawMode() {
   DWORD mode = 0;
   if (!GetConsoleMode(g_in, &mode)) return;
   g_savedInMode = mode;
-  const DWORD raw = (mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                                ENABLE_PROCESSED_INPUT | ENABLE_MOUSE_INPUT)) |
-                    ENABLE_EXTENDED_FLAGS;
+  // Quick edit off as well: while the mouse holds a selection, Windows stops
+  // the program's console output, and a download would stop reading the line
+  // with it until the instrument's bytes overflow the port's buffer.
+  const DWORD raw =
+      (mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
+                                  ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE)) |
+      ENABLE_EXTENDED_FLAGS;
   g_inModeChanged = SetConsoleMode(g_in, raw) != 0;
 }
 
