@@ -1,0 +1,42 @@
+// The Windows clock: the local time of the system, and pauses that neither
+// end early nor run long (the link's 3 ms and 15 ms pauses pace the
+// instrument's block write; a timer that rounds up to the system's 15.6 ms
+// tick would make a 3 ms pause five times too long).
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/win32/win32_clock.h"
+
+namespace dz {
+namespace {
+
+TEST(Win32Clock, NowIsTheLocalTime) {
+  Win32Clock clock;
+  SYSTEMTIME before{};
+  GetLocalTime(&before);
+  const DateTime now = clock.Now();
+  EXPECT_EQ(now.year, before.wYear);
+  EXPECT_EQ(now.month, before.wMonth);
+  EXPECT_EQ(now.weekday, before.wDayOfWeek);
+  EXPECT_GE(now.hundredths, 0);
+  EXPECT_LT(now.hundredths, 100);
+}
+
+TEST(Win32Clock, PausesTakeTheirTime) {
+  Win32Clock clock;
+  for (int ms : {1, 3, 15, 100}) {
+    const int rounds = ms < 10 ? 50 : 5;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) clock.Pause(ms);
+    const double each =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() /
+        rounds;
+    EXPECT_GE(each, ms * 0.95) << ms << " ms";
+    EXPECT_LT(each, ms + 5.0) << ms << " ms pauses took " << each << " ms each";
+  }
+}
+
+}  // namespace
+}  // namespace dz
