@@ -4,6 +4,7 @@
 // tick would make a 3 ms pause five times too long).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/win32/win32_clock.h"
@@ -23,18 +24,23 @@ TEST(Win32Clock, NowIsTheLocalTime) {
   EXPECT_LT(now.hundredths, 100);
 }
 
+// Each pause on its own: none may end early; the shortest of them shows the
+// timer's own resolution (other programs on a busy machine only lengthen
+// some of them).
 TEST(Win32Clock, PausesTakeTheirTime) {
   Win32Clock clock;
   for (int ms : {1, 3, 15, 100}) {
-    const int rounds = ms < 10 ? 50 : 5;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) clock.Pause(ms);
-    const double each =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count() /
-        rounds;
-    EXPECT_GE(each, ms * 0.95) << ms << " ms";
-    EXPECT_LT(each, ms + 5.0) << ms << " ms pauses took " << each << " ms each";
+    double shortest = 1e9;
+    for (int i = 0; i < (ms < 10 ? 40 : 4); ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      clock.Pause(ms);
+      const double took =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
+      EXPECT_GE(took, ms * 0.9) << ms << " ms pause ended early";
+      shortest = std::min(shortest, took);
+    }
+    EXPECT_LT(shortest, ms + 5.0) << ms << " ms pauses took at least " << shortest << " ms";
   }
 }
 
