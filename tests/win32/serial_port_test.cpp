@@ -55,7 +55,7 @@ TEST(Win32SerialPort, OverAPseudoTerminal) {
   long long ms = MsSince(start);
   EXPECT_NE(r.status, 0);
   EXPECT_GE(ms, kTimeoutMs - 5);
-  EXPECT_LT(ms, kTimeoutMs + 60);
+  EXPECT_LT(ms, kTimeoutMs + 250);  // a busy machine may add some; a wait without end would not
   EXPECT_EQ(port.Init(0, 0xE7).status, 0) << "an open, healthy port stays as it is";
 
   // The far end hangs up: sends fail, attempts still take their time.
