@@ -22,10 +22,10 @@ target_link_libraries(dozimetar_win32 PUBLIC dozimetar_core winmm gdi32 user32 w
 add_executable(dozimetar src/main_windows.cpp)
 target_link_libraries(dozimetar PRIVATE dozimetar_win32)
 install(TARGETS dozimetar RUNTIME DESTINATION .)
-include(cmake/windows_packages.cmake)
 
 # dozimetar-export.exe, without the archive: Debian has no SQLite for MinGW.
 add_subdirectory(export)
+include(cmake/windows_packages.cmake)
 
 include(CTest)
 if(NOT BUILD_TESTING)

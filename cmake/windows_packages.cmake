@@ -1,9 +1,7 @@
 # The Windows packages, made by the target windows_packages (scripts/build-windows):
 # dozimetar-<version>-win64.zip and dozimetar-<version>-win64-setup.exe in the
-# build folder, with the project's version.  dozimetar-export.exe goes in
-# beside dozimetar.exe once the Windows build makes it.
-find_program(DOZIMETAR_MAKENSIS makensis)
-find_program(DOZIMETAR_ZIP zip)
+# build folder, with the project's version: dozimetar.exe and, where the
+# Windows build makes it, dozimetar-export.exe.
 set(DOZIMETAR_PACKAGE_PROGRAMS dozimetar)
 if(TARGET dozimetar-export)
   list(APPEND DOZIMETAR_PACKAGE_PROGRAMS dozimetar-export)

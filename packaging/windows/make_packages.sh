@@ -19,8 +19,13 @@ rm -rf "$out/package"
 mkdir -p "$stage"
 
 cp "$build/dozimetar.exe" "$stage/"
-# The exporter is packed beside it once it builds for Windows.
-[ -f "$build/dozimetar-export.exe" ] && cp "$build/dozimetar-export.exe" "$stage/"
+# The exporter beside it, where the Windows build makes it.
+for export in "$build/export/dozimetar-export.exe" "$build/dozimetar-export.exe"; do
+  if [ -f "$export" ]; then
+    cp "$export" "$stage/"
+    break
+  fi
+done
 crlf() { sed 's/\r$//; s/$/\r/' "$1"; }
 { printf '\357\273\277'; crlf "$src/README.md"; } >"$stage/README.txt"
 crlf "$src/LICENSE" >"$stage/LICENSE.txt"

@@ -29,6 +29,11 @@ case "$listed" in
 esac
 unzip -q "$zip" -d "$work/unzipped"
 cmp -s "$work/unzipped/$name/dozimetar.exe" "$build/dozimetar.exe" || fail "the zip's dozimetar.exe is not the build's"
+export_exe=$build/export/dozimetar-export.exe
+if [ -f "$export_exe" ]; then
+  cmp -s "$work/unzipped/$name/dozimetar-export.exe" "$export_exe" ||
+    fail "the zip's dozimetar-export.exe is not the build's"
+fi
 for text in README.txt LICENSE.txt; do
   file=$work/unzipped/$name/$text
   lines=$(wc -l <"$file")
@@ -51,7 +56,9 @@ data="$c/users/Public/Documents/dozimetar"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\dozimetar'
 
 wine "$setup" /S || fail "the installer ended with $?"
-for f in dozimetar.exe README.txt LICENSE.txt uninstall.exe; do
+programs=dozimetar.exe
+[ -f "$export_exe" ] && programs="$programs dozimetar-export.exe"
+for f in $programs README.txt LICENSE.txt uninstall.exe; do
   [ -f "$dir/$f" ] || fail "Program Files\\dozimetar\\$f is not installed"
 done
 [ -d "$data" ] || fail "no data folder $data"
