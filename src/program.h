@@ -79,9 +79,13 @@ struct ShellState {
   int16_t ResolutionMode = 3;
 };
 
+// What the summary is written for: its unit words and the screen-only lines
+// differ.  The values are those the program always used (0, 1, 2).
+enum class ReportHeader : int { DataFile = 0, DoseReport = 1, Screen = 2 };
+
 // Report writers: the channel and what the summary writes for.
 struct ReportState {
-  int HeaderMode = 0;  // 0 data file / hex dump, 1 dose report, 2 screen
+  ReportHeader HeaderMode = ReportHeader::DataFile;  // the data file and hex dump: DataFile
   std::string FileName;
 };
 

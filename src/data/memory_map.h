@@ -52,7 +52,11 @@ constexpr int kFactorA = 9;
 constexpr int kFactorB = 10;
 constexpr int kFactorC = 11;
 constexpr int kFactorX = 12;
-constexpr int kThresholds = 16;  // 16-39, level L at 13+3L
+constexpr int kThresholds = 16;  // 16-39, three bytes a level
+// The first byte of the threshold of alarm level 1..8.
+constexpr int ThresholdOf(int level) {
+  return kThresholds + 3 * (level - 1);
+}
 constexpr int kFillCode = 41;
 constexpr int kFlags = 42;
 constexpr int kDosimeterNumber = 46;  // 46-47
@@ -69,6 +73,7 @@ constexpr int kChecksumHigh = 129;
 // Instrument RAM addresses the program uses.
 namespace ram {
 constexpr uint8_t kActiveThreshold = 0x15;  // 0x15-0x17
+constexpr uint8_t kResetOnlyLow = 0x2D;     // 0x2D-0x2E: cleared by a dose reset, no other use
 constexpr uint8_t kRateLow = 0x2F;
 constexpr uint8_t kRateHigh = 0x30;
 constexpr uint8_t kDailyDose = 0x32;       // 0x32-0x34
@@ -80,7 +85,8 @@ constexpr uint8_t kTotalTimeMinutes = 0x40;
 constexpr uint8_t kTotalTimeSeconds = 0x41;
 constexpr uint8_t kClock = 0x42;  // 0x42-0x44
 constexpr uint8_t kRateMultiplier = 0x49;
-constexpr uint8_t kEventPointer = 0x75;  // 0x75-0x76
+constexpr uint8_t kResetOnlyHigh = 0x4B;  // 0x4B-0x4C: cleared by a dose reset, no other use
+constexpr uint8_t kEventPointer = 0x75;   // 0x75-0x76
 constexpr uint8_t kConnectFlag = 0x9F;
 }  // namespace ram
 

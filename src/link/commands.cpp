@@ -46,7 +46,7 @@ void Connect(Program& p) {
   p.data.ImageChecked = false;
   p.data.LogDownloaded = false;
   FlushInput(p);
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   SendByte(p, kProbe);
   p.link.SafeModeActive = false;
   p.link.ConnectReply = ReceiveByteNoAck(p);
@@ -81,7 +81,7 @@ void Disconnect(Program& p) {
   BeginCommand(p);
   SendByte(p, kDisconnect);
   SkipTwo(p);
-  p.console().SetTextAttribute(7);
+  p.console().SetTextAttribute(kTextNormal);
   p.console().WriteLine();
   p.console().WriteLine("disconnected");
   p.link.Connected = false;
@@ -91,7 +91,7 @@ void Disconnect(Program& p) {
 
 void RestartInstrument(Program& p) {
   SendByte(p, kRestart);  // the instrument restarts at once and answers nothing
-  p.console().SetTextAttribute(7);
+  p.console().SetTextAttribute(kTextNormal);
   p.console().WriteLine();
   p.console().WriteLine("reset");
   p.link.Connected = false;
@@ -106,7 +106,7 @@ void ReadVersion(Program& p) {
 }
 
 void ShowVersion(Program& p) {
-  p.console().SetTextAttribute(7);
+  p.console().SetTextAttribute(kTextNormal);
   p.console().WriteLine();
   ReadVersion(p);
   p.console().WriteLine("  Firmware verzija " + FormatInt(p.link.FirmwareVersion));

@@ -38,9 +38,7 @@ void ReportAbort(Program& p, int kept) {
   Console& con = p.console();
   p.data.EventCount = static_cast<int16_t>(kept);
   con.WriteLine();  // the progress line keeps the number of whole records
-  con.SetTextAttribute(140);
-  con.WriteLine("transfer aborted");
-  con.SetTextAttribute(14);
+  con.WriteErrorLine("transfer aborted");
   p.svc.tone.Off();
 }
 
@@ -93,23 +91,19 @@ void LoadEvents(Program& p) {
   SkipTwo(p);
   p.data.EventCount = static_cast<int16_t>(kept);
   if (p.link.LocalSum == p.link.RemoteSum) {
-    con.SetTextAttribute(7);
+    con.SetTextAttribute(kTextNormal);
     con.WriteLine("  transfer ok");
     p.data.LogDownloaded = count <= kMaxEventRecords;
   } else {
-    con.SetTextAttribute(140);
-    con.WriteLine("  wrong chksum");
-    con.SetTextAttribute(14);
+    con.WriteErrorLine("  wrong chksum");
     // A changed count byte frames the reply wrongly: whatever is left of it
     // would be taken as the answers to the next commands (the summary's dose).
     // It may be most of the event log, more than a noisy line is given.
     FlushInput(p, kLongestReplyMs);
   }
   if (count > kMaxEventRecords) {
-    con.SetTextAttribute(140);
-    con.WriteLine("  zadrzano samo prvih " + FormatInt(kMaxEventRecords) + " zapisa od " +
-                  FormatInt(count));
-    con.SetTextAttribute(14);
+    con.WriteErrorLine("  zadrzano samo prvih " + FormatInt(kMaxEventRecords) + " zapisa od " +
+                       FormatInt(count));
   }
   p.svc.tone.Off();
 }

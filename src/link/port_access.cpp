@@ -35,7 +35,7 @@ void InitPort(Program& p) {
   const PortStatus s = p.svc.port.Init(p.link.ComPort, kLineParams);
   p.link.LastPortError = s.status == 0 ? std::string() : s.reason;
   if (s.status != 0) {
-    p.console().SetTextAttribute(7);
+    p.console().SetTextAttribute(kTextNormal);
     p.console().WriteLine(s.reason);
     WritePortChoice(p);
   }

@@ -44,7 +44,7 @@ void ReadBlock(Program& p, uint8_t command, EeImage& block) {
   if (image) p.data.ImageChecked = false;  // until this read's sums agree
   p.link.LocalSum = 0;
   p.link.AbortFlag = false;
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   BeginCommand(p);
   SendByte(p, command);
   for (int i = 0; i < kEeSize; ++i) {
@@ -93,7 +93,7 @@ bool WriteBlock(Program& p, const WriteKind& kind, const EeImage& block, int fir
   uint16_t sum = 0;
   p.link.LocalSum = 0;
   p.svc.clock.Pause(kSettleMs);
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   for (int i = first; i < first + kHalf; ++i) {
     p.svc.clock.Pause(kBytePaceMs);
     SendByte(p, block[i]);
@@ -116,9 +116,7 @@ bool WriteBlock(Program& p, const WriteKind& kind, const EeImage& block, int fir
     return true;
   }
   if (kind.reportMismatch) {
-    con.SetTextAttribute(140);
-    con.WriteLine("  Greska u prijenosu\a");
-    con.SetTextAttribute(14);
+    con.WriteErrorLine("  Greska u prijenosu\a");
   }
   if (NeedsWriteConfirm(firmware)) {
     SendByte(p, kReject);

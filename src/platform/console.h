@@ -1,11 +1,19 @@
 // The operator's screen: text with the sixteen PC colours, lines ending CR LF.
-// Offers the Console interface and the write helpers every operation uses.
+// Offers the Console interface, the program's text attributes and the write
+// helpers every operation uses.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace dz {
+
+// The text attributes of the program's screens (foreground colour; from 128
+// on the text blinks).
+constexpr int kTextNormal = 7;      // light grey: menus, values, prompts
+constexpr int kTextTitle = 10;      // light green: the program's title line
+constexpr int kTextHighlight = 14;  // yellow: headings, and the screen after an error line
+constexpr int kTextError = 140;     // blinking light red: an error line
 
 class Console {
  public:
@@ -21,6 +29,12 @@ class Console {
   void WriteLine(std::string_view text = {}) {
     Write(text);
     Write("\r\n");
+  }
+  // One error line in kTextError; the screen goes on in kTextHighlight.
+  void WriteErrorLine(std::string_view text) {
+    SetTextAttribute(kTextError);
+    WriteLine(text);
+    SetTextAttribute(kTextHighlight);
   }
 };
 

@@ -12,7 +12,7 @@ PngPresenter::PngPresenter(Console& console, AtomicFileWriter& files, std::strin
 
 uint8_t PngPresenter::ShowAndWaitKey(const Framebuffer& screen, const std::string& pictureName,
                                      Keyboard& terminal) {
-  console_.SetTextAttribute(7);
+  console_.SetTextAttribute(kTextNormal);
   console_.WriteLine();
   console_.WriteLine("  SAVING: " + pictureName);
   std::string path = pictureName;

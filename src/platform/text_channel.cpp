@@ -248,7 +248,7 @@ void TextChannel::FinishCommand() {
 void TextChannel::ShowCommandOutput(const CommandEnd& end) {
   const std::string& text = end.output;
   size_t start = 0;
-  console_.SetTextAttribute(7);
+  console_.SetTextAttribute(kTextNormal);
   while (start < text.size()) {
     size_t stop = text.find('\n', start);
     if (stop == std::string::npos) stop = text.size();

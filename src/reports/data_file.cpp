@@ -24,7 +24,7 @@ std::string DataRecordLine(int i, const EventRecord& record) {
 void SaveDataFile(Program& p) {
   if (!OpenDatedFile(p, ".KEX")) return;
   TextChannel& out = p.ReportFile;
-  p.reports.HeaderMode = 0;
+  p.reports.HeaderMode = ReportHeader::DataFile;
   WriteSummary(p);
   out.WriteLine(CalibrationLine(p.data.Image));
   const int count = p.data.EventCount < kMaxEventRecords ? p.data.EventCount : kMaxEventRecords;

@@ -35,7 +35,7 @@ std::string ReportLine(const Program& p, const EventRecord& record) {
 void PrintReport(Program& p) {
   Console& con = p.console();
   p.reports.FileName = MakeFileName(p, ".TXT");
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   con.WriteLine();
   con.WriteLine("  Ispis podataka na:");
   con.WriteLine("  1: ekran   2: LPT1   3: LPT2   4: \"IZLAZ.TXT\"   5: " + p.reports.FileName);
@@ -62,7 +62,7 @@ void PrintReport(Program& p) {
   if (!out.Open(p.reports.FileName)) return;
   out.WriteLine();
   out.WriteLine("  Dozimetrijski izvjestaj za: ");
-  p.reports.HeaderMode = 1;
+  p.reports.HeaderMode = ReportHeader::DoseReport;
   WriteSummary(p);  // also refreshes StartTime, which the dates count from
   out.WriteLine();
   const bool onScreen = p.reports.FileName == "CON";

@@ -27,7 +27,7 @@ std::string MakeFileName(const Program& p, const std::string& extension) {
 
 bool OpenDatedFile(Program& p, const std::string& extension) {
   p.reports.FileName = MakeFileName(p, extension);
-  p.console().SetTextAttribute(7);
+  p.console().SetTextAttribute(kTextNormal);
   p.console().WriteLine();
   p.console().WriteLine("  SAVING: " + p.reports.FileName);
   return p.ReportFile.Open(p.reports.FileName);

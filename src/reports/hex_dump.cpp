@@ -17,7 +17,7 @@ std::string HexDumpLine(int i, const EventRecord& record) {
 void SaveHexDump(Program& p) {
   if (!OpenDatedFile(p, ".HEX")) return;
   TextChannel& out = p.ReportFile;
-  p.reports.HeaderMode = 0;
+  p.reports.HeaderMode = ReportHeader::DataFile;
   WriteSummary(p);
   for (int i = 1; i <= kHexDumpSlots && !out.Failed(); ++i)
     out.WriteLine(HexDumpLine(i, p.data.Log.At(i)));

@@ -26,7 +26,7 @@ void WriteSummary(Program& p) {
   TextChannel& out = p.ReportFile;
   const EeImage& ee = p.data.Image;
   const uint8_t fw = p.link.FirmwareVersion;
-  const int mode = p.reports.HeaderMode;
+  const ReportHeader mode = p.reports.HeaderMode;
 
   p.data.Start = StartTimeOf(ee);
   const StartTime& st = p.data.Start;
@@ -37,14 +37,14 @@ void WriteSummary(Program& p) {
   const uint8_t l = GetRamByte(p, ram::kEventPointer + 1);
   const std::string deviceCounter = h != 0 ? FormatInt(RecordCountFromPointer(h, l)) : "krivi";
 
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   con.Write(" ");
   out.WriteLine();
   // The number is unsigned: instruments from 32768 on are no negative numbers.
   out.Write("  Dozimetar broj: " + FormatInt(DosimeterNumber(ee)));
-  if (mode == 2) con.Write("                     FW code: " + FormatInt(fw));
+  if (mode == ReportHeader::Screen) con.Write("                     FW code: " + FormatInt(fw));
   out.WriteLine();
-  if (mode == 2) {
+  if (mode == ReportHeader::Screen) {
     if (FirmwareOutdated(fw)) con.WriteLine("  Zastarjeli PX firmware - kontaktiraj TORVA d.o.o.");
     if (SoftwareOutdated(fw)) {
       con.WriteLine("zastarjeli KEX3 software - posjeti " + p.svc.settings.makerWebAddress);
@@ -67,7 +67,8 @@ void WriteSummary(Program& p) {
   const int32_t total = b0 << 16 | b1 << 8 | b2;
   if (UsesOldUnit(fw)) {
     out.WriteLine("  ukupna doza: " + FormatReal(ImpulsesToMr(p, total), 9, 2) +
-                  (mode == 0 ? " mR   " : " uGy/10 ") + FormatInt(total, 8) + " impulsa");
+                  (mode == ReportHeader::DataFile ? " mR   " : " uGy/10 ") + FormatInt(total, 8) +
+                  " impulsa");
   } else {
     out.WriteLine("  ukupna doza: " + FormatReal(ImpulsesToUsv(p, total), 9, 1) + " uSv    " +
                   FormatInt(total, 8) + " impulsa");
@@ -80,16 +81,14 @@ void WriteSummary(Program& p) {
   }
   if (p.link.AbortFlag) {
     // A key ended a wait: from there on the values are the skipped reads' 0.
-    con.SetTextAttribute(140);
-    con.WriteLine("transfer aborted");
-    con.SetTextAttribute(14);
+    con.WriteErrorLine("transfer aborted");
     out.Abandon("podaci s instrumenta nisu procitani");
   }
 }
 
 void ShowInfo(Program& p) {
   p.ReportFile.Open("CON");
-  p.reports.HeaderMode = 2;
+  p.reports.HeaderMode = ReportHeader::Screen;
   WriteSummary(p);
   p.ReportFile.Close();
 }

@@ -8,8 +8,8 @@
 
 namespace dz {
 
-// The summary block to ReportFile as HeaderMode says (0 data file or hex
-// dump, 1 dose report, 2 screen); a failing channel is the channel's to report.
+// The summary block to ReportFile as HeaderMode says (data file or hex dump,
+// dose report, screen); a failing channel is the channel's to report.
 // Its RAM reads are made afresh whatever abort an earlier wait left.  When a
 // key ends one of them the block is still written, "transfer aborted" follows
 // on the console, and a file or printer channel is abandoned, so no file shows

@@ -9,7 +9,7 @@ namespace dz {
 
 std::string AlarmLevelLine(const Program& p, int k) {
   const EeImage& image = p.data.Image;
-  const int at = ee::kThresholds + 3 * k;
+  const int at = ee::ThresholdOf(k + 1);
   const int32_t threshold = Field24(image.data(), at);
   std::string line = image[ee::kAlarmLevel] == k ? "=>" : "  ";
   line += "  PRAG " + FormatInt(k + 1) + ": " + Hex2(image[at]) + Hex2(image[at + 1]) +
@@ -24,7 +24,7 @@ std::string AlarmLevelLine(const Program& p, int k) {
 
 void SelectAlarmLevel(Program& p) {
   Console& con = p.console();
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   con.WriteLine();
   for (int k = 0; k < 8; ++k) con.Write(AlarmLevelLine(p, k));
 
@@ -36,7 +36,7 @@ void SelectAlarmLevel(Program& p) {
   const int n = p.shell.LastKey - '1';
   if (n < 0 || n > 7) return;
   EeImage& image = p.data.Image;
-  const int at = ee::kThresholds + 3 * n;
+  const int at = ee::ThresholdOf(n + 1);
   image[ee::kAlarmLevel] = static_cast<uint8_t>(n);
   SetRamByte(p, image[at], ram::kActiveThreshold);
   SetRamByte(p, image[at + 1], ram::kActiveThreshold + 1);

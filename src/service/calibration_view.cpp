@@ -61,7 +61,7 @@ std::string CalibrationText(Program& p) {
 }
 
 void ShowCalibration(Program& p) {
-  p.console().SetTextAttribute(7);
+  p.console().SetTextAttribute(kTextNormal);
   p.console().Write(CalibrationText(p));
 }
 

@@ -8,12 +8,17 @@
 namespace dz {
 namespace {
 
-// RAM counters a new measuring period starts from zero: 0x2D-0x2E, daily dose
-// 0x32-0x34, total dose 0x38-0x3A, time in field 0x3B-0x3D, total time
-// 0x3E-0x41, and 0x4B-0x4C.  The alarm threshold, rate count, clock and rate
-// multiplier are left alone.
-constexpr uint8_t kClearedOnReset[] = {0x2D, 0x2E, 0x32, 0x33, 0x34, 0x38, 0x39, 0x3A, 0x3B,
-                                       0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x4B, 0x4C};
+// RAM counters a new measuring period starts from zero, in the order they are
+// cleared: 0x2D-0x2E, daily dose, total dose, time in field, total time, and
+// 0x4B-0x4C.  The alarm threshold, rate count, clock and rate multiplier are
+// left alone.
+constexpr uint8_t kClearedOnReset[] = {
+    ram::kResetOnlyLow,       ram::kResetOnlyLow + 1, ram::kDailyDose,        ram::kDailyDose + 1,
+    ram::kDailyDose + 2,      ram::kTotalDose,        ram::kTotalDose + 1,    ram::kTotalDose + 2,
+    ram::kFieldTime,          ram::kFieldTime + 1,    ram::kFieldTime + 2,    ram::kTotalTimeHours,
+    ram::kTotalTimeHours + 1, ram::kTotalTimeMinutes, ram::kTotalTimeSeconds, ram::kResetOnlyHigh,
+    ram::kResetOnlyHigh + 1};
+static_assert(sizeof kClearedOnReset == 17);
 
 }  // namespace
 
@@ -35,7 +40,7 @@ void SetClock(Program& p) {
   // name the wrong day.
   p.ClockNow = p.svc.clock.Now();
   SetInstrumentClock(p);
-  p.console().SetTextAttribute(7);
+  p.console().SetTextAttribute(kTextNormal);
   p.console().WriteLine();
   p.console().WriteLine("  Time is: " +
                         FormatTime(p.ClockNow.hour, p.ClockNow.minute, p.ClockNow.second));
@@ -65,9 +70,7 @@ void PrepareDoseReset(Program& p) {
 void ResetDose(Program& p) {
   Console& con = p.console();
   if (!p.data.ImageChecked) {
-    con.SetTextAttribute(140);
-    con.WriteLine("  Konfiguracija nije ispravno procitana - reset nije napravljen\a");
-    con.SetTextAttribute(14);
+    con.WriteErrorLine("  Konfiguracija nije ispravno procitana - reset nije napravljen\a");
     return;
   }
   if (!MayResetRecords(p)) return;
@@ -88,9 +91,7 @@ void ResetDose(Program& p) {
     con.WriteLine("  Reset at " + FormatDate(t.day, t.month, t.year) + " " +
                   FormatTime(t.hour, t.minute, t.second));
   } else {
-    con.SetTextAttribute(140);
-    con.WriteLine("  Greska u prijenosu\a\a\a\a");
-    con.SetTextAttribute(14);
+    con.WriteErrorLine("  Greska u prijenosu\a\a\a\a");
   }
 }
 

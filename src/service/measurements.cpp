@@ -48,7 +48,7 @@ std::string MeasurementTimeLine(std::string_view label, uint16_t hours, uint8_t 
 
 void ShowMeasurements(Program& p) {
   Console& con = p.console();
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   con.WriteLine();
   p.link.AbortFlag = false;  // an abort left by an earlier operation must not hide this view
   // Firmware from 126 on counts the rate at half its value; a version not read
@@ -79,9 +79,7 @@ void ShowMeasurements(Program& p) {
   con.Write(MeasurementTimeLine("  vrijeme u polju: ", fieldHours, fieldMinutes, fieldSeconds));
   if (p.link.AbortFlag) {
     // The values from the aborted read on are the skipped reads' 0, no measurement.
-    con.SetTextAttribute(140);
-    con.WriteLine("transfer aborted");
-    con.SetTextAttribute(14);
+    con.WriteErrorLine("transfer aborted");
   }
 }
 

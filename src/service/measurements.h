@@ -13,8 +13,10 @@ namespace dz {
 // RAM bytes of the dose lines in the order they are read: daily dose, total
 // dose, alarm threshold (each high byte first), rate count high and low, rate
 // multiplier.
-constexpr std::array<uint8_t, 12> kMeasurementAddresses = {0x32, 0x33, 0x34, 0x38, 0x39, 0x3A,
-                                                           0x35, 0x36, 0x37, 0x30, 0x2F, 0x49};
+constexpr std::array<uint8_t, 12> kMeasurementAddresses = {
+    ram::kDailyDose,          ram::kDailyDose + 1, ram::kDailyDose + 2,  ram::kTotalDose,
+    ram::kTotalDose + 1,      ram::kTotalDose + 2, ram::kAlarmThreshold, ram::kAlarmThreshold + 1,
+    ram::kAlarmThreshold + 2, ram::kRateHigh,      ram::kRateLow,        ram::kRateMultiplier};
 
 // The four dose lines, each ending CR LF, for the bytes read from those
 // addresses, in the unit of FirmwareVersion and with factor C of EeImage.

@@ -49,13 +49,13 @@ std::string ImageDumpRow(const EeImage& image, int row) {
 }
 
 void DumpEeImage(Program& p) {
-  p.console().SetTextAttribute(7);
+  p.console().SetTextAttribute(kTextNormal);
   p.console().WriteLine();
   WriteImageRows(p, p.data.Image);
 }
 
 void DumpBothImages(Program& p) {
-  p.console().SetTextAttribute(7);
+  p.console().SetTextAttribute(kTextNormal);
   p.console().WriteLine();
   WriteImageRows(p, p.data.Image);
   p.console().WriteLine();
@@ -64,7 +64,7 @@ void DumpBothImages(Program& p) {
 
 void EditEeByte(Program& p) {
   Console& con = p.console();
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   con.Write("adr:");
   const HexEntry address = ReadHexEntry(p);
   con.Write(":=");
@@ -81,7 +81,7 @@ void EditEeByte(Program& p) {
 
 void ShowRamByte(Program& p) {
   Console& con = p.console();
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   con.Write("ramadr:");
   p.link.AbortFlag = false;
   const int16_t address = ReadHexByte(p);
@@ -92,7 +92,7 @@ void ShowRamByte(Program& p) {
 
 void EditRamByte(Program& p) {
   Console& con = p.console();
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   con.Write("ramadr:");
   const HexEntry address = ReadHexEntry(p);
   con.Write(":=");
@@ -108,7 +108,7 @@ void EditRamByte(Program& p) {
 
 void DumpRam(Program& p, uint8_t first, uint8_t last) {
   Console& con = p.console();
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   con.WriteLine();
   p.link.AbortFlag = false;
   for (int a = first; a <= last; ++a) {

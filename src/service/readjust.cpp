@@ -41,7 +41,7 @@ void ApplySensitivity(Program& p, int32_t s) {
   for (int level = 1; level <= 8; ++level) {
     const int32_t t =
         oldUnit ? MrToImpulses(p, kAlarmLevels[level]) : UsvToImpulses(p, kAlarmLevels[level]);
-    const int at = 13 + 3 * level;
+    const int at = ee::ThresholdOf(level);
     image[at] = static_cast<uint8_t>((t / 65536) % 256);
     image[at + 1] = static_cast<uint8_t>((t / 256) % 256);
     image[at + 2] = static_cast<uint8_t>(t % 256);
@@ -83,7 +83,7 @@ bool KnowFirmware(Program& p) {
 
 void ReadjustSensitivity(Program& p) {
   Console& con = p.console();
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   con.WriteLine();
   if (!KnowFirmware(p)) {
     con.WriteLine("  firmware verzija nije procitana: nista nije promijenjeno");

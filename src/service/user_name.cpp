@@ -47,7 +47,7 @@ std::optional<std::string> StoreUserName(EeImage& image, std::string_view typed)
 
 void EnterUserName(Program& p) {
   Console& con = p.console();
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   con.WriteLine();
   con.Write("  Unesi prezime i ime korisnika: ");
   const std::string entry = ReadLineText(p, ee::kUserNameLength);
@@ -64,14 +64,14 @@ void EnterUserName(Program& p) {
   ShowInfo(p);
   // The name lives in the program's copy until the high half is written; an
   // operator who leaves now would lose it without knowing.
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
   con.WriteLine("  Novo ime ide u instrument resetom doze (Z) ili tipkom U servisnog izbornika");
 }
 
 void BackupMenu(Program& p) {
   Console& con = p.console();
   do {
-    con.SetTextAttribute(14);
+    con.SetTextAttribute(kTextHighlight);
     con.WriteLine();
     con.Write("2-Read 3-Write $-Sejvaj 4-Zamjeni 5-Kopiraj D-Dabldamp |-FillFF Q-Quit=>");
     ReadKeyUpper(p);
@@ -102,7 +102,7 @@ void BackupMenu(Program& p) {
         break;
     }
   } while (p.shell.LastKey != 'Q');
-  con.SetTextAttribute(7);
+  con.SetTextAttribute(kTextNormal);
 }
 
 void CopyImageToSpare(Program& p) {

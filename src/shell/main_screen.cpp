@@ -20,9 +20,9 @@ void WriteTitleBlock(Program& p) {
   Console& c = p.console();
   const DateTime& t = p.ClockNow;
   c.WriteLine();
-  c.SetTextAttribute(10);
+  c.SetTextAttribute(kTextTitle);
   c.WriteLine("Dozimetrijski program TORVA V3        07.08.2011.");
-  c.SetTextAttribute(14);
+  c.SetTextAttribute(kTextHighlight);
   c.WriteLine("Danas je " + FormatDate(t.day, t.month, t.year) + " " +
               FormatTime(t.hour, t.minute, t.second) + "      Koristi se COM" +
               std::to_string(p.link.ComPort + 1));

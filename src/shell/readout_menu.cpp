@@ -21,7 +21,7 @@ constexpr uint8_t kConnectFlagValue = 7;
 
 void WritePrompt(Program& p) {
   Console& con = p.console();
-  con.SetTextAttribute(14);
+  con.SetTextAttribute(kTextHighlight);
   con.WriteLine();
   con.WriteLine("L-Prenesi zapise  I-Izvjestaj  H-Spremi  D-Dijagram  Z-Reset");
   con.Write("?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>");
@@ -84,7 +84,7 @@ void ReadOutMenu(Program& p) {
     if (p.shell.LastKey == 'Q') break;
   }
   Disconnect(p);
-  p.console().SetTextAttribute(7);
+  p.console().SetTextAttribute(kTextNormal);
 }
 
 }  // namespace dz

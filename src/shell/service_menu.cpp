@@ -24,7 +24,7 @@ constexpr uint8_t kEsc = 27;
 
 void WriteMenu(Program& p) {
   Console& con = p.console();
-  con.SetTextAttribute(14);
+  con.SetTextAttribute(kTextHighlight);
   con.WriteLine();
   con.WriteLine("G-GetRAMbyte,S-SetRAMbyte,M,/-RAMdump,N-VersionNr,T-time set,V-measurement,");
   con.WriteLine("R-Read EE data,W-Write EE data,D-Dump EE data,E-Edit EE byte,1-EE endurance,");

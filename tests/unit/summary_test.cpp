@@ -48,7 +48,7 @@ class Summary : public ::testing::Test {
   // The summary in `mode` to a file; returns the file, leaves the console in t.console.
   std::string ToFile(int mode) {
     EXPECT_TRUE(t->ReportFile.Open("OUT.TXT"));
-    t->reports.HeaderMode = mode;
+    t->reports.HeaderMode = static_cast<ReportHeader>(mode);
     WriteSummary(*t);
     EXPECT_TRUE(t->ReportFile.Close());
     return t.outputs.files.files["OUT.TXT"];
@@ -74,7 +74,7 @@ TEST_F(Summary, ScreenBlockAsTheOperatorSeesIt) {
   EXPECT_EQ(t.scripted.sent,
             (std::vector<uint8_t>{'g', 0x75, 'g', 0x76, 'g', 0x38, 'g', 0x39, 'g', 0x3A}));
   EXPECT_FALSE(t->ReportFile.IsOpen());
-  EXPECT_EQ(t->reports.HeaderMode, 2);
+  EXPECT_EQ(t->reports.HeaderMode, ReportHeader::Screen);
 }
 
 TEST_F(Summary, FirmwareWarningsOnTheScreen) {
@@ -129,7 +129,7 @@ TEST_F(Summary, DoseLineByFirmwareAndMode) {
     t->link.FirmwareVersion = c.fw;
     QueueRam(0x01, 0x00, c.total);
     ASSERT_TRUE(t->ReportFile.Open("CON"));
-    t->reports.HeaderMode = c.mode;
+    t->reports.HeaderMode = static_cast<ReportHeader>(c.mode);
     t.console.Clear();
     WriteSummary(*t);
     t->ReportFile.Close();
@@ -229,7 +229,7 @@ TEST_F(Summary, AFileWhoseReadsAKeyEndedIsNotWritten) {
   files["OLD.KEX"] = "the data file of an earlier read-out";
   SilentAfterThePointer(t);
   ASSERT_TRUE(t->ReportFile.Open("OLD.KEX"));
-  t->reports.HeaderMode = 0;
+  t->reports.HeaderMode = ReportHeader::DataFile;
   WriteSummary(*t);
   EXPECT_TRUE(t->ReportFile.Failed());
   EXPECT_FALSE(t->ReportFile.Close());
