@@ -14,22 +14,8 @@ constexpr uint8_t kCountFromPointer = 0x80;
 // trailer (32,518 bytes), on the line at 9600 baud, with some room.
 constexpr int kLongestReplyMs = 40000;
 
-// Watches one download for a key press: a key ends the download where it
-// stands, since every further wait on a silent line would last a whole
-// receive time-out.  AbortFlag is only ever set, as every receive leaves it.
-class AbortWatch {
- public:
-  explicit AbortWatch(Program& p) : p_(p), before_(p.link.AbortFlag) { p.link.AbortFlag = false; }
-  ~AbortWatch() { p_.link.AbortFlag = before_ || p_.link.AbortFlag; }
-  bool Aborted() const { return p_.link.AbortFlag; }
-
- private:
-  Program& p_;
-  bool before_;
-};
-
 // One byte of the download; false when a key ended the wait.
-bool Receive(Program& p, const AbortWatch& watch, uint8_t& b) {
+bool Receive(Program& p, const AbortScope& watch, uint8_t& b) {
   b = ReceiveByte(p);
   return !watch.Aborted();
 }
@@ -46,7 +32,9 @@ void ReportAbort(Program& p, int kept) {
 
 void LoadEvents(Program& p) {
   Console& con = p.console();
-  AbortWatch watch(p);
+  // A key ends the download where it stands: every further wait on a silent
+  // line would last a whole receive time-out.
+  const AbortScope watch(p);
   p.data.LogDownloaded = false;  // until this download proves whole
   uint16_t sum = 0;
   p.link.LocalSum = 0;

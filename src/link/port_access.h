@@ -37,4 +37,22 @@ void FlushInput(Program& p, int limitMs);
 // the operation it ended is running out, one failed attempt a receive.
 void BeginCommand(Program& p);
 
+// The waits of one operation, watched for a key press whatever AbortFlag held
+// before: the flag is cleared when the scope begins, and when it ends an abort
+// from before is put back (together with one of its own), so the operations
+// after it still see it.  AbortFlag is only ever set, as every receive leaves it.
+class AbortScope {
+ public:
+  explicit AbortScope(Program& p) : p_(p), before_(p.link.AbortFlag) { p.link.AbortFlag = false; }
+  ~AbortScope() { p_.link.AbortFlag = before_ || p_.link.AbortFlag; }
+  AbortScope(const AbortScope&) = delete;
+  AbortScope& operator=(const AbortScope&) = delete;
+  // A key ended a wait since the scope began.
+  bool Aborted() const { return p_.link.AbortFlag; }
+
+ private:
+  Program& p_;
+  bool before_;
+};
+
 }  // namespace dz

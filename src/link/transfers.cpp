@@ -23,16 +23,12 @@ int16_t SumOf(uint8_t low, uint8_t high) {
 }
 
 // Receives the two sum bytes, low byte first.  Tells whether a key ended one
-// of the two waits, whatever AbortFlag held before; the flag itself is only
-// ever set here, as every receive leaves it.
+// of the two waits, whatever AbortFlag held before.
 bool ReceiveSum(Program& p, uint8_t& low, uint8_t& high) {
-  const bool before = p.link.AbortFlag;
-  p.link.AbortFlag = false;
+  const AbortScope scope(p);
   low = ReceiveByte(p);
   high = ReceiveByte(p);
-  const bool aborted = p.link.AbortFlag;
-  p.link.AbortFlag = before || aborted;
-  return aborted;
+  return scope.Aborted();
 }
 
 // A block read of 128 bytes into `block`.  An abort in the data leaves the

@@ -1,6 +1,7 @@
 #include "service/clock_reset.h"
 
 #include "link/commands.h"
+#include "link/port_access.h"
 #include "link/transfers.h"
 #include "platform/format.h"
 #include "service/reset_guard.h"
@@ -79,11 +80,9 @@ void ResetDose(Program& p) {
   p.svc.clock.Pause(3);
   // A wait that a key ended during the write means a reply byte never came,
   // so the sums prove nothing; the flag is kept for the operations after us.
-  const bool abortedBefore = p.link.AbortFlag;
-  p.link.AbortFlag = false;
+  const AbortScope scope(p);
   const bool written = WriteEeHighUnreported(p);
-  const bool writeAborted = p.link.AbortFlag;
-  p.link.AbortFlag = abortedBefore || writeAborted;
+  const bool writeAborted = scope.Aborted();
   if (written && !writeAborted) {
     p.shell.LastKey = 'Q';
     con.WriteLine();

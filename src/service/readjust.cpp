@@ -5,6 +5,7 @@
 #include "data/dose.h"
 #include "input/line_input.h"
 #include "link/commands.h"
+#include "link/port_access.h"
 #include "platform/format.h"
 
 namespace dz {
@@ -66,12 +67,9 @@ namespace {
 // high-half write does.  False when a key ended the wait for it.
 bool KnowFirmware(Program& p) {
   if (p.link.FirmwareVersion != 0) return true;
-  const bool abortedBefore = p.link.AbortFlag;
-  p.link.AbortFlag = false;
+  const AbortScope scope(p);
   ReadVersion(p);
-  const bool aborted = p.link.AbortFlag;
-  p.link.AbortFlag = abortedBefore || aborted;
-  if (aborted) {
+  if (scope.Aborted()) {
     p.link.FirmwareVersion = 0;
     return false;
   }
