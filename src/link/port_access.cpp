@@ -78,10 +78,7 @@ void FlushInput(Program& p, int limitMs) {
   while (p.svc.port.Receive(p.link.ComPort).status == 0) {
     const bool keyNow = !keyBefore && p.svc.keyboard.KeyWaiting();
     if (keyNow || p.svc.clock.Milliseconds() - start >= limitMs) {
-      Console& con = p.console();
-      con.SetTextAttribute(140);
-      con.WriteLine("  linija ne utihne: smetnje ili drugi uredaj na portu");
-      con.SetTextAttribute(14);
+      p.console().WriteErrorLine("  linija ne utihne: smetnje ili drugi uredaj na portu");
       break;
     }
   }
