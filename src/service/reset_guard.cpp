@@ -2,6 +2,7 @@
 
 #include "input/key_reader.h"
 #include "link/commands.h"
+#include "link/port_access.h"
 
 namespace dz {
 namespace {
@@ -14,13 +15,10 @@ enum class Records { None, Some, NotRead };
 // A live pointer with high byte 0 is no valid pointer, so it counts as records.
 Records RecordsHeld(Program& p) {
   if (StoredRecordCount(p.data.Image) > 0) return Records::Some;
-  const bool abortedBefore = p.link.AbortFlag;
-  p.link.AbortFlag = false;
+  const AbortScope scope(p);
   const uint8_t high = GetRamByte(p, ram::kEventPointer);
   const uint8_t low = GetRamByte(p, ram::kEventPointer + 1);
-  const bool aborted = p.link.AbortFlag;
-  p.link.AbortFlag = abortedBefore || aborted;
-  if (aborted) return Records::NotRead;
+  if (scope.Aborted()) return Records::NotRead;
   return high == 0 || RecordCountFromPointer(high, low) > 0 ? Records::Some : Records::None;
 }
 
@@ -38,9 +36,7 @@ bool MayResetRecords(Program& p) {
       return true;
     case Records::NotRead:
       // The key that ended the wait stays for the menu, as after every wait.
-      con.SetTextAttribute(140);
-      con.WriteLine("transfer aborted");
-      con.SetTextAttribute(14);
+      con.WriteErrorLine("transfer aborted");
       SayNotMade(p);
       return false;
     case Records::Some:
@@ -50,7 +46,7 @@ bool MayResetRecords(Program& p) {
   // the diagram key of the read-out menu) must not destroy the records.
   while (p.svc.keyboard.KeyWaiting()) p.svc.keyboard.WaitKey();
   const uint8_t menuKey = p.shell.LastKey;
-  con.SetTextAttribute(14);
+  con.SetTextAttribute(kTextHighlight);
   con.Write("  Zapisi nisu preneseni - ipak resetirati? (D-da) ");
   const bool typed = ReadTypedKeyUpper(p);
   const bool yes = typed && p.shell.LastKey == 'D';
