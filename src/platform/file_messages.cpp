@@ -3,15 +3,7 @@
 namespace dz {
 namespace {
 
-constexpr int kErrorAttribute = 140;
-constexpr int kAfterErrorAttribute = 14;
 constexpr char kOlderFileStays[] = " Prijasnja datoteka tog imena ostaje nepromijenjena.";
-
-void ErrorLine(Console& console, const std::string& line) {
-  console.SetTextAttribute(kErrorAttribute);
-  console.WriteLine(line);
-  console.SetTextAttribute(kAfterErrorAttribute);
-}
 
 }  // namespace
 
@@ -26,17 +18,17 @@ std::string FileCommitFailed(const std::string& name) {
 }
 
 void ReportError(Console& console, const std::string& what, const std::string& reason) {
-  ErrorLine(console, "  Greska: " + what + ": " + reason);
+  console.WriteErrorLine("  Greska: " + what + ": " + reason);
 }
 
 void ReportFileNotWritten(Console& console, const std::string& name, bool olderFileStays) {
-  ErrorLine(console,
-            "  Datoteka " + name + " nije zapisana." + (olderFileStays ? kOlderFileStays : ""));
+  console.WriteErrorLine("  Datoteka " + name + " nije zapisana." +
+                         (olderFileStays ? kOlderFileStays : ""));
 }
 
 void ReportPrintNotDone(Console& console, const std::string& printer, bool olderFileStays) {
-  ErrorLine(console,
-            "  Ispis na " + printer + " nije obavljen." + (olderFileStays ? kOlderFileStays : ""));
+  console.WriteErrorLine("  Ispis na " + printer + " nije obavljen." +
+                         (olderFileStays ? kOlderFileStays : ""));
 }
 
 bool SaveFileReported(Console& console, AtomicFileWriter& files, const std::string& path,

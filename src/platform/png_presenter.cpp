@@ -27,7 +27,7 @@ uint8_t PngPresenter::ShowAndWaitKey(const Framebuffer& screen, const std::strin
     ReportError(console_, FileWriteFailed(pictureName), reason);
     ReportFileNotWritten(console_, pictureName, false);
   }
-  if (!saved) console_.SetTextAttribute(7);
+  if (!saved) console_.SetTextAttribute(kTextNormal);
   // The picture carries "Press any key"; here, where no picture is seen,
   // the terminal says it instead.
   console_.WriteLine("Press any key");
