@@ -4,7 +4,7 @@
 
 #include "data/cp852.h"
 #include "data/dose.h"
-#include "link/commands.h"
+#include "link/summary_read.h"
 #include "platform/format.h"
 
 namespace dz {
@@ -21,7 +21,7 @@ bool SoftwareOutdated(uint8_t fw) {
 
 }  // namespace
 
-void WriteSummary(Program& p) {
+void RenderSummary(Program& p, const SummaryValues& values) {
   Console& con = p.console();
   TextChannel& out = p.ReportFile;
   const EeImage& ee = p.data.Image;
@@ -30,12 +30,9 @@ void WriteSummary(Program& p) {
 
   p.data.Start = StartTimeOf(ee);
   const StartTime& st = p.data.Start;
-  // An abort left by an earlier wait (its key long since read as a menu key)
-  // must not turn into a dose of 0 in a file: the values are read afresh.
-  p.link.AbortFlag = false;
-  const uint8_t h = GetRamByte(p, ram::kEventPointer);
-  const uint8_t l = GetRamByte(p, ram::kEventPointer + 1);
-  const std::string deviceCounter = h != 0 ? FormatInt(RecordCountFromPointer(h, l)) : "krivi";
+  const uint8_t h = values.pointerHigh;
+  const std::string deviceCounter =
+      h != 0 ? FormatInt(RecordCountFromPointer(h, values.pointerLow)) : "krivi";
 
   con.SetTextAttribute(kTextNormal);
   con.Write(" ");
@@ -61,10 +58,7 @@ void WriteSummary(Program& p) {
                 FormatTime(now.hour, now.minute, now.second));
   out.WriteLine("  Instrument je podesen na " + SourceLabel(p));
 
-  const int32_t b0 = GetRamByte(p, ram::kTotalDose);
-  const int32_t b1 = GetRamByte(p, ram::kTotalDose + 1);
-  const int32_t b2 = GetRamByte(p, ram::kTotalDose + 2);
-  const int32_t total = b0 << 16 | b1 << 8 | b2;
+  const int32_t total = values.totalDose;
   if (UsesOldUnit(fw)) {
     out.WriteLine("  ukupna doza: " + FormatReal(ImpulsesToMr(p, total), 9, 2) +
                   (mode == ReportHeader::DataFile ? " mR   " : " uGy/10 ") + FormatInt(total, 8) +
@@ -79,11 +73,16 @@ void WriteSummary(Program& p) {
   } else {
     out.WriteLine("  Dozimetar radi kao samostalan instrument.");
   }
-  if (p.link.AbortFlag) {
+  if (values.aborted) {
     // A key ended a wait: from there on the values are the skipped reads' 0.
     con.WriteErrorLine("transfer aborted");
     out.Abandon("podaci s instrumenta nisu procitani");
   }
+}
+
+void WriteSummary(Program& p) {
+  const SummaryValues values = ReadSummaryValues(p);
+  RenderSummary(p, values);
 }
 
 void ShowInfo(Program& p) {

@@ -4,16 +4,22 @@
 #include <cstdint>
 #include <string>
 
+#include "data/summary_values.h"
 #include "program.h"
 
 namespace dz {
 
 // The summary block to ReportFile as HeaderMode says (data file or hex dump,
-// dose report, screen); a failing channel is the channel's to report.
-// Its RAM reads are made afresh whatever abort an earlier wait left.  When a
-// key ends one of them the block is still written, "transfer aborted" follows
-// on the console, and a file or printer channel is abandoned, so no file shows
-// a dose or a record count the instrument never sent; AbortFlag stays set.
+// dose report, screen), from the configuration image, the firmware version,
+// ClockNow and `values`; no instrument is asked.  StartTime is refreshed from
+// the image.  A failing channel is the channel's to report.  With
+// values.aborted the block is still written, "transfer aborted" follows on the
+// console, and a file or printer channel is abandoned, so no file shows a dose
+// or a record count the instrument never sent.
+void RenderSummary(Program& p, const SummaryValues& values);
+// Reads the values from the instrument (ReadSummaryValues: afresh, whatever
+// abort an earlier wait left; a key that ends a read leaves AbortFlag set) and
+// renders the block from them.
 void WriteSummary(Program& p);
 // The summary on the screen.
 void ShowInfo(Program& p);

@@ -57,6 +57,35 @@ class Summary : public ::testing::Test {
   test::TestProgram t;
 };
 
+// The block comes from the image, the firmware, the clock and the values
+// alone: nothing is asked of the instrument (no reply is queued).
+TEST_F(Summary, RendersFromPlainValuesWithoutTheInstrument) {
+  ASSERT_TRUE(t->ReportFile.Open("OUT.TXT"));
+  t->reports.HeaderMode = ReportHeader::DataFile;
+  RenderSummary(*t, SummaryValues{0x01, 0x08, 0x012345, false});
+  EXPECT_TRUE(t->ReportFile.Close());
+  EXPECT_TRUE(t.scripted.sent.empty());
+  EXPECT_EQ(t.outputs.files.files["OUT.TXT"],
+            "\r\n"
+            "  Dozimetar broj: 1234\r\n"
+            "  Korisnik: Ivo Ivic        \r\n"
+            "  Startno vrijeme   : 7.8.2011. 09:05:03\r\n"
+            "  Vrijeme ocitavanja: 5.3.2024. 14:07:09\r\n"
+            "  Instrument je podesen na Cs137\r\n"
+            "  ukupna doza:     284.4 uSv       74565 impulsa\r\n"
+            "  2 zapisa u memoriji  Brojac: 1\r\n");
+  EXPECT_EQ(t->data.Start, (StartTime{111, 8, 7, 9, 5, 3}));
+
+  // Values a key cut short: the file is abandoned, the console says why.
+  t.console.Clear();
+  ASSERT_TRUE(t->ReportFile.Open("CUT.TXT"));
+  RenderSummary(*t, SummaryValues{0x01, 0x08, 0, true});
+  EXPECT_FALSE(t->ReportFile.Close());
+  EXPECT_EQ(t.outputs.files.files.count("CUT.TXT"), 0u);
+  EXPECT_NE(t.console.text.find("transfer aborted\r\n"), std::string::npos);
+  EXPECT_TRUE(t.scripted.sent.empty());
+}
+
 TEST_F(Summary, ScreenBlockAsTheOperatorSeesIt) {
   QueueRam(0x01, 0x08, 0x012345);
   ShowInfo(*t);
