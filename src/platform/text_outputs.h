@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/atomic_file.h"
+#include "platform/older_files.h"
 
 namespace dz {
 
@@ -57,6 +58,8 @@ class TextOutputs {
  public:
   virtual ~TextOutputs() = default;
   virtual AtomicFileWriter& Files() = 0;
+  // The files a dated save replaces, to keep one of another dosimeter.
+  virtual OlderFiles& Older() = 0;
   // True when `path` exists and is not a regular file (a device, a FIFO).
   virtual bool IsSpecialFile(const std::string& path) = 0;
   // Null with the system's reason when the device cannot be opened; a FIFO

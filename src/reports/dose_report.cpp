@@ -4,6 +4,7 @@
 #include "input/key_reader.h"
 #include "platform/format.h"
 #include "reports/file_naming.h"
+#include "reports/older_file_backup.h"
 #include "reports/summary.h"
 
 namespace dz {
@@ -55,7 +56,10 @@ void PrintReport(Program& p) {
       p.reports.FileName = "IZLAZ.TXT";
       break;
     default:
-      break;  // 5 and every other key: the dated file
+      // 5 and every other key: the dated file, which may be another
+      // dosimeter's of the same day
+      if (!KeepOtherDosimetersFile(p, p.reports.FileName)) return;
+      break;
   }
 
   TextChannel& out = p.ReportFile;

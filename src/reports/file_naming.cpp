@@ -1,5 +1,7 @@
 #include "reports/file_naming.h"
 
+#include "reports/older_file_backup.h"
+
 namespace dz {
 
 // The year as one character: 1997 to 2006 are "0" to "9", 2007 to 2032 "A" to
@@ -30,6 +32,7 @@ bool OpenDatedFile(Program& p, const std::string& extension) {
   p.console().SetTextAttribute(kTextNormal);
   p.console().WriteLine();
   p.console().WriteLine("  SAVING: " + p.reports.FileName);
+  if (!KeepOtherDosimetersFile(p, p.reports.FileName)) return false;
   return p.ReportFile.Open(p.reports.FileName);
 }
 

@@ -15,8 +15,10 @@ char YearCharacter(int year);
 // from the dosimeter number in EeImage and the date of ClockNow.
 std::string MakeFileName(const Program& p, const std::string& extension);
 // Names the dated file for `extension` in FileName, announces it with
-// "  SAVING: " and opens ReportFile on it.  False when it cannot be opened
-// (the reason is on the console and nothing is written).
+// "  SAVING: " and opens ReportFile on it, keeping an older file of that name
+// first when it is another dosimeter's.  False when it cannot be opened or
+// that file cannot be kept (the reason is on the console and nothing is
+// written).
 bool OpenDatedFile(Program& p, const std::string& extension);
 
 }  // namespace dz

@@ -191,6 +191,62 @@ class Reports(unittest.TestCase):
         self.key("Q", "SPACE: connect")
         self.assertEqual(self.dz.quit(), 0)
 
+    def test_dated_files_of_another_dosimeter_with_the_same_name_are_kept(self):
+        # Dosimeter 2234 on COM2: its dated files have the names of 1234's.
+        other_tmp = tempfile.mkdtemp(prefix="dz-reports-other-")
+        self.addCleanup(shutil.rmtree, other_tmp, True)
+        other = sim_control.start_sim("--dosimeter", "2234", "--records", "5", "--firmware", "126",
+                                      "--record-interval", "0", "--rate", "0", tmpdir=other_tmp)
+        self.addCleanup(other.stop)
+        self.dz = Dozimetar(com1=self.sim.device, com2=other.device, cwd=self.work)
+        names = [dated_name(ext) for ext in (".KEX", ".TXT", ".HEX")]
+
+        def save_all():
+            """H, I with 5, and $ in the backup menu (whose Q ends the read-out menu)."""
+            screens = [self.key("H")]
+            screens.append(self.report_to("5")[1])
+            self.dz.send("!")
+            self.dz.expect_exact("  Unesi prezime i ime korisnika: ")
+            self.dz.send("#\r")
+            self.dz.expect_exact("Q-Quit=>")
+            screens.append(self.key("$", "Q-Quit=>"))
+            self.key("Q", "SPACE: connect")
+            return screens
+
+        def owner(name):
+            text = self.read(name).decode("latin-1")
+            return text[text.index("Dozimetar broj: "):].split()[2]
+
+        self.dz.main_screen()
+        self.dz.send(" ")
+        self.dz.expect_exact(MENU)
+        self.download()
+        for screen in save_all():
+            self.assertNotIn("sacuvana", screen)
+        first = {name: self.read(name) for name in names}
+
+        self.dz.send("\t")  # COM2
+        self.dz.main_screen()
+        self.dz.send(" ")
+        self.dz.expect_exact("  Dozimetar broj: 2234")
+        self.dz.expect_exact(MENU)
+        self.download()
+        for name, screen in zip(names, save_all()):
+            self.assertIn("  Prijasnja datoteka %s dozimetra 1234 sacuvana je kao %s.~1~\r\n"
+                          % (name, name), screen)
+            self.assertEqual(owner(name), "2234")
+            self.assertEqual(self.read(name + ".~1~"), first[name])
+
+        # The same dosimeter again: its own file is replaced, nothing kept.
+        self.dz.send(" ")
+        self.dz.expect_exact(MENU)
+        self.download()
+        for screen in save_all():
+            self.assertNotIn("sacuvana", screen)
+        self.assertEqual(sorted(os.listdir(self.work)),
+                         sorted(names + [name + ".~1~" for name in names]))
+        self.assertEqual(self.dz.quit(), 0)
+
     def calibration(self):
         cfg = self.state.config
 

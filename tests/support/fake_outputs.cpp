@@ -81,6 +81,28 @@ std::unique_ptr<AtomicFile> FakeFileWriter::Begin(const std::string& path, FileF
   return std::make_unique<FakeFile>(*this, path);
 }
 
+std::optional<std::string> FakeOlderFiles::ReadStart(const std::string& path, size_t limit) {
+  const auto file = files_.files.find(path);
+  if (file == files_.files.end()) return std::nullopt;
+  return file->second.substr(0, limit);
+}
+
+bool FakeOlderFiles::KeepNumberedBackup(const std::string& path, std::string& backupName,
+                                        std::string& reason) {
+  if (!failBackup.empty()) {
+    reason = failBackup;
+    return false;
+  }
+  int highest = 0;
+  for (const auto& [name, text] : files_.files) {
+    const int n = BackupNumberOf(name, path);
+    if (n > highest) highest = n;
+  }
+  backupName = NumberedBackupName(path, highest + 1);
+  files_.files[backupName] = files_.files[path];
+  return true;
+}
+
 std::unique_ptr<PrinterDevice> FakeTextOutputs::OpenDevice(const std::string& path, std::string&) {
   return std::make_unique<FakeDevice>(*this, path);
 }

@@ -21,18 +21,35 @@ class FakeFileWriter : public AtomicFileWriter {
   int saves = 0;  // saves begun
 };
 
+// Older files among the fake's saved files: a backup is a copy in `files`
+// under the next numbered name.  `failBackup` makes every backup fail.
+class FakeOlderFiles : public OlderFiles {
+ public:
+  explicit FakeOlderFiles(FakeFileWriter& files) : files_(files) {}
+  std::optional<std::string> ReadStart(const std::string& path, size_t limit) override;
+  bool KeepNumberedBackup(const std::string& path, std::string& backupName,
+                          std::string& reason) override;
+
+  std::string failBackup;
+
+ private:
+  FakeFileWriter& files_;
+};
+
 // Printers: `devices` holds what each special file received, `printed` what
 // each print command read; `commandEnds` scripts how a command ends (by
 // default with status 0 and no output).
 class FakeTextOutputs : public TextOutputs {
  public:
   AtomicFileWriter& Files() override { return files; }
+  OlderFiles& Older() override { return older; }
   bool IsSpecialFile(const std::string& path) override { return devices.count(path) > 0; }
   std::unique_ptr<PrinterDevice> OpenDevice(const std::string& path, std::string& reason) override;
   std::unique_ptr<PrintCommand> StartCommand(const std::string& command,
                                              std::string& reason) override;
 
   FakeFileWriter files;
+  FakeOlderFiles older{files};
   std::map<std::string, std::string> devices;
   std::map<std::string, std::string> deviceFailures;  // device -> the reason its writes fail
   std::map<std::string, std::string> printed;

@@ -10,6 +10,7 @@ class PosixTextOutputs : public TextOutputs {
  public:
   explicit PosixTextOutputs(AtomicFileWriter& files) : files_(files) {}
   AtomicFileWriter& Files() override { return files_; }
+  OlderFiles& Older() override { return older_; }
   bool IsSpecialFile(const std::string& path) override;
   std::unique_ptr<PrinterDevice> OpenDevice(const std::string& path, std::string& reason) override;
   std::unique_ptr<PrintCommand> StartCommand(const std::string& command,
@@ -17,6 +18,7 @@ class PosixTextOutputs : public TextOutputs {
 
  private:
   AtomicFileWriter& files_;
+  FileSystemOlderFiles older_;
 };
 
 }  // namespace dz

@@ -18,6 +18,7 @@ bool SpoolerPrinterName(const std::string& target, std::string& name);
 class Win32TextOutputs : public TextOutputs {
  public:
   AtomicFileWriter& Files() override { return files_; }
+  OlderFiles& Older() override { return older_; }
   // Device names (LPT1, PRN, \\.\...) and spooler printers.
   bool IsSpecialFile(const std::string& path) override;
   // A device written directly, or a spooler printer, which takes the text
@@ -30,6 +31,7 @@ class Win32TextOutputs : public TextOutputs {
 
  private:
   Win32AtomicFileWriter files_;
+  FileSystemOlderFiles older_;
 };
 
 }  // namespace dz

@@ -1,0 +1,95 @@
+// The older file a dated save replaces, on a real directory: its first bytes,
+// and a numbered second name that never replaces a file.
+#include "platform/older_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace dz {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OlderFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dz_older_files_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string dir;
+  FileSystemOlderFiles files;
+};
+
+TEST_F(OlderFilesTest, TheBackupIsASecondNameOneAboveTheHighestNumber) {
+  Write("2342212T.KEX", "dosimeter 1234");
+  for (const char* other : {"2342212T.KEX.~1~", "2342212T.KEX.~3~", "2342212T.KEX.~x~",
+                            "2342212T.TXT.~9~", "12342212T.KEX.~7~"}) {
+    Write(other, "older backup");
+  }
+  std::string backup, reason;
+  ASSERT_TRUE(files.KeepNumberedBackup(Path("2342212T.KEX"), backup, reason)) << reason;
+  EXPECT_EQ(backup, Path("2342212T.KEX.~4~"));
+  struct stat a {
+  }, b{};
+  ASSERT_EQ(stat(Path("2342212T.KEX").c_str(), &a), 0);
+  ASSERT_EQ(stat(backup.c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino) << "a hard link: nothing copied";
+  EXPECT_EQ(Read("2342212T.KEX.~3~"), "older backup");
+
+  // A save that renames its new file over the name leaves the backup as it was.
+  Write("new.tmp", "dosimeter 2234");
+  ASSERT_EQ(std::rename(Path("new.tmp").c_str(), Path("2342212T.KEX").c_str()), 0);
+  EXPECT_EQ(Read("2342212T.KEX.~4~"), "dosimeter 1234");
+  ASSERT_TRUE(files.KeepNumberedBackup(Path("2342212T.KEX"), backup, reason)) << reason;
+  EXPECT_EQ(backup, Path("2342212T.KEX.~5~"));
+}
+
+TEST_F(OlderFilesTest, NoFileNoBackup) {
+  std::string backup, reason;
+  EXPECT_FALSE(files.KeepNumberedBackup(Path("2342212T.KEX"), backup, reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(OlderFilesTest, ReadStartTakesTheFirstBytesOfARegularFileOnly) {
+  Write("A.KEX", "0123456789");
+  EXPECT_EQ(files.ReadStart(Path("A.KEX"), 4), "0123");
+  EXPECT_EQ(files.ReadStart(Path("A.KEX"), 100), "0123456789");
+  EXPECT_EQ(files.ReadStart(Path("none.KEX"), 4), std::nullopt);
+  fs::create_directory(Path("D.KEX"));
+  EXPECT_EQ(files.ReadStart(Path("D.KEX"), 4), std::nullopt);
+}
+
+TEST(BackupNumberOf, ReadsOnlyTheNamesOfThatFile) {
+  EXPECT_EQ(BackupNumberOf("A.KEX.~1~", "A.KEX"), 1);
+  EXPECT_EQ(BackupNumberOf("A.KEX.~12~", "A.KEX"), 12);
+  for (const char* other : {"A.KEX", "A.KEX.~~", "A.KEX.~01~", "A.KEX.~1", "A.KEX.~1a~",
+                            "BA.KEX.~1~", "A.KEX.~1~.tmp"}) {
+    EXPECT_EQ(BackupNumberOf(other, "A.KEX"), 0) << other;
+  }
+  EXPECT_EQ(NumberedBackupName("dir/A.KEX", 3), "dir/A.KEX.~3~");
+}
+
+}  // namespace
+}  // namespace dz
