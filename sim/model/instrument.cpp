@@ -12,6 +12,10 @@ constexpr uint8_t kReject = 0x00;
 
 }  // namespace
 
+// The simulated firmware's own idea of how its block writes end.  It is kept
+// apart from the program's firmware profile table (src/data/firmware.h) on
+// purpose: the tests check one against the other, so a slip in that table
+// shows as a protocol failure instead of being copied into the instrument.
 bool HasWriteTrailer(uint8_t firmware) {
   return firmware < 106 || (firmware >= 111 && firmware <= 115) || firmware == 120;
 }

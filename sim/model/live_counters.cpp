@@ -111,6 +111,8 @@ void RefreshDerivedRam(InstrumentState& s, const LiveSettings& live) {
   // firmware 125; the instrument picks the smallest power-of-two F that keeps
   // N within 16 bits.
   const double shown = newUnit ? perHour * c / 26214.0 : perHour * c / 262144.0;
+  // The rate doubling of firmware from 126 on, kept apart from the program's
+  // firmware profile table on purpose (the tests' second opinion).
   const double product = shown * (newUnit ? 64.0 : 1024.0) / (s.firmware > 125 ? 2.0 : 1.0);
   int multiplier = 1;
   while (product / multiplier > 65535.0 && multiplier < 128) multiplier *= 2;

@@ -21,10 +21,6 @@ double ImpulsesToUsv(uint8_t factorC, int32_t n);
 // away from zero, held to the signed 32-bit range; 0 when C is 0.
 int32_t MrToImpulses(const Program& p, double v);
 int32_t UsvToImpulses(const Program& p, double v);
-// Firmware below 120 works in the older unit (mR), from 120 on in uSv.
-inline bool UsesOldUnit(uint8_t firmware) {
-  return firmware < 120;
-}
 // The label of calibration source code k (configuration byte 7), at most
 // kSourceLabelMax characters.
 constexpr size_t kSourceLabelMax = 16;

@@ -28,14 +28,6 @@ void DiscardKey(Program& p) {
 
 }  // namespace
 
-bool HasWriteTrailer(uint8_t firmware) {
-  return firmware < 106 || (firmware >= 111 && firmware <= 115) || firmware == 120;
-}
-
-bool NeedsWriteConfirm(uint8_t firmware) {
-  return (firmware >= 106 && firmware <= 109) || (firmware >= 116 && firmware != 120);
-}
-
 void Connect(Program& p) {
   Console& con = p.console();
   // A port lost since the main screen opened it (an adapter pulled and

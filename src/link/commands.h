@@ -7,11 +7,6 @@
 
 namespace dz {
 
-// Firmware groups of the block writes: below 106, 111..115 and 120 send the
-// reply trailer after the sum; 106..109 and 116 on (but 120) take a 'Y' or 0x00.
-bool HasWriteTrailer(uint8_t firmware);
-bool NeedsWriteConfirm(uint8_t firmware);
-
 // The connect handshake, on the port opened again first if it was lost.  A
 // failed one writes "no connection" after taking one key (waiting for it if
 // none is there) and leaves Connected false.  Either way the configuration

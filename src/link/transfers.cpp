@@ -1,5 +1,6 @@
 #include "link/transfers.h"
 
+#include "data/firmware.h"
 #include "link/commands.h"
 #include "link/port_access.h"
 #include "platform/format.h"
@@ -99,13 +100,13 @@ bool WriteBlock(Program& p, const WriteKind& kind, const EeImage& block, int fir
   uint8_t low = 0, high = 0;
   const bool aborted = ReceiveSum(p, low, high);
   p.link.RemoteSum = SumOf(low, high);
-  const uint8_t firmware = p.link.FirmwareVersion;
-  if (HasWriteTrailer(firmware)) SkipTwo(p);
+  const FirmwareProfile firmware = ProfileOf(p.link.FirmwareVersion);
+  if (firmware.writeTrailer) SkipTwo(p);
   con.WriteLine("  checksum sent  : " + FormatInt(p.link.LocalSum));
   con.WriteLine("  EEprom checksum: " + FormatInt(p.link.RemoteSum));
   if (aborted) con.WriteLine("transfer aborted");
   if (!aborted && p.link.LocalSum == p.link.RemoteSum) {
-    if (NeedsWriteConfirm(firmware)) {
+    if (firmware.writeConfirm) {
       SendByte(p, kConfirm);
       SkipTwo(p);
     }
@@ -114,7 +115,7 @@ bool WriteBlock(Program& p, const WriteKind& kind, const EeImage& block, int fir
   if (kind.reportMismatch) {
     con.WriteErrorLine("  Greska u prijenosu\a");
   }
-  if (NeedsWriteConfirm(firmware)) {
+  if (firmware.writeConfirm) {
     SendByte(p, kReject);
     SkipTwo(p);
   }

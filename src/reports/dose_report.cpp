@@ -1,6 +1,7 @@
 #include "reports/dose_report.h"
 
 #include "data/dose.h"
+#include "data/firmware.h"
 #include "input/key_reader.h"
 #include "platform/format.h"
 #include "reports/file_naming.h"
@@ -25,7 +26,7 @@ std::string ReportLine(const Program& p, const EventRecord& record) {
   line += FormatTime(t.hour, t.minute, t.second);
   const int32_t total = record.Total();
   line += FormatInt(record.Kind(), 4) + " sec " + FormatInt(total, 9) + " impulsa";
-  if (UsesOldUnit(p.link.FirmwareVersion)) {
+  if (ProfileOf(p.link.FirmwareVersion).oldUnit) {
     line += FormatReal(ImpulsesToMr(p, total), 11, 2) + " uGy/10";
   } else {
     line += FormatReal(ImpulsesToUsv(p, total), 11, 1) + " uSv";

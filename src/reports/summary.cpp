@@ -4,22 +4,11 @@
 
 #include "data/cp852.h"
 #include "data/dose.h"
+#include "data/firmware.h"
 #include "link/summary_read.h"
 #include "platform/format.h"
 
 namespace dz {
-namespace {
-
-// The firmware the maker no longer supports, and the firmware that needs a
-// newer version of this program.
-bool FirmwareOutdated(uint8_t fw) {
-  return fw < 109 || (fw >= 111 && fw <= 125);
-}
-bool SoftwareOutdated(uint8_t fw) {
-  return fw == 110 || fw == 118 || fw == 119 || fw == 127 || fw == 128 || fw == 129 || fw > 130;
-}
-
-}  // namespace
 
 void RenderSummary(Program& p, const SummaryValues& values) {
   Console& con = p.console();
@@ -42,8 +31,10 @@ void RenderSummary(Program& p, const SummaryValues& values) {
   if (mode == ReportHeader::Screen) con.Write("                     FW code: " + FormatInt(fw));
   out.WriteLine();
   if (mode == ReportHeader::Screen) {
-    if (FirmwareOutdated(fw)) con.WriteLine("  Zastarjeli PX firmware - kontaktiraj TORVA d.o.o.");
-    if (SoftwareOutdated(fw)) {
+    const FirmwareProfile profile = ProfileOf(fw);
+    if (profile.firmwareOutdated)
+      con.WriteLine("  Zastarjeli PX firmware - kontaktiraj TORVA d.o.o.");
+    if (profile.softwareOutdated) {
       con.WriteLine("zastarjeli KEX3 software - posjeti " + p.svc.settings.makerWebAddress);
     }
   }
@@ -59,7 +50,7 @@ void RenderSummary(Program& p, const SummaryValues& values) {
   out.WriteLine("  Instrument je podesen na " + SourceLabel(p));
 
   const int32_t total = values.totalDose;
-  if (UsesOldUnit(fw)) {
+  if (ProfileOf(fw).oldUnit) {
     out.WriteLine("  ukupna doza: " + FormatReal(ImpulsesToMr(p, total), 9, 2) +
                   (mode == ReportHeader::DataFile ? " mR   " : " uGy/10 ") + FormatInt(total, 8) +
                   " impulsa");

@@ -1,6 +1,7 @@
 #include "service/alarm_level.h"
 
 #include "data/dose.h"
+#include "data/firmware.h"
 #include "input/key_reader.h"
 #include "link/commands.h"
 #include "platform/format.h"
@@ -14,7 +15,7 @@ std::string AlarmLevelLine(const Program& p, int k) {
   std::string line = image[ee::kAlarmLevel] == k ? "=>" : "  ";
   line += "  PRAG " + FormatInt(k + 1) + ": " + Hex2(image[at]) + Hex2(image[at + 1]) +
           Hex2(image[at + 2]) + FormatInt(threshold, 10) + " impulsa ";
-  if (UsesOldUnit(p.link.FirmwareVersion)) {
+  if (ProfileOf(p.link.FirmwareVersion).oldUnit) {
     line += FormatReal(ImpulsesToMr(p, threshold), 10, 2) + " mR";
   } else {
     line += FormatReal(ImpulsesToUsv(p, threshold), 10, 0) + " uSv";

@@ -1,6 +1,7 @@
 #include "service/calibration_view.h"
 
 #include "data/dose.h"
+#include "data/firmware.h"
 #include "platform/format.h"
 
 namespace dz {
@@ -19,7 +20,7 @@ std::string PrescalerText(uint8_t b) {
 std::string CalibrationText(Program& p) {
   const EeImage& image = p.data.Image;
   const uint8_t factorC = image[ee::kFactorC];
-  const bool oldUnit = UsesOldUnit(p.link.FirmwareVersion);
+  const bool oldUnit = ProfileOf(p.link.FirmwareVersion).oldUnit;
   std::string out;
   auto line = [&out](const std::string& text) { out += text + "\r\n"; };
 

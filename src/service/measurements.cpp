@@ -1,6 +1,7 @@
 #include "service/measurements.h"
 
 #include "data/dose.h"
+#include "data/firmware.h"
 #include "link/commands.h"
 #include "platform/format.h"
 
@@ -22,12 +23,12 @@ std::string MeasurementDoseLines(const Program& p, const std::array<uint8_t, 12>
   // The rate count is the one field stored low byte first; it arrives here
   // high byte first because 0x30 is read before 0x2F.
   int32_t rateCount = b[9] * 256 + b[10];
-  if (p.link.FirmwareVersion > 125) rateCount *= 2;
+  rateCount *= ProfileOf(p.link.FirmwareVersion).rateFactor;
   const int32_t multiplier = b[11];
   const int32_t rateProduct = multiplier * rateCount;  // at most 255 * 131070
 
   std::string out;
-  if (UsesOldUnit(p.link.FirmwareVersion)) {
+  if (ProfileOf(p.link.FirmwareVersion).oldUnit) {
     out += DoseLine("  dnevna doza: ", ImpulsesToMr(p, daily), 2, " mR   ", daily);
     out += DoseLine("  ukupna doza: ", ImpulsesToMr(p, total), 2, " mR   ", total);
     out += DoseLine("  alarm prag : ", ImpulsesToMr(p, alarm), 2, " mR   ", alarm);

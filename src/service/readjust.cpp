@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/dose.h"
+#include "data/firmware.h"
 #include "input/line_input.h"
 #include "link/commands.h"
 #include "link/port_access.h"
@@ -38,7 +39,7 @@ void ApplySensitivity(Program& p, int32_t s) {
   image[ee::kFactorXNew] = f.xNew;  // both X bytes, whatever the firmware
 
   // With C from 73 to 145 every threshold fits 24 bits.
-  const bool oldUnit = UsesOldUnit(p.link.FirmwareVersion);
+  const bool oldUnit = ProfileOf(p.link.FirmwareVersion).oldUnit;
   for (int level = 1; level <= 8; ++level) {
     const int32_t t =
         oldUnit ? MrToImpulses(p, kAlarmLevels[level]) : UsvToImpulses(p, kAlarmLevels[level]);

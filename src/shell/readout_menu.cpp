@@ -1,5 +1,6 @@
 #include "shell/readout_menu.h"
 
+#include "data/firmware.h"
 #include "graphics/dose_diagram.h"
 #include "input/key_reader.h"
 #include "link/commands.h"
@@ -15,8 +16,8 @@
 namespace dz {
 namespace {
 
-// RAM 0x9F is set to 7 after connecting to firmware that takes the write
-// trailer (below 106, 111 to 115, exactly 120).
+// RAM 0x9F is set to 7 after connecting to firmware that asks for it
+// (FirmwareProfile::connectFlagWrite).
 constexpr uint8_t kConnectFlagValue = 7;
 
 void WritePrompt(Program& p) {
@@ -73,7 +74,7 @@ void ReadOutMenu(Program& p) {
   // summary and no RAM write are made from them.  The key is the first menu key.
   const bool complete = !p.link.AbortFlag;
   if (complete && p.link.LocalSum == p.link.RemoteSum) ShowInfo(p);
-  if (complete && HasWriteTrailer(p.link.FirmwareVersion)) {
+  if (complete && ProfileOf(p.link.FirmwareVersion).connectFlagWrite) {
     SetRamByte(p, kConnectFlagValue, ram::kConnectFlag);
   }
   for (;;) {

@@ -67,8 +67,6 @@ TEST_F(Dose, FactorZeroGivesZeroDosesAndZeroCounts) {
 TEST_F(Dose, AlarmLevelTable) {
   const int16_t expected[] = {1000, 500, 250, 100, 50, 25, 10, 5};
   for (int level = 1; level <= 8; ++level) EXPECT_EQ(kAlarmLevels[level], expected[level - 1]);
-  EXPECT_TRUE(UsesOldUnit(119));
-  EXPECT_FALSE(UsesOldUnit(120));
 }
 
 TEST_F(Dose, SourceLabelNamesEveryCode) {

@@ -31,24 +31,6 @@ class Commands : public ::testing::Test {
   std::deque<std::pair<uint8_t, std::vector<uint8_t>>> answers;
 };
 
-TEST(FirmwareGroups, WriteTrailerAndConfirmationByVersion) {
-  struct Group {
-    int first, last;
-    bool trailer, confirm;
-  };
-  const Group groups[] = {
-      {0, 105, true, false},   {106, 109, false, true}, {110, 110, false, false},
-      {111, 115, true, false}, {116, 119, false, true}, {120, 120, true, false},
-      {121, 255, false, true},
-  };
-  for (const auto& g : groups) {
-    for (int fw = g.first; fw <= g.last; ++fw) {
-      EXPECT_EQ(HasWriteTrailer(static_cast<uint8_t>(fw)), g.trailer) << fw;
-      EXPECT_EQ(NeedsWriteConfirm(static_cast<uint8_t>(fw)), g.confirm) << fw;
-    }
-  }
-}
-
 TEST_F(Commands, ConnectInNormalModeAcknowledgesNothing) {
   script.Queue({0x11, 0x22});  // left on the line from before: flushed, not acknowledged
   Answer(0x00, {97});
