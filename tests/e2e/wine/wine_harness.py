@@ -52,7 +52,8 @@ def wine_environment():
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
     env.update(WINEPREFIX=PREFIX, WINEDEBUG="-all", LANG="C.UTF-8",
-               WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=")
+               WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=;"
+               "winemenubuilder.exe=d")
     return env
 
 
