@@ -6,6 +6,7 @@
 #include "data/cp852.h"
 #include "input/key_reader.h"
 #include "input/line_input.h"
+#include "input/menu.h"
 #include "link/commands.h"
 #include "link/transfers.h"
 #include "platform/utf8.h"
@@ -68,41 +69,29 @@ void EnterUserName(Program& p) {
   con.WriteLine("  Novo ime ide u instrument resetom doze (Z) ili tipkom U servisnog izbornika");
 }
 
-void BackupMenu(Program& p) {
+namespace {
+
+void BackupPrompt(Program& p) {
   Console& con = p.console();
-  do {
-    con.SetTextAttribute(kTextHighlight);
-    con.WriteLine();
-    con.Write("2-Read 3-Write $-Sejvaj 4-Zamjeni 5-Kopiraj D-Dabldamp |-FillFF Q-Quit=>");
-    ReadKeyUpper(p);
-    EchoKey(p);
-    switch (p.shell.LastKey) {
-      case '2':
-        ReadEeSpare(p);
-        break;
-      case '3':
-        WriteEeSpare(p);
-        break;
-      case '4':
-        SwapImageAndSpare(p);
-        break;
-      case '5':
-        CopyImageToSpare(p);
-        break;
-      case 'D':
-        DumpBothImages(p);
-        break;
-      case '|':
-        FillFF(p);
-        break;
-      case '$':
-        SaveHexDump(p);
-        break;
-      default:
-        break;
-    }
-  } while (p.shell.LastKey != 'Q');
-  con.SetTextAttribute(kTextNormal);
+  con.SetTextAttribute(kTextHighlight);
+  con.WriteLine();
+  con.Write("2-Read 3-Write $-Sejvaj 4-Zamjeni 5-Kopiraj D-Dabldamp |-FillFF Q-Quit=>");
+}
+
+constexpr const char* kStays = "the menu open";
+
+constexpr MenuKey kBackupKeys[] = {
+    {'2', ReadEeSpare, kStays},       {'3', WriteEeSpare, kStays},
+    {'4', SwapImageAndSpare, kStays}, {'5', CopyImageToSpare, kStays},
+    {'D', DumpBothImages, kStays},    {'|', FillFF, kStays},
+    {'$', SaveHexDump, kStays},       {'Q', nullptr, "the menu closed"},
+};
+
+}  // namespace
+
+void BackupMenu(Program& p) {
+  RunMenu(p, BackupPrompt, kBackupKeys, 'Q');
+  p.console().SetTextAttribute(kTextNormal);
 }
 
 void CopyImageToSpare(Program& p) {

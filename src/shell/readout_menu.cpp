@@ -2,7 +2,7 @@
 
 #include "data/firmware.h"
 #include "graphics/dose_diagram.h"
-#include "input/key_reader.h"
+#include "input/menu.h"
 #include "link/commands.h"
 #include "link/event_download.h"
 #include "link/transfers.h"
@@ -28,39 +28,20 @@ void WritePrompt(Program& p) {
   con.Write("?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>");
 }
 
-void RunKey(Program& p) {
-  switch (p.shell.LastKey) {
-    case 'L':
-      LoadEvents(p);
-      break;
-    case 'I':
-      PrintReport(p);
-      break;
-    case 'H':
-      SaveDataFile(p);
-      break;
-    case 'D':
-      ShowDoseDiagram(p);
-      break;
-    case 'Z':
-      ResetDose(p);
-      break;
-    case '?':
-      ShowInfo(p);
-      break;
-    case '!':
-      EnterUserName(p);
-      break;
-    case 'V':
-      ShowMeasurements(p);
-      break;
-    case 'R':
-      SetClock(p);
-      break;  // the prompt says T, the clock is set with R
-    default:
-      break;
-  }
-}
+constexpr const char* kStays = "the menu open";
+
+constexpr MenuKey kReadOutKeys[] = {
+    {'L', LoadEvents, kStays},
+    {'I', PrintReport, kStays},
+    {'H', SaveDataFile, kStays},
+    {'D', ShowDoseDiagram, kStays},
+    {'Z', ResetDose, "Q after a reset made: the menu closes"},
+    {'?', ShowInfo, kStays},
+    {'!', EnterUserName, kStays},
+    {'V', ShowMeasurements, kStays},
+    {'R', SetClock, kStays},  // the prompt says T, the clock is set with R
+    {'Q', nullptr, "the menu closed"},
+};
 
 }  // namespace
 
@@ -77,13 +58,7 @@ void ReadOutMenu(Program& p) {
   if (complete && ProfileOf(p.link.FirmwareVersion).connectFlagWrite) {
     SetRamByte(p, kConnectFlagValue, ram::kConnectFlag);
   }
-  for (;;) {
-    WritePrompt(p);
-    ReadKeyUpper(p);
-    EchoKey(p);
-    RunKey(p);
-    if (p.shell.LastKey == 'Q') break;
-  }
+  RunMenu(p, WritePrompt, kReadOutKeys, 'Q');
   Disconnect(p);
   p.console().SetTextAttribute(kTextNormal);
 }

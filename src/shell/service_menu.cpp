@@ -1,7 +1,7 @@
 #include "shell/service_menu.h"
 
 #include "graphics/palette_test.h"
-#include "input/key_reader.h"
+#include "input/menu.h"
 #include "link/commands.h"
 #include "link/event_download.h"
 #include "link/transfers.h"
@@ -32,105 +32,45 @@ void WriteMenu(Program& p) {
   con.Write("B-Readjust,+-Safemode,X-InstrReset,Z-DozReset,C-Connect,Q-Quit,ESC-Escape=>");
 }
 
-void RunKey(Program& p) {
-  switch (p.shell.LastKey) {
-    case 'C':
-      Connect(p);
-      break;
-    case 'Q':
-      Disconnect(p);
-      break;  // the menu stays open
-    case 'R':
-      ReadEeImage(p);
-      break;
-    case 'W':
-      WriteEeLow(p);
-      break;
-    case 'U':
-      WriteEeHigh(p);
-      break;
-    case 'N':
-      ShowVersion(p);
-      break;
-    case 'Y':
-      RestartInstrument(p);
-      break;
-    case '1':
-      EeEnduranceTest(p);
-      break;
-    case '+':
-      ToggleSafeMode(p);
-      break;
-    case 'L':
-      LoadEvents(p);
-      break;
-    case 'I':
-      PrintReport(p);
-      break;
-    case 'H':
-      SaveDataFile(p);
-      break;
-    case '?':
-      ShowInfo(p);
-      break;
-    case '!':
-      EnterUserName(p);
-      break;
-    case 'V':
-      ShowMeasurements(p);
-      break;
-    case 'T':
-      SetClock(p);
-      break;
-    case 'X':  // named "InstrReset" in the menu, but it resets the dose; Y restarts
-    case 'Z':
-      ResetDose(p);
-      break;
-    case 'A':
-      ShowCalibration(p);
-      break;
-    case 'B':
-      ReadjustSensitivity(p);
-      break;
-    case 'P':
-      SelectAlarmLevel(p);
-      break;
-    case 'G':
-      ShowRamByte(p);
-      break;
-    case 'S':
-      EditRamByte(p);
-      break;
-    case 'M':
-      DumpRam(p, 0x00, 0x7F);
-      break;
-    case '/':
-      DumpRam(p, 0x80, 0xFF);
-      break;
-    case 'D':
-      DumpEeImage(p);
-      break;
-    case 'E':
-      EditEeByte(p);
-      break;
-    case 'J':
-      ShowPaletteTest(p);
-      break;
-    default:
-      break;
-  }
-}
+constexpr const char* kStays = "the menu open";
+
+// X is named "InstrReset" in the menu, but it resets the dose; Y restarts.
+constexpr MenuKey kServiceKeys[] = {
+    {'C', Connect, kStays},
+    {'Q', Disconnect, "the menu open, disconnected"},
+    {'R', ReadEeImage, kStays},
+    {'W', WriteEeLow, kStays},
+    {'U', WriteEeHigh, kStays},
+    {'N', ShowVersion, kStays},
+    {'Y', RestartInstrument, kStays},
+    {'1', EeEnduranceTest, kStays},
+    {'+', ToggleSafeMode, kStays},
+    {'L', LoadEvents, kStays},
+    {'I', PrintReport, kStays},
+    {'H', SaveDataFile, kStays},
+    {'?', ShowInfo, kStays},
+    {'!', EnterUserName, kStays},
+    {'V', ShowMeasurements, kStays},
+    {'T', SetClock, kStays},
+    {'X', ResetDose, kStays},
+    {'Z', ResetDose, kStays},
+    {'A', ShowCalibration, kStays},
+    {'B', ReadjustSensitivity, kStays},
+    {'P', SelectAlarmLevel, kStays},
+    {'G', ShowRamByte, kStays},
+    {'S', EditRamByte, kStays},
+    {'M', [](Program& p) { DumpRam(p, 0x00, 0x7F); }, kStays},
+    {'/', [](Program& p) { DumpRam(p, 0x80, 0xFF); }, kStays},
+    {'D', DumpEeImage, kStays},
+    {'E', EditEeByte, kStays},
+    {'J', ShowPaletteTest, kStays},
+    {kEsc, nullptr, "the menu closed"},
+};
 
 }  // namespace
 
 void ServiceMenu(Program& p) {
-  for (;;) {
-    WriteMenu(p);
-    ReadKeyUpper(p);
-    EchoKey(p);
-    RunKey(p);
-    if (p.shell.LastKey == kEsc) break;
-  }
+  RunMenu(p, WriteMenu, kServiceKeys, kEsc);
   // The main screen tests for ESC right after the menu: leave another key.
   p.shell.LastKey = 'A';
 }
