@@ -88,6 +88,14 @@ class PngScreens(unittest.TestCase):
         dz.expect_exact("Press any key\r\n")
         return name
 
+    def connect_and_download(self, dz):
+        dz.main_screen()
+        dz.send(" ")
+        dz.expect_exact(READOUT_PROMPT)
+        dz.send("L")
+        dz.expect_exact("  transfer ok")
+        dz.expect_exact(READOUT_PROMPT)
+
     def check_strip(self, rows, drawn_over=False):
         """The 16 colour bands across the top-left corner.  The diagram draws
         its labels, marker lines and tall steps over them afterwards."""
@@ -102,12 +110,7 @@ class PngScreens(unittest.TestCase):
     def test_diagram_after_download_then_upper_case_q_leaves_the_menu(self):
         with Rig(sim_args=["--records", "300", "--record-interval", "0"]) as rig:
             dz = rig.dz
-            dz.main_screen()
-            dz.send(" ")
-            dz.expect_exact(READOUT_PROMPT)
-            dz.send("L")
-            dz.expect_exact("  transfer ok")
-            dz.expect_exact(READOUT_PROMPT)
+            self.connect_and_download(dz)
             dz.send("D")
             name = self.expect_saved(dz)
             width, height, rows = read_palette_png(dz.path(name))
@@ -188,12 +191,7 @@ class PngScreens(unittest.TestCase):
     def test_an_extended_key_closes_the_diagram_whole(self):
         with Rig(sim_args=["--records", "50", "--record-interval", "0"]) as rig:
             dz = rig.dz
-            dz.main_screen()
-            dz.send(" ")
-            dz.expect_exact(READOUT_PROMPT)
-            dz.send("L")
-            dz.expect_exact("  transfer ok")
-            dz.expect_exact(READOUT_PROMPT)
+            self.connect_and_download(dz)
             for key in (self.UP, self.DOWN, self.RIGHT, self.DELETE):
                 dz.send("D")
                 self.expect_saved(dz)

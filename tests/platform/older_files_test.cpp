@@ -8,36 +8,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "scratch_dir.h"
 
 namespace dz {
 namespace {
 
 namespace fs = std::filesystem;
 
-class OlderFilesTest : public ::testing::Test {
+class OlderFilesTest : public test::ScratchDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dz_older_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(Path(name), std::ios::binary) << text;
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string ReadName(const std::string& name) const { return Read(Path(name)); }
 
-  std::string dir;
   FileSystemOlderFiles files;
 };
 
@@ -50,17 +35,17 @@ TEST_F(OlderFilesTest, TheBackupIsASecondNameOneAboveTheHighestNumber) {
   std::string backup, reason;
   ASSERT_TRUE(files.KeepNumberedBackup(Path("2342212T.KEX"), backup, reason)) << reason;
   EXPECT_EQ(backup, Path("2342212T.KEX.~4~"));
-  struct stat a {
-  }, b{};
+  struct stat a {};
+  struct stat b {};
   ASSERT_EQ(stat(Path("2342212T.KEX").c_str(), &a), 0);
   ASSERT_EQ(stat(backup.c_str(), &b), 0);
   EXPECT_EQ(a.st_ino, b.st_ino) << "a hard link: nothing copied";
-  EXPECT_EQ(Read("2342212T.KEX.~3~"), "older backup");
+  EXPECT_EQ(ReadName("2342212T.KEX.~3~"), "older backup");
 
   // A save that renames its new file over the name leaves the backup as it was.
   Write("new.tmp", "dosimeter 2234");
   ASSERT_EQ(std::rename(Path("new.tmp").c_str(), Path("2342212T.KEX").c_str()), 0);
-  EXPECT_EQ(Read("2342212T.KEX.~4~"), "dosimeter 1234");
+  EXPECT_EQ(ReadName("2342212T.KEX.~4~"), "dosimeter 1234");
   ASSERT_TRUE(files.KeepNumberedBackup(Path("2342212T.KEX"), backup, reason)) << reason;
   EXPECT_EQ(backup, Path("2342212T.KEX.~5~"));
 }
