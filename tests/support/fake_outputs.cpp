@@ -35,6 +35,8 @@ class FakeDevice : public PrinterDevice {
     const auto failure = outputs_.deviceFailures.find(path_);
     if (failure != outputs_.deviceFailures.end())
       return {OutputWrite::Result::Failed, failure->second};
+    const auto result = outputs_.writeResults.find(path_);
+    if (result != outputs_.writeResults.end()) return result->second;
     outputs_.devices[path_].append(bytes);
     return {};
   }
@@ -53,6 +55,8 @@ class FakeCommand : public PrintCommand {
     if (!finished_) outputs_.killed.insert(command_);
   }
   OutputWrite Write(std::string_view bytes, int) override {
+    const auto result = outputs_.writeResults.find(command_);
+    if (result != outputs_.writeResults.end()) return result->second;
     outputs_.printed[command_].append(bytes);
     return {};
   }

@@ -52,6 +52,8 @@ class FakeTextOutputs : public TextOutputs {
   FakeOlderFiles older{files};
   std::map<std::string, std::string> devices;
   std::map<std::string, std::string> deviceFailures;  // device -> the reason its writes fail
+  // Device or command -> what each of its writes comes back with instead of Written.
+  std::map<std::string, OutputWrite> writeResults;
   std::map<std::string, std::string> printed;
   std::map<std::string, CommandEnd> commandEnds;
   std::set<std::string> killed;  // commands stopped before they finished
