@@ -38,12 +38,12 @@ bool KeepOtherDosimetersFile(Program& p, const std::string& name) {
   const std::string whose = "datoteka " + name + " dozimetra " + FormatInt(*owner);
   std::string backup, reason;
   if (!files.KeepNumberedBackup(name, backup, reason)) {
-    con.SetTextAttribute(140);
+    con.SetTextAttribute(kTextError);
     con.WriteLine("  Greska: " + whose + " se ne moze sacuvati: " + reason);
     con.WriteLine("  Datoteka " + name +
                   " nije zapisana. Prijasnja datoteka tog imena ostaje "
                   "nepromijenjena.");
-    con.SetTextAttribute(14);
+    con.SetTextAttribute(kTextHighlight);
     return false;
   }
   con.WriteLine("  Prijasnja " + whose + " sacuvana je kao " + backup);
