@@ -39,6 +39,12 @@ void LoadEvents(Program& p) {
   uint16_t sum = 0;
   p.link.LocalSum = 0;
   BeginCommand(p);
+  // A receive ends at a key only when the line falls silent.  A line that
+  // keeps talking (noise, another device, a count made of noise) would hold
+  // the operator for minutes, so a key pressed during the download also ends
+  // it after the record in hand; a key that was waiting before the command
+  // went out does not.
+  const bool keyBefore = p.svc.keyboard.KeyWaiting();
   SendByte(p, kLoadEvents);
   uint8_t high = 0, low = 0;
   if (!Receive(p, watch, high) || !Receive(p, watch, low)) {
@@ -68,6 +74,12 @@ void LoadEvents(Program& p) {
     p.link.LocalSum = static_cast<int16_t>(sum);
     if (i <= kept) p.data.Log.At(i) = record;
     con.Write("\r  " + FormatInt(i));
+    if (!keyBefore && p.svc.keyboard.KeyWaiting()) {
+      p.link.AbortFlag = true;
+      p.link.ReplyCutShort = true;  // the rest of the reply is still coming
+      ReportAbort(p, i < kept ? i : kept);
+      return;
+    }
   }
   con.Write("\r");
   uint8_t sumLow = 0, sumHigh = 0;

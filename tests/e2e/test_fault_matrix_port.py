@@ -161,6 +161,25 @@ class NoisyLineMatrix(unittest.TestCase):
                 self.dz.expect_exact("=7E", timeout=2)
                 self.dz.expect_exact(SERVICE_PROMPT)
 
+    def test_download(self):
+        # The service menu downloads without a connection: the count is
+        # noise (0x7E7E records, minutes of it at this pace), and a key ends
+        # the download within a second, keeping the records in hand.
+        self.service_menu()
+        self.line.talking.set()
+        self.dz.send("l")
+        self.dz.expect_exact("UKUPNO: 32382\r\n", timeout=4)
+        time.sleep(0.5)
+        cpu = cpu_seconds(self.dz.child.pid)
+        pressed = time.monotonic()
+        self.dz.send("k")
+        self.dz.expect_exact("transfer aborted\r\n", timeout=1)
+        self.assertLess(time.monotonic() - pressed, 1.0)
+        used = (cpu_seconds(self.dz.child.pid) - cpu) / (time.monotonic() - pressed)
+        self.assertLess(used, 0.05, "the download took %.0f%% of a core" % (100 * used))
+        self.dz.expect_exact(SERVICE_PROMPT, timeout=5)
+        self.claims_nothing()
+
 
 
 class SecondProgramMatrix(unittest.TestCase):

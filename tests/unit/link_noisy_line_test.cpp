@@ -129,6 +129,36 @@ TEST_F(Noisy, TheRestOfAMisframedDownloadIsWaitedOutWhole) {
   EXPECT_EQ(t.console.text.find("linija"), std::string::npos) << t.console.text;
 }
 
+TEST_F(Noisy, AKeyEndsADownloadTheLineKeepsFeeding) {
+  // The count is noise (0x7E7E records, hours at this pace): a key pressed
+  // during the download ends it after the record in hand, which is kept.
+  line.bytesLeft = 1000000;
+  line.onByte = [&] {
+    if (line.received == 2 + 8 * 5 + 3) t.keyboard.Type("x");
+  };
+  LoadEvents(*t);
+  EXPECT_EQ(line.received, 2 + 8 * 6) << "ended after the sixth record";
+  EXPECT_EQ(t->data.EventCount, 6);
+  EXPECT_TRUE(t->link.AbortFlag);
+  EXPECT_NE(t.console.text.find("UKUPNO: 32382\r\n"), std::string::npos) << t.console.text;
+  EXPECT_NE(t.console.log.find("{140}transfer aborted\r\n"), std::string::npos) << t.console.log;
+  EXPECT_FALSE(t->data.LogDownloaded);
+  EXPECT_EQ(t.keyboard.keys.size(), 1u) << "the key stays for the menu";
+}
+
+TEST_F(Noisy, AKeyTypedBeforeTheDownloadDoesNotEndIt) {
+  // Two records, their sum and trailer, then silence; the operator had typed
+  // the next menu key already.
+  t.keyboard.Type("i");
+  line.bytesLeft = 0;
+  line.script = {0x00, 0x02, 1, 0, 0, 0, 0, 0,    0,    0,    2,
+                 0,    0,    0, 0, 0, 0, 0, 0x03, 0x00, 0x0D, 0x0A};
+  LoadEvents(*t);
+  EXPECT_EQ(t->data.EventCount, 2);
+  EXPECT_NE(t.console.text.find("  transfer ok\r\n"), std::string::npos) << t.console.text;
+  EXPECT_EQ(t.keyboard.keys.size(), 1u);
+}
+
 TEST_F(Noisy, AHealthyLineIsFlushedAsBefore) {
   line.bytesLeft = 3;
   FlushInput(*t);
