@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "platform/posix/ansi_console.h"
 #include "platform/posix/posix_atomic_file.h"
@@ -142,16 +141,14 @@ dz::ComMapping MapComPorts(dz::Settings& settings, const dz::PortSearch& search,
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      PrintHelp();
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("dozimetar %s\n", DOZIMETAR_VERSION);
-      return 0;
-    }
+  const dz::InfoRequest request = dz::FindInfoRequest(argc - 1, argv + 1);
+  if (request == dz::InfoRequest::Help) {
+    PrintHelp();
+    return 0;
+  }
+  if (request == dz::InfoRequest::Version) {
+    std::printf("dozimetar %s\n", DOZIMETAR_VERSION);
+    return 0;
   }
 
   // Settings.
@@ -160,13 +157,13 @@ int main(int argc, char** argv) {
   dz::Settings settings =
       dz::ReadSettings([](const char* name) { return static_cast<const char*>(std::getenv(name)); },
                        hasDisplay, &warnings);
-  dz::SysfsPortDirectory portDirectory(dz::ThisMachine());
-  const dz::ComMapping com = MapComPorts(settings, dz::ThisMachine(), portDirectory.List());
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--ports") {
-      std::fputs(dz::PortListingText(portDirectory.List(), com).c_str(), stdout);
-      return 0;
-    }
+  const dz::PortSearch search = dz::ThisMachine();
+  dz::SysfsPortDirectory portDirectory(search);
+  const dz::PortListing listing = portDirectory.List();
+  const dz::ComMapping com = MapComPorts(settings, search, listing);
+  if (request == dz::InfoRequest::Ports) {
+    std::fputs(dz::PortListingText(listing, com).c_str(), stdout);
+    return 0;
   }
 
   // Platform.

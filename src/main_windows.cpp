@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/tone_and_graphics.h"
 #include "platform/win32/win32_clock.h"
@@ -92,16 +91,14 @@ const char* Env(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      PrintHelp();
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("dozimetar %s\n", DOZIMETAR_VERSION);
-      return 0;
-    }
+  const dz::InfoRequest request = dz::FindInfoRequest(argc - 1, argv + 1);
+  if (request == dz::InfoRequest::Help) {
+    PrintHelp();
+    return 0;
+  }
+  if (request == dz::InfoRequest::Version) {
+    std::printf("dozimetar %s\n", DOZIMETAR_VERSION);
+    return 0;
   }
 
   // Settings.  A Windows desk has a display; the ports are Windows' own names.
@@ -113,15 +110,13 @@ int main(int argc, char** argv) {
   if (!Env("DOZIMETAR_LPT1") || !*Env("DOZIMETAR_LPT1")) settings.lpt1 = "printer";
   if (!Env("DOZIMETAR_LPT2") || !*Env("DOZIMETAR_LPT2")) settings.lpt2 = "printer";
   dz::RegistryPortDirectory portDirectory;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--ports") {
-      dz::ComMapping com;
-      com.paths = com.devices = {settings.com1, settings.com2};
-      com.fromSettings = {Env("DOZIMETAR_COM1") && *Env("DOZIMETAR_COM1"),
-                          Env("DOZIMETAR_COM2") && *Env("DOZIMETAR_COM2")};
-      std::fputs(dz::PortListingText(portDirectory.List(), com).c_str(), stdout);
-      return 0;
-    }
+  if (request == dz::InfoRequest::Ports) {
+    dz::ComMapping com;
+    com.paths = com.devices = {settings.com1, settings.com2};
+    com.fromSettings = {Env("DOZIMETAR_COM1") && *Env("DOZIMETAR_COM1"),
+                        Env("DOZIMETAR_COM2") && *Env("DOZIMETAR_COM2")};
+    std::fputs(dz::PortListingText(portDirectory.List(), com).c_str(), stdout);
+    return 0;
   }
 
   // Platform.

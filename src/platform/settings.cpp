@@ -26,23 +26,42 @@ Settings ReadSettings(const EnvLookup& env, bool hasDisplay, std::string* warnin
     if (end && *end == '\0' && ms >= 1 && ms <= 60000) {
       s.rxTimeoutMs = static_cast<int>(ms);
     } else {
-      warn(std::string("DOZIMETAR_RX_TIMEOUT_MS=") + v + " is no time-out of 1 to 60000 ms; using 100");
+      warn(std::string("DOZIMETAR_RX_TIMEOUT_MS=") + v +
+           " is no time-out of 1 to 60000 ms; using 100");
     }
   }
   if (const char* v = env("DOZIMETAR_GRAPHICS"); v && *v) {
     const std::string_view g = v;
-    if (g == "window") s.graphics = GraphicsChoice::Window;
-    else if (g == "png") s.graphics = GraphicsChoice::Png;
-    else if (g == "none") s.graphics = GraphicsChoice::None;
-    else warn(std::string("DOZIMETAR_GRAPHICS=") + v + " is not window, png or none");
+    if (g == "window")
+      s.graphics = GraphicsChoice::Window;
+    else if (g == "png")
+      s.graphics = GraphicsChoice::Png;
+    else if (g == "none")
+      s.graphics = GraphicsChoice::None;
+    else
+      warn(std::string("DOZIMETAR_GRAPHICS=") + v + " is not window, png or none");
   }
   if (const char* v = env("DOZIMETAR_SOUND"); v && *v) {
     const std::string_view t = v;
-    if (t == "off") s.sound = false;
-    else if (t == "on") s.sound = true;
-    else warn(std::string("DOZIMETAR_SOUND=") + v + " is not on or off");
+    if (t == "off")
+      s.sound = false;
+    else if (t == "on")
+      s.sound = true;
+    else
+      warn(std::string("DOZIMETAR_SOUND=") + v + " is not on or off");
   }
   return s;
+}
+
+InfoRequest FindInfoRequest(int argCount, char** args) {
+  bool ports = false;
+  for (int i = 0; i < argCount; ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help") return InfoRequest::Help;
+    if (arg == "--version") return InfoRequest::Version;
+    if (arg == "--ports") ports = true;
+  }
+  return ports ? InfoRequest::Ports : InfoRequest::None;
 }
 
 }  // namespace dz

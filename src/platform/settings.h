@@ -28,4 +28,9 @@ using EnvLookup = std::function<const char*(const char*)>;
 // Values that make no sense are replaced by the default and described in `warnings`.
 Settings ReadSettings(const EnvLookup& env, bool hasDisplay, std::string* warnings = nullptr);
 
+// The arguments that print something and end the program instead of running
+// it: the first --help or --version wins; --ports counts when neither is given.
+enum class InfoRequest { None, Help, Version, Ports };
+InfoRequest FindInfoRequest(int argCount, char** args);
+
 }  // namespace dz
