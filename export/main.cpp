@@ -7,6 +7,7 @@
 #include "export/archive_run.h"
 #include "export/export_run.h"
 #include "export/options.h"
+#include "export/output_target.h"
 #ifdef _WIN32
 // windows.h first: shellapi.h builds on it.
 #include <windows.h>
@@ -19,11 +20,38 @@
 #include "platform/win32/win32_text.h"
 using FileWriter = dz::Win32AtomicFileWriter;
 #else
+#include <signal.h>
+
 #include "platform/posix/posix_atomic_file.h"
+#include "platform/posix/temp_file_registry.h"
 using FileWriter = dz::PosixAtomicFileWriter;
 #endif
 
 namespace {
+
+#ifndef _WIN32
+// The temporary file of an -o save in progress, removed by a signal that ends
+// the program in the middle of it: the only state outside main(), for the
+// signal handler.
+dz::TempFileRegistry g_tempFiles;
+
+void OnTerminatingSignal(int sig) {
+  g_tempFiles.UnlinkAll();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void InstallSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnTerminatingSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) ::sigaction(sig, &sa, nullptr);
+  // A reader of -o that goes away, and a file size limit, are write errors
+  // reported for their file, not a silent death.
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+#endif
 
 // The arguments after the program name, as UTF-8 (on Windows from the wide
 // command line, so that file names in any language arrive whole).
@@ -61,7 +89,20 @@ int main(int argc, char** argv) {
     std::printf("dozimetar-export %s\n", DOZIMETAR_VERSION);
     return kExitDone;
   }
+  if (!options.output.empty()) {
+    const std::string clash = dz::kex::OutputClash(options.output, options.files, options.archive);
+    if (!clash.empty()) {
+      std::fprintf(stderr, "dozimetar-export: -o %s: refused: it %s\n", options.output.c_str(),
+                   clash.c_str());
+      return kExitUsage;
+    }
+  }
+#ifdef _WIN32
   FileWriter files;
+#else
+  InstallSignalHandlers();
+  FileWriter files(&g_tempFiles);
+#endif
   std::string messages;
   const int code = options.archive.empty() ? RunExport(options, files, messages)
                                            : RunArchive(options, files, messages);

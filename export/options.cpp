@@ -63,6 +63,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.version = true;
     } else if (a == "-o" || a == "--output") {
       if (!value(o.output)) return false;
+      if (o.output.empty()) {
+        error = a + " needs a file name (without -o the output goes to standard output)";
+        return false;
+      }
     } else if (a == "--json") {
       o.json = true;
     } else if (a == "--csv") {
@@ -136,7 +140,9 @@ Reads the .KEX data files of dosimeter read-outs: the record times, the doses
 in uSv, the step since the record before and the dose rate over it.
 
   -o, --output FILE   write to FILE (replaced only when written completely)
-                      instead of standard output
+                      instead of standard output; a device or FIFO is written
+                      in place, a link leads to the file it names; never an
+                      input file, a .KEX or the archive
   --json              one JSON document instead of CSV
   --archive FILE      import the files into the SQLite archive FILE (created
                       when missing); the same file twice adds nothing

@@ -5,8 +5,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "export/output_target.h"
 #ifdef _WIN32
 #include "platform/win32/win32_text.h"
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace dz::kex {
@@ -17,6 +21,49 @@ std::FILE* OpenForReading(const std::string& path) {
   return _wfopen(Widen(path).c_str(), L"rb");  // the path is UTF-8
 #else
   return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+// Writes `text` to a device or FIFO in place.  Opened without waiting, so that
+// a FIFO nobody reads fails at once instead of hanging; then written with
+// waits, as a slow reader takes it.
+bool WriteDevice(const std::string& path, const std::string& text, std::string& reason) {
+#ifdef _WIN32
+  std::FILE* f = _wfopen(Widen(path).c_str(), L"wb");
+  if (!f) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const int error = errno;
+  if (std::fclose(f) != 0 || !ok) {
+    reason = std::strerror(ok ? errno : error);
+    return false;
+  }
+  return true;
+#else
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      reason = std::strerror(n < 0 ? errno : ENOSPC);
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  return true;
 #endif
 }
 
@@ -54,8 +101,14 @@ bool WriteOutput(AtomicFileWriter& files, const std::string& path, const std::st
     }
     return true;
   }
+  const OutputTarget target = ResolveOutput(path);
+  if (target.kind == OutputKind::Refused) {
+    reason = target.reason;
+    return false;
+  }
+  if (target.kind == OutputKind::Device) return WriteDevice(target.path, text, reason);
   FileFailure failure;
-  if (SaveFile(files, path, text, failure)) return true;
+  if (SaveFile(files, target.path, text, failure)) return true;
   reason = failure.reason;
   return false;
 }

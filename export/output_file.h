@@ -10,9 +10,10 @@ namespace dz::kex {
 // The bytes of the file at `path`.  False with the system's reason when it
 // cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason);
-// Writes `text` to standard output when `path` is empty, else saves it as
-// `path` with `files` (complete or not at all).  False with the system's
-// reason when anything fails; an older file at `path` then stays as it was.
+// Writes `text` to standard output when `path` is empty, to a device or FIFO
+// in place, else saves it as `path` (or the file a link at `path` names) with
+// `files`, complete or not at all.  False with the system's reason when
+// anything fails; an older file then stays as it was.
 bool WriteOutput(AtomicFileWriter& files, const std::string& path, const std::string& text,
                  std::string& reason);
 

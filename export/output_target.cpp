@@ -1,0 +1,126 @@
+#include "export/output_target.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+namespace dz::kex {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Links followed before a name counts as a loop (the system's own limit).
+constexpr int kMaxLinks = 40;
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+  if (text.size() < tail.size()) return false;
+  return std::equal(tail.rbegin(), tail.rend(), text.rbegin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+// "NAME.KEX.~N~": a data file that a later save moved aside.
+bool IsDataFileBackup(const std::string& name) {
+  if (name.size() < 4 || name.back() != '~') return false;
+  const size_t open = name.rfind(".~", name.size() - 2);
+  if (open == std::string::npos || open + 3 > name.size() - 1) return false;
+  for (size_t i = open + 2; i + 1 < name.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return EndsWithNoCase(name.substr(0, open), ".kex");
+}
+
+// The name of a file the exporter reads or keeps: never an output.
+const char* ReservedKind(const std::string& name) {
+  if (EndsWithNoCase(name, ".kex") || IsDataFileBackup(name)) return "a data file";
+  for (const char* tail : {".sqlite", ".sqlite-wal", ".sqlite-shm", ".sqlite-journal"})
+    if (EndsWithNoCase(name, tail)) return "an archive";
+  return nullptr;
+}
+
+// `path` with every symbolic link at its end followed; empty on a loop.
+fs::path FollowLinks(fs::path path) {
+  for (int i = 0; i < kMaxLinks; ++i) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec) return path;  // the open that follows gives the system's reason
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return {};
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  // Before either exists, the same name is the same file to be.
+  const fs::path x = fs::absolute(a, ec).lexically_normal();
+  const fs::path y = fs::absolute(b, ec).lexically_normal();
+  return !ec && x == y;
+}
+
+}  // namespace
+
+fs::path FsPath(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Name(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+OutputTarget ResolveOutput(const std::string& path) {
+  OutputTarget t;
+  const fs::path final = FollowLinks(FsPath(path));
+  if (final.empty()) {
+    t.kind = OutputKind::Refused;
+    t.reason = "Too many levels of symbolic links";
+    return t;
+  }
+  t.path = Utf8Name(final);
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(final, ec);
+  switch (st.type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::none:
+    case fs::file_type::regular:
+      t.kind = OutputKind::File;
+      break;
+    case fs::file_type::character:
+    case fs::file_type::fifo:
+    case fs::file_type::socket:
+      t.kind = OutputKind::Device;
+      break;
+    case fs::file_type::directory:
+      t.kind = OutputKind::Refused;
+      t.reason = "Is a directory";
+      break;
+    default:
+      t.kind = OutputKind::Refused;
+      t.reason = "not a regular file, a character device or a FIFO";
+  }
+  return t;
+}
+
+std::string OutputClash(const std::string& output, const std::vector<std::string>& inputs,
+                        const std::string& archive) {
+  const fs::path given = FsPath(output);
+  const fs::path final = FollowLinks(given);
+  for (const fs::path& name : {given, final}) {
+    if (const char* kind = ReservedKind(Utf8Name(name.filename())))
+      return std::string("has the name of ") + kind + "; -o is for the CSV or JSON only";
+  }
+  if (final.empty()) return {};  // a loop of links: refused when it is opened
+  for (const std::string& input : inputs) {
+    if (SameFile(final, FsPath(input))) return "is one of the input files (" + input + ")";
+  }
+  if (!archive.empty()) {
+    for (const char* tail : {"", "-wal", "-shm", "-journal"}) {
+      if (SameFile(final, FsPath(archive + tail))) return "is the archive " + archive + tail;
+    }
+  }
+  return {};
+}
+
+}  // namespace dz::kex
