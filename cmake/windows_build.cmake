@@ -23,7 +23,8 @@ add_executable(dozimetar src/main_windows.cpp)
 target_link_libraries(dozimetar PRIVATE dozimetar_win32)
 install(TARGETS dozimetar RUNTIME DESTINATION .)
 
-# dozimetar-export.exe, without the archive: Debian has no SQLite for MinGW.
+# dozimetar-export.exe, with its archive on SQLite built from Debian's source.
+include(cmake/sqlite_mingw.cmake)
 add_subdirectory(export)
 include(cmake/windows_packages.cmake)
 
@@ -50,10 +51,9 @@ target_link_libraries(dozimetar_test_support PUBLIC dozimetar_core dozimetar_sim
 include(GoogleTest)
 file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS tests/unit/*.cpp)
 # Tests that make their folders and files with POSIX calls (mkdtemp, mkfifo,
-# rlimits) run on Linux only, and so does the archive's (no SQLite here).
+# rlimits) run on Linux only.
 list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX
   "/(graphics_png|report_writers|sim_state_file)_test\\.cpp$")
-list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "/export_archive_test\\.cpp$")
 add_executable(unit_tests ${UNIT_TEST_SOURCES})
 target_link_libraries(unit_tests PRIVATE dozimetar_test_support dozimetar_export GTest::gtest_main)
 target_compile_definitions(unit_tests PRIVATE DOZIMETAR_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
