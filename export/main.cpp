@@ -1,10 +1,11 @@
-// dozimetar-export: the .KEX data files of read-outs to CSV, JSON and an
-// SQLite archive.  Steps: the command line, then the one command it asks for.
+// dozimetar-export: the .KEX data files of read-outs to CSV, JSON, charts and
+// an SQLite archive.  Steps: the command line, then the one command it asks for.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "export/archive_run.h"
+#include "export/chart_run.h"
 #include "export/export_run.h"
 #include "export/options.h"
 #include "export/output_target.h"
@@ -104,8 +105,17 @@ int main(int argc, char** argv) {
   FileWriter files(&g_tempFiles);
 #endif
   std::string messages;
-  const int code = options.archive.empty() ? RunExport(options, files, messages)
-                                           : RunArchive(options, files, messages);
+  int code = kExitDone;
+  if (options.reportYear || options.summaryYear) {
+    std::fputs("dozimetar-export: --report and --year-summary are not in this build yet\n", stderr);
+    return kExitFailed;
+  }
+  if (!options.chart.empty())
+    code = RunChart(options, files, messages);
+  else if (options.archive.empty())
+    code = RunExport(options, files, messages);
+  else
+    code = RunArchive(options, files, messages);
   std::fputs(messages.c_str(), stderr);
   return code;
 }

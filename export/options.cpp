@@ -16,6 +16,30 @@ int Number(const std::string& s, size_t from, size_t count) {
   return std::stoi(s.substr(from, count));
 }
 
+// A year of four digits from 1900 to 2155 (the instrument's calendar).
+std::optional<int> Year(const std::string& s) {
+  if (s.size() != 4 || !AllDigits(s, 0, 4)) return std::nullopt;
+  const int y = std::stoi(s);
+  if (y < 1900 || y > 2155) return std::nullopt;
+  return y;
+}
+
+// A dose level in mSv: a plain decimal number above 0, at most 10 Sv.
+std::optional<double> Level(const std::string& s) {
+  if (s.empty() || s.size() > 12) return std::nullopt;
+  int dots = 0;
+  for (char c : s) {
+    if (c == '.')
+      ++dots;
+    else if (c < '0' || c > '9')
+      return std::nullopt;
+  }
+  if (dots > 1 || s == ".") return std::nullopt;
+  const double v = std::stod(s);
+  if (v <= 0 || v > 10000) return std::nullopt;
+  return v;
+}
+
 }  // namespace
 
 std::optional<std::string> ParseInstant(const std::string& text, bool endOfDay) {
@@ -43,6 +67,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
   o = Options{};
   bool period = false;
   bool onlyFiles = false;
+  bool levels = false;  // --limit, --investigate, --unread-days or --now
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& into) {
@@ -96,6 +121,67 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.periodFrom = *from;
       o.periodTo = *to;
       period = true;
+    } else if (a == "--report" || a == "--year-summary") {
+      std::string y;
+      if (!value(y)) return false;
+      const auto year = Year(y);
+      if (!year) {
+        error = a + " takes a year from 1900 to 2155: " + y;
+        return false;
+      }
+      (a == "--report" ? o.reportYear : o.summaryYear) = *year;
+    } else if (a == "--chart") {
+      if (!value(o.chart)) return false;
+      if (o.chart.empty()) {
+        error = "--chart needs a .KEX file";
+        return false;
+      }
+    } else if (a == "--limit") {
+      std::string v;
+      if (!value(v)) return false;
+      const auto level = Level(v);
+      if (!level) {
+        error = "--limit takes a dose in mSv above 0: " + v;
+        return false;
+      }
+      o.limitMsv = *level;
+      levels = true;
+    } else if (a == "--investigate") {
+      std::string v;
+      if (!value(v)) return false;
+      const size_t comma = v.find(',');
+      const auto year = Level(v.substr(0, comma));
+      const auto month =
+          comma == std::string::npos ? std::optional<double>(0.5) : Level(v.substr(comma + 1));
+      if (!year || !month) {
+        error =
+            "--investigate takes a yearly dose in mSv above 0, and after a comma a monthly "
+            "one: " +
+            v;
+        return false;
+      }
+      o.investigateMsv = *year;
+      o.investigateMonthMsv = *month;
+      levels = true;
+    } else if (a == "--unread-days") {
+      std::string n;
+      if (!value(n)) return false;
+      if (n.empty() || n.size() > 5 || !AllDigits(n, 0, n.size())) {
+        error = "--unread-days takes a number of days: " + n;
+        return false;
+      }
+      o.unreadDays = std::stoi(n);
+      levels = true;
+    } else if (a == "--now") {
+      std::string t;
+      if (!value(t)) return false;
+      const auto instant = ParseInstant(t, false);
+      if (!instant) {
+        error = "--now takes YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss]: " + t;
+        return false;
+      }
+      o.now = *instant;
+      levels = true;
     } else if (a == "--dosimeter") {
       std::string n;
       if (!value(n)) return false;
@@ -110,19 +196,37 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
   }
   if (o.help || o.version) return true;
-  const bool query = o.list || period;
-  if (o.list && period) {
-    error = "--list and --period cannot be given together";
+  const bool yearly = o.reportYear || o.summaryYear;
+  const int commands = (o.list ? 1 : 0) + (period ? 1 : 0) + (o.reportYear ? 1 : 0) +
+                       (o.summaryYear ? 1 : 0) + (o.chart.empty() ? 0 : 1);
+  const bool query = o.list || period || yearly;
+  if (commands > 1) {
+    error = "--list, --period, --report, --year-summary and --chart go one at a time";
+  } else if (levels && !yearly) {
+    error = "--limit, --investigate, --unread-days and --now go with --report or --year-summary";
+  } else if (o.reportYear && o.csv) {
+    error = "--csv goes with --list, --period or --year-summary";
+  } else if (!o.chart.empty()) {
+    if (!o.archive.empty() || o.json || o.csv || o.dosimeter || !o.files.empty())
+      error = "--chart takes one .KEX file and -o FILE.svg or FILE.png, nothing else";
+    else if (o.output.size() < 5 || (o.output.compare(o.output.size() - 4, 4, ".svg") != 0 &&
+                                     o.output.compare(o.output.size() - 4, 4, ".png") != 0 &&
+                                     o.output.compare(o.output.size() - 4, 4, ".SVG") != 0 &&
+                                     o.output.compare(o.output.size() - 4, 4, ".PNG") != 0))
+      error = "--chart needs -o FILE.svg or -o FILE.png";
+    return error.empty();
+  } else if (yearly && o.archive.empty()) {
+    error = std::string(o.reportYear ? "--report" : "--year-summary") + " needs --archive";
   } else if (query && o.archive.empty()) {
     error = std::string(o.list ? "--list" : "--period") + " needs --archive";
   } else if (o.dosimeter && !period) {
     error = "--dosimeter goes with --period";
   } else if (o.csv && !query) {
-    error = "--csv goes with --list or --period (the export is CSV already)";
+    error = "--csv goes with --list, --period or --year-summary (the export is CSV already)";
   } else if (!o.archive.empty() && o.json) {
     error = "--json does not go with --archive";
   } else if (query && !o.files.empty()) {
-    error = "--list and --period read the archive only, not files";
+    error = "--list, --period, --report and --year-summary read the archive only, not files";
   } else if (!query && o.files.empty()) {
     error = "no .KEX file given";
   } else if (!o.archive.empty() && !query && !o.output.empty()) {
@@ -136,6 +240,9 @@ const char* HelpText() {
        dozimetar-export --archive ARCHIVE.sqlite FILE.KEX...
        dozimetar-export --archive ARCHIVE.sqlite --list [--csv] [-o FILE]
        dozimetar-export --archive ARCHIVE.sqlite --period FROM..TO [--dosimeter N] [--csv] [-o FILE]
+       dozimetar-export --archive ARCHIVE.sqlite --report YEAR [LEVELS] [-o FILE.html]
+       dozimetar-export --archive ARCHIVE.sqlite --year-summary YEAR [LEVELS] [--csv] [-o FILE]
+       dozimetar-export --chart FILE.KEX -o FILE.svg|FILE.png
 Reads the .KEX data files of dosimeter read-outs: the record times, the doses
 in uSv, the step since the record before and the dose rate over it.
 
@@ -150,7 +257,22 @@ in uSv, the step since the record before and the dose rate over it.
   --period FROM..TO   each dosimeter's dose from FROM to TO (YYYY-MM-DD, the
                       whole day, or YYYY-MM-DDThh:mm[:ss]), local time
   --dosimeter N       only dosimeter N (with --period)
-  --csv               --list or --period as CSV
+  --csv               --list, --period or --year-summary as CSV
+  --report YEAR       the year's dose report per wearer as one HTML page (no
+                      scripts, nothing fetched; prints one wearer a page)
+  --year-summary YEAR the report's figures: one row per wearer, the twelve
+                      months, the year and the flags
+  --chart FILE.KEX    a read-out's dose and dose rate over time, as SVG or PNG
+                      (by the name given with -o)
+LEVELS, for --report and --year-summary:
+  --limit MSV         the annual dose limit in mSv (default 20)
+  --investigate MSV[,MONTH]
+                      the investigation level in mSv for the year (default 6)
+                      and for one month (default 0.5)
+  --unread-days N     list dosimeters whose last read-out is more than N days
+                      old (default 31)
+  --now TIME          the report's time instead of the clock (YYYY-MM-DD or
+                      YYYY-MM-DDThh:mm[:ss]), for reproducible reports
   --help, --version   show this text or the version
 
 Warnings (the file is still exported) and errors (it is not) go to standard

@@ -14,7 +14,15 @@ struct Options {
   bool list = false;                 // --list
   std::string periodFrom, periodTo;  // --period FROM..TO, as "YYYY-MM-DDThh:mm:ss"
   std::optional<int> dosimeter;      // --dosimeter N
-  bool csv = false;                  // --csv for --list and --period
+  bool csv = false;                  // --csv for --list, --period and --year-summary
+  std::optional<int> reportYear;     // --report YEAR: the yearly page
+  std::optional<int> summaryYear;    // --year-summary YEAR
+  std::string chart;                 // --chart FILE.KEX, to -o FILE.svg or FILE.png
+  double limitMsv = 20;              // --limit MSV
+  double investigateMsv = 6;         // --investigate MSV[,MONTH]
+  double investigateMonthMsv = 0.5;
+  int unreadDays = 31;  // --unread-days N
+  std::string now;      // --now: the report's time, "YYYY-MM-DDThh:mm:ss"
   bool help = false, version = false;
 };
 

@@ -1,0 +1,91 @@
+// A wearer's year as the yearly report and --year-summary show it: the dose
+// of each month and of the year, each read-out with the dose since the one
+// before, the dosimeters worn; the levels a dose is held against and the
+// flags they give.  Plain data: the archive's queries fill it (year_query.h),
+// the page and the summary only read it.
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dz::kex {
+
+// A dose in uSv; `lowerBound` when a saturated counter makes it "at least".
+struct DoseFigure {
+  double usv = 0;
+  bool lowerBound = false;
+};
+
+struct ReportReadOut {
+  std::string time;  // the read-out, ISO 8601 as the archive gives it
+  int dosimeter = 0;
+  DoseFigure sincePrevious;  // since the wearer's read-out before (in this year)
+  DoseFigure yearTotal;      // the wearer's year so far, this read-out included
+};
+
+struct ReportWearer {
+  std::string wearer;  // as the read-outs name it; empty when no name was set
+  std::vector<int> dosimeters;
+  std::array<DoseFigure, 12> months{};
+  DoseFigure year;
+  std::vector<ReportReadOut> readOuts;  // in time order
+};
+
+// A dosimeter and its latest read-out, for the list of dosimeters not read
+// out for a while.
+struct DosimeterSeen {
+  int number = 0;
+  std::string wearer;       // named in that read-out
+  std::string lastReadOut;  // ISO 8601
+};
+
+struct YearFigures {
+  int year = 0;
+  std::vector<ReportWearer> wearers;  // by name; the unnamed last
+  std::vector<DosimeterSeen> dosimeters;
+};
+
+// The levels: the annual limit and the investigation levels of a year and of
+// one month, in mSv, and the days after which a dosimeter counts as unread.
+struct Levels {
+  double limitMsv = 20;
+  double investigateYearMsv = 6;
+  double investigateMonthMsv = 0.5;
+  int unreadDays = 31;
+};
+
+struct WearerFlags {
+  bool overLimit = false;    // the year at or above the limit
+  bool investigate = false;  // the year or a month at or above its level
+  bool lowerBound = false;   // some dose is only a lower bound
+  int highestMonth = -1;     // 0-11; -1 when no month has a dose
+};
+
+WearerFlags FlagsOf(const ReportWearer& w, const Levels& levels);
+// True when `usv` is at or above `msv`, compared in the archive's 0.0001 uSv steps.
+bool AtOrAbove(double usv, double msv);
+
+// The name a wearer is shown by: the name, or "bez imena" when there is none.
+std::string WearerName(const std::string& wearer);
+// The flags in words, "; " between them; empty when there are none.
+std::string FlagWords(const WearerFlags& f);
+
+// The Croatian short month names, "sij" to "pro".
+const char* MonthShort(int month0);
+
+// A time from the archive ("YYYY-MM-DDThh:mm[:ss]" with or without an
+// offset) taken apart; nullopt when it is none.
+struct ReportTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+std::optional<ReportTime> ParseReportTime(const std::string& iso);
+// "dd.mm.yyyy" and "dd.mm.yyyy hh:mm" of such a time; the text itself when it is none.
+std::string DateText(const std::string& iso);
+std::string DateTimeText(const std::string& iso);
+// Days from 1970-01-01 to a date (proleptic Gregorian).
+long DayNumber(int year, int month, int day);
+// Days in a year.
+int DaysInYear(int year);
+
+}  // namespace dz::kex
