@@ -33,6 +33,7 @@
 #include "platform/posix/serial_port.h"
 #include "platform/tone.h"
 #include "program.h"
+#include "service/link_lines.h"
 
 namespace {
 

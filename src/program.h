@@ -17,6 +17,7 @@
 namespace dz {
 
 class GraphicsLibrary;
+class LinkEvents;
 class PortDirectory;
 
 // The machine the program runs on.  Owned by main (or a test), not by Program.
@@ -37,6 +38,9 @@ struct Services {
   // The serial ports of the machine, for the hint when a port fails; null:
   // no hint.
   PortDirectory* ports = nullptr;
+  // Told what the link's operations do while they run (progress, a noisy
+  // line); null: nobody.  The program's run installs the operator's lines.
+  LinkEvents* linkEvents = nullptr;
 };
 
 // Serial line and instrument connection.

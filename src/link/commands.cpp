@@ -1,7 +1,7 @@
 #include "link/commands.h"
 
+#include "link/link_events.h"
 #include "link/port_access.h"
-#include "platform/format.h"
 
 namespace dz {
 namespace {
@@ -20,29 +20,27 @@ constexpr uint8_t kFill = 0x18;
 // A probe reply from 0xF8 on says the instrument can run in safe mode.
 constexpr uint8_t kSafeModeReply = 0xF8;
 
-// Takes one whole key: an extended key is a 0 followed by its scan code, and
-// both go, so the scan code does not turn up later as a key of its own.
-void DiscardKey(Program& p) {
-  if (p.svc.keyboard.WaitKey() == 0) p.svc.keyboard.WaitKey();
-}
-
 }  // namespace
 
-void Connect(Program& p) {
-  Console& con = p.console();
+namespace driver {
+
+Connection Connect(Program& p) {
+  Connection c;
   // A port lost since the main screen opened it (an adapter pulled and
   // plugged in again) is opened anew, and one that cannot be opened is named.
-  InitPort(p);
+  c.portOpened = InitPort(p);
   // A new connection may be another instrument: its configuration is unknown
   // until it has been read.
   p.data.ImageChecked = false;
   p.data.LogDownloaded = false;
   FlushInput(p);
-  con.SetTextAttribute(kTextNormal);
   SendByte(p, kProbe);
   p.link.SafeModeActive = false;
+  const AbortScope watch(p);
   p.link.ConnectReply = ReceiveByteNoAck(p);
-  con.Write(FormatInt(p.link.ConnectReply) + " ");
+  const bool replied = !watch.Aborted();
+  c.reply = p.link.ConnectReply;
+  if (p.svc.linkEvents) p.svc.linkEvents->ConnectReply(c.reply);
   if (p.link.ConnectReply >= kSafeModeReply && p.link.SafeModeAllowed) {
     p.link.SafeModeActive = true;
   }
@@ -58,24 +56,19 @@ void Connect(Program& p) {
   if (answer == kConnectAccepted) {
     ReceiveByte(p);  // its content is the instrument's own
     SkipTwo(p);
-    con.WriteLine("connected " + FormatInt(p.link.ConnectReply) + p.link.SafeModeTag);
     p.link.Connected = true;
+    c.outcome = LinkOutcome::Ok;
+    c.safeMode = p.link.SafeModeActive;
   } else {
-    // No instrument, or one that does not accept: the operator's key ends the
-    // attempt (after no reply at all that key is already waiting).
-    DiscardKey(p);
-    con.WriteLine("no connection");
-    WritePortChoice(p);
+    c.outcome = replied && !watch.Aborted() ? LinkOutcome::Rejected : LinkOutcome::NoAnswer;
   }
+  return c;
 }
 
 void Disconnect(Program& p) {
   BeginCommand(p);
   SendByte(p, kDisconnect);
   SkipTwo(p);
-  p.console().SetTextAttribute(kTextNormal);
-  p.console().WriteLine();
-  p.console().WriteLine("disconnected");
   p.link.Connected = false;
   p.link.SafeModeActive = false;
   p.data.LogDownloaded = false;  // the next instrument may be another one
@@ -83,25 +76,27 @@ void Disconnect(Program& p) {
 
 void RestartInstrument(Program& p) {
   SendByte(p, kRestart);  // the instrument restarts at once and answers nothing
-  p.console().SetTextAttribute(kTextNormal);
-  p.console().WriteLine();
-  p.console().WriteLine("reset");
   p.link.Connected = false;
   p.link.SafeModeActive = false;
 }
 
-void ReadVersion(Program& p) {
+bool FillFF(Program& p) {
+  const uint8_t code = p.data.Image[ee::kFillCode];
+  if (code != 0x20 && code != 0x80) return false;
+  BeginCommand(p);
+  SendByte(p, kFill);
+  SkipTwo(p);
+  return true;
+}
+
+}  // namespace driver
+
+uint8_t ReadVersion(Program& p) {
   BeginCommand(p);
   SendByte(p, kVersion);
   p.link.FirmwareVersion = ReceiveByte(p);
   SkipTwo(p);
-}
-
-void ShowVersion(Program& p) {
-  p.console().SetTextAttribute(kTextNormal);
-  p.console().WriteLine();
-  ReadVersion(p);
-  p.console().WriteLine("  Firmware verzija " + FormatInt(p.link.FirmwareVersion));
+  return p.link.FirmwareVersion;
 }
 
 uint8_t GetRamByte(Program& p, uint8_t address) {
@@ -133,17 +128,6 @@ void EeEnduranceTest(Program& p) {
   BeginCommand(p);
   SendByte(p, kEndurance);
   SkipTwo(p);
-}
-
-void FillFF(Program& p) {
-  const uint8_t code = p.data.Image[ee::kFillCode];
-  if (code == 0x20 || code == 0x80) {
-    BeginCommand(p);
-    SendByte(p, kFill);
-    SkipTwo(p);
-  } else {
-    p.console().WriteLine("?\?!?!?");  // written so it is no trigraph
-  }
 }
 
 }  // namespace dz

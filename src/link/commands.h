@@ -3,25 +3,44 @@
 #include <cstdint>
 #include <string>
 
+#include "link/link_result.h"
 #include "program.h"
 
 namespace dz {
 
+// What a connect handshake found.
+struct Connection {
+  // Ok: the instrument accepted (Connected holds).  NoAnswer: nothing came,
+  // the wait ended by a key.  Rejected: an answer came, but no acceptance.
+  LinkOutcome outcome = LinkOutcome::NoAnswer;
+  bool portOpened = false;  // false: LastPortError says why
+  uint8_t reply = 0;        // the probe's reply (ConnectReply), 0 when none came
+  bool safeMode = false;    // connected in safe mode ("/S")
+};
+
+namespace driver {
+
 // The connect handshake, on the port opened again first if it was lost.  A
-// failed one writes "no connection" after taking one key (waiting for it if
-// none is there) and leaves Connected false.  Either way the configuration
-// image counts as unchecked until it is read again (ImageChecked), and the
-// event log as not downloaded (LogDownloaded).
-void Connect(Program& p);
+// failed one leaves Connected false.  Either way the configuration image
+// counts as unchecked until it is read again (ImageChecked), and the event
+// log as not downloaded (LogDownloaded).  The probe's reply is told to
+// LinkEvents.  Writes nothing and reads no key.
+Connection Connect(Program& p);
+// Ends the connection ('q'); the next instrument may be another one.
 void Disconnect(Program& p);
+// Restarts the instrument ('z'), which answers nothing; the connection ends.
 void RestartInstrument(Program& p);
-void ReadVersion(Program& p);
-void ShowVersion(Program& p);
+// False, and nothing sent, when the configuration's fill code allows no fill.
+bool FillFF(Program& p);
+
+}  // namespace driver
+
+// The firmware version into FirmwareVersion, and returned.
+uint8_t ReadVersion(Program& p);
 // One RAM byte; while AbortFlag is set nothing is sent and 0 comes back.
 uint8_t GetRamByte(Program& p, uint8_t address);
 void SetRamByte(Program& p, uint8_t value, uint8_t address);
 void ClearRamByte(Program& p, uint8_t address);
 void EeEnduranceTest(Program& p);
-void FillFF(Program& p);
 
 }  // namespace dz

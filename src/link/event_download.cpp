@@ -1,13 +1,12 @@
 #include "link/event_download.h"
 
+#include "link/link_events.h"
 #include "link/port_access.h"
-#include "platform/format.h"
 
-namespace dz {
+namespace dz::driver {
 namespace {
 
 constexpr uint8_t kLoadEvents = 'l';
-constexpr int kToneBaseHz = 300;  // the pitch rises by 1 Hz a record
 // Configuration byte 42 exactly 0x80: the count comes from the stored pointer.
 constexpr uint8_t kCountFromPointer = 0x80;
 // The longest reply there is, a full event log with its count, sum and
@@ -20,18 +19,18 @@ bool Receive(Program& p, const AbortScope& watch, uint8_t& b) {
   return !watch.Aborted();
 }
 
-void ReportAbort(Program& p, int kept) {
-  Console& con = p.console();
+EventDownload& Aborted(Program& p, EventDownload& d, int kept) {
+  d.outcome = LinkOutcome::Aborted;
+  d.kept = kept;
   p.data.EventCount = static_cast<int16_t>(kept);
-  con.WriteLine();  // the progress line keeps the number of whole records
-  con.WriteErrorLine("transfer aborted");
-  p.svc.tone.Off();
+  return d;
 }
 
 }  // namespace
 
-void LoadEvents(Program& p) {
-  Console& con = p.console();
+EventDownload LoadEvents(Program& p) {
+  LinkEvents* events = p.svc.linkEvents;
+  EventDownload d;
   // A key ends the download where it stands: every further wait on a silent
   // line would last a whole receive time-out.
   const AbortScope watch(p);
@@ -47,65 +46,59 @@ void LoadEvents(Program& p) {
   const bool keyBefore = p.svc.keyboard.KeyWaiting();
   SendByte(p, kLoadEvents);
   uint8_t high = 0, low = 0;
-  if (!Receive(p, watch, high) || !Receive(p, watch, low)) {
-    ReportAbort(p, 0);
-    return;
-  }
+  if (!Receive(p, watch, high) || !Receive(p, watch, low)) return Aborted(p, d, 0);
   // The count is unsigned 16 bits: the framing follows what the instrument
   // announces, whatever its top bit.
   uint16_t count = static_cast<uint16_t>(high << 8 | low);
   if (p.data.Image[ee::kFlags] == kCountFromPointer) count = StoredRecordCount(p.data.Image);
-  con.WriteLine("UKUPNO: " + FormatInt(count));
+  d.countReceived = true;
+  d.announced = count;
+  if (events) events->CountAnnounced(count);
 
   // Records beyond the room of EventLog are still read and summed, so the sum
   // and the trailer are taken where the instrument sends them.
   const int kept = count < kMaxEventRecords ? count : kMaxEventRecords;
   for (int i = 1; i <= count; ++i) {
-    p.svc.tone.On(kToneBaseHz + i);
+    if (events) events->RecordStarting(i);
     EventRecord record;
     for (int j = 0; j < kRecordSize; ++j) {
       if (!Receive(p, watch, record.bytes[j])) {
         // A partly received record is not kept, nor is any beyond the room.
-        ReportAbort(p, i - 1 < kept ? i - 1 : kept);
-        return;
+        d.localSum = p.link.LocalSum;
+        return Aborted(p, d, i - 1 < kept ? i - 1 : kept);
       }
       sum = static_cast<uint16_t>(sum + record.bytes[j]);
     }
     p.link.LocalSum = static_cast<int16_t>(sum);
     if (i <= kept) p.data.Log.At(i) = record;
-    con.Write("\r  " + FormatInt(i));
+    if (events) events->RecordReceived(i);
     if (!keyBefore && p.svc.keyboard.KeyWaiting()) {
       p.link.AbortFlag = true;
       p.link.ReplyCutShort = true;  // the rest of the reply is still coming
-      ReportAbort(p, i < kept ? i : kept);
-      return;
+      d.localSum = p.link.LocalSum;
+      return Aborted(p, d, i < kept ? i : kept);
     }
   }
-  con.Write("\r");
+  d.recordsComplete = true;
+  d.localSum = p.link.LocalSum;
   uint8_t sumLow = 0, sumHigh = 0;
-  if (!Receive(p, watch, sumLow) || !Receive(p, watch, sumHigh)) {
-    ReportAbort(p, kept);
-    return;
-  }
+  if (!Receive(p, watch, sumLow) || !Receive(p, watch, sumHigh)) return Aborted(p, d, kept);
   p.link.RemoteSum = static_cast<int16_t>(sumLow | sumHigh << 8);
+  d.remoteSum = p.link.RemoteSum;
   SkipTwo(p);
+  d.kept = kept;
   p.data.EventCount = static_cast<int16_t>(kept);
   if (p.link.LocalSum == p.link.RemoteSum) {
-    con.SetTextAttribute(kTextNormal);
-    con.WriteLine("  transfer ok");
+    d.outcome = LinkOutcome::Ok;
     p.data.LogDownloaded = count <= kMaxEventRecords;
   } else {
-    con.WriteErrorLine("  wrong chksum");
+    d.outcome = LinkOutcome::WrongSum;
     // A changed count byte frames the reply wrongly: whatever is left of it
     // would be taken as the answers to the next commands (the summary's dose).
     // It may be most of the event log, more than a noisy line is given.
-    FlushInput(p, kLongestReplyMs);
+    d.lineNoisyAfterSum = DrainLine(p, kLongestReplyMs);
   }
-  if (count > kMaxEventRecords) {
-    con.WriteErrorLine("  zadrzano samo prvih " + FormatInt(kMaxEventRecords) + " zapisa od " +
-                       FormatInt(count));
-  }
-  p.svc.tone.Off();
+  return d;
 }
 
-}  // namespace dz
+}  // namespace dz::driver

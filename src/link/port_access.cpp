@@ -1,6 +1,6 @@
 #include "link/port_access.h"
 
-#include "platform/serial_port_listing.h"
+#include "link/link_events.h"
 
 namespace dz {
 namespace {
@@ -31,19 +31,11 @@ uint8_t WaitForByte(Program& p) {
 
 }  // namespace
 
-void InitPort(Program& p) {
+bool InitPort(Program& p) {
   const PortStatus s = p.svc.port.Init(p.link.ComPort, kLineParams);
   p.link.LastPortError = s.status == 0 ? std::string() : s.reason;
-  if (s.status != 0) {
-    p.console().SetTextAttribute(kTextNormal);
-    p.console().WriteLine(s.reason);
-    WritePortChoice(p);
-  }
-}
-
-void WritePortChoice(Program& p) {
-  if (!p.svc.ports) return;
-  p.console().WriteLine(PortChoiceLine(p.svc.ports->List(), p.link.ComPort));
+  if (s.status != 0 && p.svc.linkEvents) p.svc.linkEvents->PortFailed(s.reason);
+  return s.status == 0;
 }
 
 void SendByte(Program& p, uint8_t b) {
@@ -66,27 +58,32 @@ void SkipTwo(Program& p) {
   ReceiveByte(p);
 }
 
-void FlushInput(Program& p) {
-  FlushInput(p, kFlushLimitMs);
+bool FlushInput(Program& p) {
+  const bool noisy = DrainLine(p, kFlushLimitMs);
+  if (noisy && p.svc.linkEvents) p.svc.linkEvents->LineNoisy();
+  return noisy;
 }
 
-void FlushInput(Program& p, int limitMs) {
+bool DrainLine(Program& p, int limitMs) {
   const int64_t start = p.svc.clock.Milliseconds();
   // A key typed ahead of the operation is the menu's next key; only a key
   // pressed during the flush cuts it short.
   const bool keyBefore = p.svc.keyboard.KeyWaiting();
+  bool noisy = false;
   while (p.svc.port.Receive(p.link.ComPort).status == 0) {
     const bool keyNow = !keyBefore && p.svc.keyboard.KeyWaiting();
     if (keyNow || p.svc.clock.Milliseconds() - start >= limitMs) {
-      p.console().WriteErrorLine("  linija ne utihne: smetnje ili drugi uredaj na portu");
+      noisy = true;
       break;
     }
   }
   p.link.ReplyCutShort = false;
+  return noisy;
 }
 
-void BeginCommand(Program& p) {
-  if (p.link.ReplyCutShort && !p.svc.keyboard.KeyWaiting()) FlushInput(p);
+bool BeginCommand(Program& p) {
+  if (p.link.ReplyCutShort && !p.svc.keyboard.KeyWaiting()) return FlushInput(p);
+  return false;
 }
 
 }  // namespace dz

@@ -8,12 +8,10 @@
 
 namespace dz {
 
-// Initialises port ComPort (9600 8N2); a port that cannot be opened is named
-// on the console with the system's reason.
-void InitPort(Program& p);
-// The ports of the machine and how to choose one, on one line (nothing when
-// the platform lists no ports).
-void WritePortChoice(Program& p);
+// Initialises port ComPort (9600 8N2).  False when it cannot be opened: the
+// reason (device and the system's words) is in LastPortError and told to
+// LinkEvents::PortFailed.
+bool InitPort(Program& p);
 // Pauses 3 ms, then sends b.
 void SendByte(Program& p, uint8_t b);
 // Waits for one byte; a waiting key ends the wait with AbortFlag set.  In safe
@@ -25,17 +23,19 @@ uint8_t ReceiveByteNoAck(Program& p);
 void SkipTwo(Program& p);
 // Discards bytes until a receive attempt fails.  A line that does not fall
 // silent within about two seconds, or until a key is pressed (the key stays
-// for the menu), is said to be noisy on the console, and the caller goes on as
-// after a failed attempt.
-void FlushInput(Program& p);
-// The same with another limit, for the rest of a reply that may take longer.
-void FlushInput(Program& p, int limitMs);
+// for the menu), is noisy: LinkEvents::LineNoisy is told, true comes back, and
+// the caller goes on as after a failed attempt.
+bool FlushInput(Program& p);
+// The same with another limit, for the rest of a reply that may take longer;
+// the noisy line is only returned, not told.
+bool DrainLine(Program& p, int limitMs);
 // Before a command: when a wait that a key ended left a reply unfinished, what
 // the instrument still sends of it is discarded first, so that it is not taken
 // as this command's answer (in safe mode the aborted wait's acknowledgement
 // releases one more byte of the old reply).  Not while that key still waits:
 // the operation it ended is running out, one failed attempt a receive.
-void BeginCommand(Program& p);
+// True when that flush found the line noisy.
+bool BeginCommand(Program& p);
 
 // The waits of one operation, watched for a key press whatever AbortFlag held
 // before: the flag is cleared when the scope begins, and when it ends an abort

@@ -3,9 +3,8 @@
 #include "data/firmware.h"
 #include "link/commands.h"
 #include "link/port_access.h"
-#include "platform/format.h"
 
-namespace dz {
+namespace dz::driver {
 namespace {
 
 constexpr uint8_t kReadImage = 'r';
@@ -35,13 +34,12 @@ bool ReceiveSum(Program& p, uint8_t& low, uint8_t& high) {
 // A block read of 128 bytes into `block`.  An abort in the data leaves the
 // bytes received so far (the last one the aborted wait's 0) and the rest as
 // they were, LocalSum 0 and RemoteSum as it was.
-void ReadBlock(Program& p, uint8_t command, EeImage& block) {
-  Console& con = p.console();
+BlockRead ReadBlock(Program& p, uint8_t command, EeImage& block) {
+  BlockRead r;
   const bool image = &block == &p.data.Image;
   if (image) p.data.ImageChecked = false;  // until this read's sums agree
   p.link.LocalSum = 0;
   p.link.AbortFlag = false;
-  con.SetTextAttribute(kTextNormal);
   BeginCommand(p);
   SendByte(p, command);
   for (int i = 0; i < kEeSize; ++i) {
@@ -49,8 +47,8 @@ void ReadBlock(Program& p, uint8_t command, EeImage& block) {
     if (p.link.AbortFlag) break;
   }
   if (p.link.AbortFlag) {
-    con.WriteLine("transfer aborted");
-    return;
+    r.remoteSum = p.link.RemoteSum;
+    return r;
   }
   p.link.LocalSum = static_cast<int16_t>(ByteSum(block, 0, kEeSize));
   uint8_t low = 0, high = 0;
@@ -59,38 +57,37 @@ void ReadBlock(Program& p, uint8_t command, EeImage& block) {
   block[ee::kChecksumHigh] = high;
   SkipTwo(p);
   p.link.RemoteSum = SumOf(low, high);
-  con.WriteLine("csum1=" + FormatInt(p.link.LocalSum) + " csum2=" + FormatInt(p.link.RemoteSum));
+  r.dataComplete = true;
+  r.localSum = p.link.LocalSum;
+  r.remoteSum = p.link.RemoteSum;
   if (sumAborted) {
-    // The sum was never received: a match with the failed waits' bytes
-    // would prove nothing.
-    con.WriteLine("transfer aborted");
+    r.outcome = LinkOutcome::Aborted;
   } else if (p.link.LocalSum == p.link.RemoteSum) {
-    con.WriteLine("transfer ok");
+    r.outcome = LinkOutcome::Ok;
     if (image) p.data.ImageChecked = true;
   } else {
-    con.WriteLine("wrong chksum");
+    r.outcome = LinkOutcome::WrongSum;
   }
+  return r;
 }
 
 struct WriteKind {
   uint8_t command;
   bool alwaysReadVersion;
-  bool reportMismatch;
 };
 
 // A block write of 64 bytes from block[first..first+63].  The program's copy
 // never changes.  A block whose sums differ, or whose sum wait a key ended, is
 // rejected with 0x00 where the firmware takes a confirmation, so the
-// instrument does not keep a block nobody checked.  True when the sums agreed.
-bool WriteBlock(Program& p, const WriteKind& kind, const EeImage& block, int first) {
-  Console& con = p.console();
+// instrument does not keep a block nobody checked.
+BlockWrite WriteBlock(Program& p, const WriteKind& kind, const EeImage& block, int first) {
+  BlockWrite w;
   if (kind.alwaysReadVersion || p.link.FirmwareVersion == 0) ReadVersion(p);
   SendByte(p, kind.command);
   FlushInput(p);
   uint16_t sum = 0;
   p.link.LocalSum = 0;
   p.svc.clock.Pause(kSettleMs);
-  con.SetTextAttribute(kTextNormal);
   for (int i = first; i < first + kHalf; ++i) {
     p.svc.clock.Pause(kBytePaceMs);
     SendByte(p, block[i]);
@@ -102,50 +99,44 @@ bool WriteBlock(Program& p, const WriteKind& kind, const EeImage& block, int fir
   p.link.RemoteSum = SumOf(low, high);
   const FirmwareProfile firmware = ProfileOf(p.link.FirmwareVersion);
   if (firmware.writeTrailer) SkipTwo(p);
-  con.WriteLine("  checksum sent  : " + FormatInt(p.link.LocalSum));
-  con.WriteLine("  EEprom checksum: " + FormatInt(p.link.RemoteSum));
-  if (aborted) con.WriteLine("transfer aborted");
+  w.localSum = p.link.LocalSum;
+  w.remoteSum = p.link.RemoteSum;
   if (!aborted && p.link.LocalSum == p.link.RemoteSum) {
     if (firmware.writeConfirm) {
       SendByte(p, kConfirm);
       SkipTwo(p);
     }
-    return true;
-  }
-  if (kind.reportMismatch) {
-    con.WriteErrorLine("  Greska u prijenosu\a");
+    w.outcome = LinkOutcome::Ok;
+    return w;
   }
   if (firmware.writeConfirm) {
     SendByte(p, kReject);
     SkipTwo(p);
   }
-  return false;
+  w.outcome = aborted ? LinkOutcome::Aborted : LinkOutcome::Rejected;
+  return w;
 }
 
 }  // namespace
 
-void ReadEeImage(Program& p) {
-  ReadBlock(p, kReadImage, p.data.Image);
+BlockRead ReadEeImage(Program& p) {
+  return ReadBlock(p, kReadImage, p.data.Image);
 }
 
-void ReadEeSpare(Program& p) {
-  ReadBlock(p, kReadSpare, p.data.Spare);
+BlockRead ReadEeSpare(Program& p) {
+  return ReadBlock(p, kReadSpare, p.data.Spare);
 }
 
-void WriteEeLow(Program& p) {
-  WriteBlock(p, {kWriteLow, true, true}, p.data.Image, 0);
+BlockWrite WriteEeLow(Program& p) {
+  return WriteBlock(p, {kWriteLow, true}, p.data.Image, 0);
 }
 
-void WriteEeHigh(Program& p) {
-  WriteBlock(p, {kWriteHigh, false, true}, p.data.Image, kHalf);
+BlockWrite WriteEeHigh(Program& p) {
+  return WriteBlock(p, {kWriteHigh, false}, p.data.Image, kHalf);
 }
 
-bool WriteEeHighUnreported(Program& p) {
-  return WriteBlock(p, {kWriteHigh, false, false}, p.data.Image, kHalf);
+BlockWrite WriteEeSpare(Program& p) {
+  return WriteBlock(p, {kWriteSpare, true}, p.data.Spare, 0);
 }
 
-void WriteEeSpare(Program& p) {
-  WriteBlock(p, {kWriteSpare, true, true}, p.data.Spare, 0);
-}
-
-}  // namespace dz
+}  // namespace dz::driver

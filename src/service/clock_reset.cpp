@@ -4,6 +4,7 @@
 #include "link/port_access.h"
 #include "link/transfers.h"
 #include "platform/format.h"
+#include "service/link_lines.h"
 #include "service/reset_guard.h"
 
 namespace dz {

@@ -12,6 +12,7 @@
 #include "platform/utf8.h"
 #include "reports/hex_dump.h"
 #include "reports/summary.h"
+#include "service/link_lines.h"
 #include "service/memory_tools.h"
 
 namespace dz {

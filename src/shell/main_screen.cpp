@@ -6,6 +6,7 @@
 #include "input/key_reader.h"
 #include "link/port_access.h"
 #include "platform/format.h"
+#include "service/link_lines.h"
 #include "shell/readout_menu.h"
 #include "shell/service_menu.h"
 
@@ -77,12 +78,17 @@ void MainScreenLoop(Program& p) {
 }
 
 int RunProgram(Program& p) {
+  // The operator reads what the link does on the console.
+  OperatorLinkLines lines(p);
+  LinkEvents* const before = p.svc.linkEvents;
+  p.svc.linkEvents = &lines;
   p.link = LinkState{};
   p.shell.ResolutionMode = 3;
   ApplySwitches(p);
   InstallGraphicsDriver(p);
   MainScreenLoop(p);
   p.console().RestoreTextAttribute();
+  p.svc.linkEvents = before;
   return 0;
 }
 

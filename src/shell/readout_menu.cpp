@@ -10,6 +10,7 @@
 #include "reports/dose_report.h"
 #include "reports/summary.h"
 #include "service/clock_reset.h"
+#include "service/link_lines.h"
 #include "service/measurements.h"
 #include "service/user_name.h"
 

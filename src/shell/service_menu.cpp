@@ -12,6 +12,7 @@
 #include "service/alarm_level.h"
 #include "service/calibration_view.h"
 #include "service/clock_reset.h"
+#include "service/link_lines.h"
 #include "service/measurements.h"
 #include "service/memory_tools.h"
 #include "service/readjust.h"

@@ -16,6 +16,7 @@
 
 #include "fuzz_port.h"
 #include "link/transfers.h"
+#include "service/link_lines.h"
 #include "support/fakes.h"
 
 namespace dz::test {

@@ -15,6 +15,7 @@
 
 #include "fuzz_port.h"
 #include "link/event_download.h"
+#include "service/link_lines.h"
 #include "support/fakes.h"
 
 namespace dz::test {

@@ -18,6 +18,7 @@
 #include "link/port_access.h"
 #include "platform/posix/serial_port.h"
 #include "pty_pair.h"
+#include "service/link_lines.h"
 #include "support/fakes.h"
 
 namespace dz {

@@ -15,6 +15,7 @@
 #include "link/port_access.h"
 #include "platform/posix/posix_clock.h"
 #include "pty_pair.h"
+#include "service/link_lines.h"
 #include "support/fakes.h"
 #include "support/replay_port.h"
 

@@ -22,6 +22,8 @@ void NoEnd(int) {}
 
 TestProgram::TestProgram(PortService* otherPort)
     : program(Services{otherPort ? *otherPort : scripted, console, keyboard, clock, tone, outputs,
-                       nullptr, settings, &NoEnd, 0, nullptr}) {}
+                       nullptr, settings, &NoEnd, 0, nullptr}) {
+  program.svc.linkEvents = &linkLines;
+}
 
 }  // namespace dz::test

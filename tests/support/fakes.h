@@ -7,6 +7,7 @@
 
 #include "fake_outputs.h"
 #include "program.h"
+#include "service/link_lines.h"
 
 namespace dz::test {
 
@@ -138,6 +139,8 @@ struct TestProgram {
   Settings settings;
   int exitCode = -1;
   Program program;
+  // The operator's lines of the link, as the program's run installs them.
+  OperatorLinkLines linkLines{program};
 
   Program& operator*() { return program; }
   Program* operator->() { return &program; }

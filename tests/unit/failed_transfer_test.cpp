@@ -11,6 +11,7 @@
 #include "link/transfers.h"
 #include "reports/summary.h"
 #include "service/clock_reset.h"
+#include "service/link_lines.h"
 #include "support/fakes.h"
 #include "support/sim_port.h"
 

@@ -6,6 +6,7 @@
 
 #include "link/commands.h"
 #include "link/port_access.h"
+#include "service/link_lines.h"
 #include "support/fakes.h"
 #include "support/transcript_port.h"
 
@@ -108,7 +109,7 @@ TEST_F(Commands, ShortCommandsFrameTheirBytes) {
   const Case cases[] = {
       {"disconnect", Disconnect, {1, 2}, "> 71 < 01 < 02", "\r\ndisconnected\r\n"},
       {"restart", RestartInstrument, {}, "> 7A", "\r\nreset\r\n"},
-      {"version", ReadVersion, {116, 0, 0}, "> 76 < 74 < 00 < 00", ""},
+      {"version", [](Program& p) { ReadVersion(p); }, {116, 0, 0}, "> 76 < 74 < 00 < 00", ""},
       {"show version",
        ShowVersion,
        {116, 0, 0},

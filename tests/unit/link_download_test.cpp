@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "link/event_download.h"
+#include "service/link_lines.h"
 #include "support/fakes.h"
 #include "support/transcript_port.h"
 

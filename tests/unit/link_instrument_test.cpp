@@ -7,6 +7,7 @@
 #include "link/commands.h"
 #include "link/event_download.h"
 #include "link/transfers.h"
+#include "service/link_lines.h"
 #include "support/fakes.h"
 #include "support/sim_port.h"
 

@@ -9,6 +9,7 @@
 #include "link/event_download.h"
 #include "link/port_access.h"
 #include "link/transfers.h"
+#include "service/link_lines.h"
 #include "support/fakes.h"
 
 namespace dz {

@@ -8,6 +8,7 @@
 #include "link/transfers.h"
 #include "service/alarm_level.h"
 #include "service/clock_reset.h"
+#include "service/link_lines.h"
 #include "service/memory_tools.h"
 #include "service/user_name.h"
 #include "support/fakes.h"

@@ -8,6 +8,7 @@
 #include "link/event_download.h"
 #include "link/transfers.h"
 #include "service/clock_reset.h"
+#include "service/link_lines.h"
 #include "support/fakes.h"
 #include "support/sim_port.h"
 

@@ -1,0 +1,176 @@
+#include "service/link_lines.h"
+
+#include "link/commands.h"
+#include "link/event_download.h"
+#include "link/transfers.h"
+#include "platform/format.h"
+#include "platform/serial_port_listing.h"
+
+namespace dz {
+namespace {
+
+constexpr int kToneBaseHz = 300;  // the pitch rises by 1 Hz a record
+constexpr const char* kNoisyLine = "  linija ne utihne: smetnje ili drugi uredaj na portu";
+
+// Takes one whole key: an extended key is a 0 followed by its scan code, and
+// both go, so the scan code does not turn up later as a key of its own.
+void DiscardKey(Program& p) {
+  if (p.svc.keyboard.WaitKey() == 0) p.svc.keyboard.WaitKey();
+}
+
+void WriteEndLine(Program& p, const char* text) {
+  p.console().SetTextAttribute(kTextNormal);
+  p.console().WriteLine();
+  p.console().WriteLine(text);
+}
+
+void WriteBlockRead(Program& p, const BlockRead& r) {
+  Console& con = p.console();
+  if (r.dataComplete) {
+    con.WriteLine("csum1=" + FormatInt(r.localSum) + " csum2=" + FormatInt(r.remoteSum));
+  }
+  if (r.outcome == LinkOutcome::Ok) {
+    con.WriteLine("transfer ok");
+  } else if (r.outcome == LinkOutcome::WrongSum) {
+    con.WriteLine("wrong chksum");
+  } else {
+    con.WriteLine("transfer aborted");
+  }
+}
+
+// True when the write is a success; the error line only when `reported`.
+bool WriteBlockWrite(Program& p, const BlockWrite& w, bool reported) {
+  Console& con = p.console();
+  con.SetTextAttribute(kTextNormal);
+  con.WriteLine("  checksum sent  : " + FormatInt(w.localSum));
+  con.WriteLine("  EEprom checksum: " + FormatInt(w.remoteSum));
+  if (w.outcome == LinkOutcome::Aborted) con.WriteLine("transfer aborted");
+  if (w.outcome == LinkOutcome::Ok) return true;
+  if (reported) con.WriteErrorLine("  Greska u prijenosu\a");
+  return false;
+}
+
+BlockRead ReadBlockShown(Program& p, BlockRead (*read)(Program&)) {
+  p.console().SetTextAttribute(kTextNormal);
+  const BlockRead r = read(p);
+  WriteBlockRead(p, r);
+  return r;
+}
+
+}  // namespace
+
+void OperatorLinkLines::PortFailed(const std::string& reason) {
+  p_.console().SetTextAttribute(kTextNormal);
+  p_.console().WriteLine(reason);
+  WritePortChoice(p_);
+}
+
+void OperatorLinkLines::LineNoisy() {
+  p_.console().WriteErrorLine(kNoisyLine);
+}
+
+void OperatorLinkLines::ConnectReply(uint8_t reply) {
+  p_.console().SetTextAttribute(kTextNormal);
+  p_.console().Write(FormatInt(reply) + " ");
+}
+
+void OperatorLinkLines::CountAnnounced(uint16_t count) {
+  p_.console().WriteLine("UKUPNO: " + FormatInt(count));
+}
+
+void OperatorLinkLines::RecordStarting(int number) {
+  p_.svc.tone.On(kToneBaseHz + number);
+}
+
+void OperatorLinkLines::RecordReceived(int number) {
+  // The progress line keeps the number of whole records.
+  p_.console().Write("\r  " + FormatInt(number));
+}
+
+void WritePortChoice(Program& p) {
+  if (!p.svc.ports) return;
+  p.console().WriteLine(PortChoiceLine(p.svc.ports->List(), p.link.ComPort));
+}
+
+void Connect(Program& p) {
+  const Connection c = driver::Connect(p);
+  if (c.outcome == LinkOutcome::Ok) {
+    p.console().WriteLine("connected " + FormatInt(c.reply) + p.link.SafeModeTag);
+    return;
+  }
+  // No instrument, or one that does not accept: the operator's key ends the
+  // attempt (after no reply at all that key is already waiting).
+  DiscardKey(p);
+  p.console().WriteLine("no connection");
+  WritePortChoice(p);
+}
+
+void Disconnect(Program& p) {
+  driver::Disconnect(p);
+  WriteEndLine(p, "disconnected");
+}
+
+void RestartInstrument(Program& p) {
+  driver::RestartInstrument(p);
+  WriteEndLine(p, "reset");
+}
+
+void ShowVersion(Program& p) {
+  p.console().SetTextAttribute(kTextNormal);
+  p.console().WriteLine();
+  p.console().WriteLine("  Firmware verzija " + FormatInt(ReadVersion(p)));
+}
+
+void FillFF(Program& p) {
+  if (!driver::FillFF(p)) p.console().WriteLine("?\?!?!?");  // written so it is no trigraph
+}
+
+void ReadEeImage(Program& p) {
+  ReadBlockShown(p, driver::ReadEeImage);
+}
+
+void ReadEeSpare(Program& p) {
+  ReadBlockShown(p, driver::ReadEeSpare);
+}
+
+void WriteEeLow(Program& p) {
+  WriteBlockWrite(p, driver::WriteEeLow(p), true);
+}
+
+void WriteEeHigh(Program& p) {
+  WriteBlockWrite(p, driver::WriteEeHigh(p), true);
+}
+
+bool WriteEeHighUnreported(Program& p) {
+  return WriteBlockWrite(p, driver::WriteEeHigh(p), false);
+}
+
+void WriteEeSpare(Program& p) {
+  WriteBlockWrite(p, driver::WriteEeSpare(p), true);
+}
+
+void LoadEvents(Program& p) {
+  Console& con = p.console();
+  const EventDownload d = driver::LoadEvents(p);
+  if (d.recordsComplete) con.Write("\r");
+  if (d.outcome == LinkOutcome::Aborted) {
+    con.WriteLine();
+    con.WriteErrorLine("transfer aborted");
+    p.svc.tone.Off();
+    return;
+  }
+  if (d.outcome == LinkOutcome::Ok) {
+    con.SetTextAttribute(kTextNormal);
+    con.WriteLine("  transfer ok");
+  } else {
+    con.WriteErrorLine("  wrong chksum");
+    if (d.lineNoisyAfterSum) con.WriteErrorLine(kNoisyLine);
+  }
+  if (d.overRoom()) {
+    con.WriteErrorLine("  zadrzano samo prvih " + FormatInt(kMaxEventRecords) + " zapisa od " +
+                       FormatInt(d.announced));
+  }
+  p.svc.tone.Off();
+}
+
+}  // namespace dz
