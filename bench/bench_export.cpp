@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
   // The archive: every file read, checked, hashed and imported.
   const auto t0 = SteadyClock::now();
   std::string reason;
-  auto archive = dz::kex::OpenArchive(dir + "/archive.sqlite", reason);
+  auto archive =
+      dz::kex::OpenArchive(dir + "/archive.sqlite", dz::kex::ArchiveAccess::Import, {}, reason);
   if (!archive) {
     std::fprintf(stderr, "archive: %s\n", reason.c_str());
     return 1;

@@ -3,6 +3,7 @@
 // with the read-outs it came from.  Queries: one line per dosimeter, and the
 // dose of a time span from the running totals.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,9 +53,20 @@ class Archive {
                     std::vector<SpanDose>& doses, std::string& reason) = 0;
 };
 
-// Opens the archive at `path`, creating it when missing and migrating an
-// older schema.  Null with the system's reason when the file is damaged, no
-// archive of this program, of a newer schema, or cannot be opened.
-std::unique_ptr<Archive> OpenArchive(const std::string& path, std::string& reason);
+enum class ArchiveAccess {
+  Import,  // creates a missing archive, migrates an older schema
+  Query,   // reads only; the archive must exist
+};
+
+// Opens the archive at `path` for `access`.  `onWait` is called once when a
+// wait for another import's lock passes a second.  Null with the reason when
+// the file is missing (for a query), damaged, no archive of this program, of
+// a newer schema, or cannot be opened; the file is then as it was.
+std::unique_ptr<Archive> OpenArchive(const std::string& path, ArchiveAccess access,
+                                     const std::function<void()>& onWait, std::string& reason);
+enum class ArchiveHealth { Whole, Damaged, Unopened };
+// --check: reads every page of the archive at `path` (read-only); `report`
+// says what was found, or why the archive cannot be opened.
+ArchiveHealth CheckArchive(const std::string& path, std::string& report);
 
 }  // namespace dz::kex

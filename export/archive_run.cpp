@@ -171,12 +171,32 @@ int RunQuery(const Options& o, Archive& archive, AtomicFileWriter& files, std::s
 
 int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages) {
   std::string reason;
-  const std::unique_ptr<Archive> archive = OpenArchive(o.archive, reason);
+  if (o.check) {
+    std::string report;
+    const ArchiveHealth health = CheckArchive(o.archive, report);
+    if (health == ArchiveHealth::Unopened) {
+      messages += "dozimetar-export: " + o.archive + ": cannot be checked: " + report + "\n";
+      return kExitFailed;
+    }
+    if (!WriteOutput(files, o.output, o.archive + ": " + report + "\n", reason)) {
+      messages += "dozimetar-export: " + o.output + ": cannot be written: " + reason + "\n";
+      return kExitFailed;
+    }
+    return health == ArchiveHealth::Whole ? kExitDone : kExitFailed;
+  }
+  const bool query = o.list || !o.periodFrom.empty();
+  // Said at once, not at the end with the other messages: the clerk sees why
+  // nothing happens.
+  auto waiting = [] {
+    std::fputs("dozimetar-export: waiting for the archive (another import)\n", stderr);
+  };
+  const std::unique_ptr<Archive> archive =
+      OpenArchive(o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import, waiting, reason);
   if (!archive) {
     messages += "dozimetar-export: " + o.archive + ": refused: " + reason + "\n";
     return kExitFailed;
   }
-  if (o.list || !o.periodFrom.empty()) return RunQuery(o, *archive, files, messages);
+  if (query) return RunQuery(o, *archive, files, messages);
   return RunImport(o, *archive, messages);
 }
 

@@ -104,6 +104,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       }
     } else if (a == "--list") {
       o.list = true;
+    } else if (a == "--check") {
+      o.check = true;
     } else if (a == "--period") {
       std::string range;
       if (!value(range)) return false;
@@ -200,7 +202,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
   const int commands = (o.list ? 1 : 0) + (period ? 1 : 0) + (o.reportYear ? 1 : 0) +
                        (o.summaryYear ? 1 : 0) + (o.chart.empty() ? 0 : 1);
   const bool query = o.list || period || yearly;
-  if (commands > 1) {
+  if (o.check && (commands > 0 || !o.files.empty() || o.archive.empty() || o.csv || o.json)) {
+    error = o.archive.empty() ? "--check needs --archive"
+                              : "--check goes with --archive alone (and -o)";
+  } else if (o.check) {
+    // --archive A --check [-o FILE]: nothing else to weigh
+  } else if (commands > 1) {
     error = "--list, --period, --report, --year-summary and --chart go one at a time";
   } else if (levels && !yearly) {
     error = "--limit, --investigate, --unread-days and --now go with --report or --year-summary";
@@ -243,6 +250,7 @@ const char* HelpText() {
        dozimetar-export --archive ARCHIVE.sqlite --report YEAR [LEVELS] [-o FILE.html]
        dozimetar-export --archive ARCHIVE.sqlite --year-summary YEAR [LEVELS] [--csv] [-o FILE]
        dozimetar-export --chart FILE.KEX -o FILE.svg|FILE.png
+       dozimetar-export --archive ARCHIVE.sqlite --check
 Reads the .KEX data files of dosimeter read-outs: the record times, the doses
 in uSv, the step since the record before and the dose rate over it.
 
@@ -264,6 +272,8 @@ in uSv, the step since the record before and the dose rate over it.
                       months, the year and the flags
   --chart FILE.KEX    a read-out's dose and dose rate over time, as SVG or PNG
                       (by the name given with -o)
+  --check             read every page of the archive and check it; exit code 1
+                      when it is damaged
 LEVELS, for --report and --year-summary:
   --limit MSV         the annual dose limit in mSv (default 20)
   --investigate MSV[,MONTH]

@@ -23,6 +23,7 @@ struct Options {
   double investigateMonthMsv = 0.5;
   int unreadDays = 31;  // --unread-days N
   std::string now;      // --now: the report's time, "YYYY-MM-DDThh:mm:ss"
+  bool check = false;   // --check: the archive's every page
   bool help = false, version = false;
 };
 

@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "export/archive.h"
+#include "export/sqlite_file.h"
 
 namespace dz::kex {
 namespace {
-
-// "DOZX": the application id that marks an archive of this program.
-constexpr int kApplicationId = 0x444F5A58;
 
 // Each step takes the schema from the version before it to its own.
 struct Migration {
@@ -129,30 +127,36 @@ class Statement {
 
 class SqliteArchive final : public Archive {
  public:
-  explicit SqliteArchive(sqlite3* db) : db_(db) {}
+  explicit SqliteArchive(std::unique_ptr<SqliteConnection> connection)
+      : connection_(std::move(connection)), db_(connection_->Db()) {}
   ~SqliteArchive() override {
     // The statements go before the connection they belong to.
     statements_.clear();
-    sqlite3_close(db_);
   }
 
-  bool Open(std::string& reason) {
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 5000);
-    int schema = 0, application = 0, objects = 0;
-    if (!Single("PRAGMA user_version", schema, reason) ||
-        !Single("PRAGMA application_id", application, reason) ||
-        !Single("SELECT count(*) FROM sqlite_schema", objects, reason))
-      return false;
-    if (objects > 0 && application != kApplicationId) {
-      reason = "no archive of dozimetar-export (an SQLite database of other software)";
-      return false;
-    }
+  // The schema of the archive as it stands; false with the reason when this
+  // program cannot read it.
+  bool Schema(int& schema, std::string& reason) {
+    if (!Single("PRAGMA user_version", schema, reason)) return false;
     if (schema > kArchiveSchema) {
       reason = "an archive of a newer dozimetar-export (schema " + std::to_string(schema) +
                "; this program knows schema " + std::to_string(kArchiveSchema) + " and older)";
       return false;
     }
+    return true;
+  }
+
+  // A query's connection reads only, and only an archive of this schema.
+  bool OpenForQuery(bool& older, std::string& reason) {
+    int schema = 0;
+    if (!Schema(schema, reason)) return false;
+    older = schema < kArchiveSchema;
+    return true;
+  }
+
+  bool OpenForImport(std::string& reason) {
+    int schema = 0;
+    if (!Schema(schema, reason)) return false;
     std::string mode;
     if (!Exec("PRAGMA journal_mode=WAL", reason, &mode)) return false;
     if (mode != "wal") {
@@ -165,7 +169,7 @@ class SqliteArchive final : public Archive {
               "PRAGMA wal_autocheckpoint=16384",
               reason))
       return false;
-    return schema == kArchiveSchema || Migrate(schema, reason);
+    return schema == kArchiveSchema || Migrate(reason);
   }
 
   bool Import(const ReadOut& r, const std::string& hash, ImportResult& result,
@@ -372,9 +376,18 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
     return true;
   }
 
-  bool Migrate(int from, std::string& reason) {
+  // Takes the archive to this program's schema in one write transaction.
+  // The version is read again once the lock is held: another import may have
+  // created or migrated the archive since it was opened.
+  bool Migrate(std::string& reason) {
     if (!Exec("BEGIN IMMEDIATE", reason)) return false;
     std::string ignored;
+    int from = 0;
+    if (!Schema(from, reason)) {
+      Exec("ROLLBACK", ignored);
+      return false;
+    }
+    if (from == kArchiveSchema) return Exec("COMMIT", reason);
     for (const Migration& m : kMigrations) {
       if (m.version <= from) continue;
       if (!Exec(m.sql, reason) ||
@@ -383,7 +396,7 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
         return false;
       }
     }
-    if (!Exec("PRAGMA application_id = " + std::to_string(kApplicationId), reason) ||
+    if (!Exec("PRAGMA application_id = " + std::to_string(kArchiveApplicationId), reason) ||
         !Exec("COMMIT", reason)) {
       Exec("ROLLBACK", ignored);
       return false;
@@ -407,7 +420,7 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
 
   bool Done(int rc, std::string& reason) {
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-    reason = sqlite3_errmsg(db_);
+    reason = SqliteReason(db_);
     return false;
   }
   // Runs a statement to its end.
@@ -437,7 +450,8 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
       return 0;
     };
     if (sqlite3_exec(db_, sql.c_str(), keep, firstValue, &message) == SQLITE_OK) return true;
-    reason = message ? message : sqlite3_errmsg(db_);
+    reason =
+        message && sqlite3_extended_errcode(db_) != SQLITE_IOERR_DATA ? message : SqliteReason(db_);
     sqlite3_free(message);
     return false;
   }
@@ -457,6 +471,7 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
   }
   static constexpr int kBatch = 64;
 
+  std::unique_ptr<SqliteConnection> connection_;
   sqlite3* db_;
   const std::string batchSql_ = InsertSql(kBatch);
   const std::string singleSql_ = InsertSql(1);
@@ -466,18 +481,35 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
 
 }  // namespace
 
-std::unique_ptr<Archive> OpenArchive(const std::string& path, std::string& reason) {
-  sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(
-      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close(db);
+std::unique_ptr<Archive> OpenArchive(const std::string& path, ArchiveAccess access,
+                                     const std::function<void()>& onWait, std::string& reason) {
+  SqliteOpening opening;
+  opening.access = access == ArchiveAccess::Import ? SqliteAccess::Import : SqliteAccess::Query;
+  opening.onWait = onWait;
+  auto connection = OpenSqliteFile(path, opening, reason);
+  if (!connection) return nullptr;
+  auto archive = std::make_unique<SqliteArchive>(std::move(connection));
+  if (access == ArchiveAccess::Import) {
+    if (!archive->OpenForImport(reason)) return nullptr;
+    return archive;
+  }
+  bool older = false;
+  if (!archive->OpenForQuery(older, reason)) return nullptr;
+  if (!older) return archive;
+  // An archive of an older schema (or one an import is just creating) is
+  // migrated first, where this user may write it.
+  archive.reset();
+  if (!OpenArchive(path, ArchiveAccess::Import, onWait, reason)) {
+    reason = "the archive has an older schema and cannot be migrated here: " + reason;
     return nullptr;
   }
-  auto archive = std::make_unique<SqliteArchive>(db);
-  if (!archive->Open(reason)) return nullptr;
-  return archive;
+  return OpenArchive(path, ArchiveAccess::Query, onWait, reason);
+}
+
+ArchiveHealth CheckArchive(const std::string& path, std::string& report) {
+  bool opened = false;
+  const bool whole = CheckSqliteArchive(path, opened, report);
+  return whole ? ArchiveHealth::Whole : opened ? ArchiveHealth::Damaged : ArchiveHealth::Unopened;
 }
 
 }  // namespace dz::kex

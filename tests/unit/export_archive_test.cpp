@@ -47,7 +47,7 @@ class ArchiveTest : public ::testing::Test {
  protected:
   std::unique_ptr<Archive> Open() {
     std::string reason;
-    auto a = OpenArchive(path, reason);
+    auto a = OpenArchive(path, ArchiveAccess::Import, {}, reason);
     EXPECT_TRUE(a) << reason;
     return a;
   }
@@ -201,7 +201,7 @@ TEST_F(ArchiveTest, DamagedForeignAndNewerDatabasesAreRefusedAndLeftAlone) {
     }
     const auto before = std::filesystem::file_size(path);
     std::string reason;
-    EXPECT_EQ(OpenArchive(path, reason), nullptr);
+    EXPECT_EQ(OpenArchive(path, ArchiveAccess::Import, {}, reason), nullptr);
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     EXPECT_EQ(std::filesystem::file_size(path), before);
   }
