@@ -124,8 +124,12 @@ void PrintHelp() {
 dz::ComMapping MapComPorts(dz::Settings& settings, const dz::PortSearch& search,
                            const dz::PortListing& listing) {
   dz::ComMapping com;
-  com.fromSettings = {std::getenv("DOZIMETAR_COM1") != nullptr,
-                      std::getenv("DOZIMETAR_COM2") != nullptr};
+  // An empty variable is no setting: the default is in use, as the settings read it.
+  const auto named = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  com.fromSettings = {named("DOZIMETAR_COM1"), named("DOZIMETAR_COM2")};
   if (!com.fromSettings[0]) {
     if (const auto usb = dz::SoleUsbPort(listing, dz::HasUart(search, settings.com1))) {
       com.foundAutomatically = "the only USB serial port; " + settings.com1 + " has no UART";
@@ -134,7 +138,10 @@ dz::ComMapping MapComPorts(dz::Settings& settings, const dz::PortSearch& search,
     }
   }
   com.paths = {settings.com1, settings.com2};
-  for (int i = 0; i < 2; ++i) com.devices[i] = dz::DeviceBehind(search, com.paths[i]);
+  for (int i = 0; i < 2; ++i) {
+    com.devices[i] = dz::DeviceBehind(search, com.paths[i]);
+    com.problems[i] = dz::PathProblem(search, com.paths[i]);
+  }
   return com;
 }
 

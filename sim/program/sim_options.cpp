@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/cp852.h"
 #include "model/civil_time.h"
 
 namespace dz::sim {
@@ -162,8 +163,11 @@ const OptionSpec kOptions[] = {
      }},
     {"--user", true,
      [](const std::string& v, SimOptions& o) -> const char* {
-       if (v.size() > 16) return "a name of at most 16 characters";
-       o.user = v;
+       // The instrument stores the name in code page 852, one byte a letter.
+       const std::optional<std::string> stored = Utf8ToCp852(v);
+       if (!stored) return "a name in letters of code page 852 (the instrument's)";
+       if (stored->size() > 16) return "a name of at most 16 characters";
+       o.user = *stored;
        return nullptr;
      }},
     {"--state", true, SetText<&SimOptions::statePath>},
@@ -295,7 +299,8 @@ The instrument (used when no state file holds one yet):
   --start DATE         start of the measuring period, YYYY-MM-DD[THH:MM[:SS]]
                        (default: so that the history ends now)
   --dosimeter N        dosimeter number, 0..65535 (default 1234)
-  --user NAME          user name, at most 16 characters (default "Horvat Ivan")
+  --user NAME          user name, at most 16 letters of code page 852 (default
+                       "Horvat Ivan")
 
 Where it lives:
   --state FILE         load the instrument from FILE (created if missing) and

@@ -18,7 +18,7 @@ struct SimOptions {
   std::optional<int> records;
   std::optional<DateTime> start;
   std::optional<int> dosimeter;
-  std::optional<std::string> user;
+  std::optional<std::string> user;  // code page 852 bytes, as the instrument stores it
   // Where it lives and how it runs.
   std::string statePath;
   bool initOnly = false;

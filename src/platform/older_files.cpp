@@ -1,5 +1,6 @@
 #include "platform/older_files.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -51,28 +52,54 @@ int BackupNumberOf(const std::string& fileName, const std::string& base) {
   return n;
 }
 
-std::optional<std::string> FileSystemOlderFiles::ReadStart(const std::string& path, size_t limit) {
+OlderFileStart FileSystemOlderFiles::ReadStart(const std::string& path, size_t limit) {
+  OlderFileStart start;
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  const fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return start;
+  start.state = OlderFileStart::State::Unreadable;
+  if (ec) {
+    start.reason = ec.message();
+    return start;
+  }
+  if (!fs::is_regular_file(status)) {
+    start.reason = "nije obicna datoteka";
+    return start;
+  }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) {
+    const int error = errno != 0 ? errno : EACCES;
+    start.reason = std::error_code(error, std::generic_category()).message();
+    return start;
+  }
   std::string bytes(limit, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(limit));
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) {
+    start.reason = std::make_error_code(std::errc::io_error).message();
+    return start;
+  }
   bytes.resize(static_cast<size_t>(in.gcount()));
-  return bytes;
+  start.state = OlderFileStart::State::Read;
+  start.bytes = std::move(bytes);
+  return start;
 }
 
 bool FileSystemOlderFiles::KeepNumberedBackup(const std::string& path, std::string& backupName,
-                                              std::string& reason) {
+                                              BackupKind& kind, std::string& reason) {
   const fs::path target(path);
   int n = HighestBackupNumber(target.parent_path(), target.filename().string()) + 1;
-  bool links = true;
+  // Each way is tried in turn until one works on this file system for this
+  // user: a link needs no read permission on most systems but is refused for
+  // another user's file where hard links are protected; a copy needs read
+  // permission; a rename needs only the directory's.
+  kind = BackupKind::Link;
   std::error_code ec;
+  std::string renameReason;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt, ++n) {
     const std::string name = NumberedBackupName(path, n);
     ec.clear();
-    if (links) {
+    if (kind == BackupKind::Link) {
       // link() never replaces a file: a name taken meanwhile fails.
       fs::create_hard_link(target, name, ec);
       if (!ec) {
@@ -80,19 +107,43 @@ bool FileSystemOlderFiles::KeepNumberedBackup(const std::string& path, std::stri
         return true;
       }
       if (IsNameTaken(ec)) continue;
-      links = false;  // no hard links here: a copy instead
+      kind = BackupKind::Copy;
       ec.clear();
     }
-    // copy_options::none fails on an existing file instead of replacing it.
-    fs::copy_file(target, name, fs::copy_options::none, ec);
-    if (!ec) {
+    if (kind == BackupKind::Copy) {
+      // copy_options::none fails on an existing file instead of replacing it.
+      fs::copy_file(target, name, fs::copy_options::none, ec);
+      if (!ec) {
+        backupName = name;
+        return true;
+      }
+      if (IsNameTaken(ec)) continue;
+      // A copy cut short (a full disk) leaves nothing behind.
+      std::error_code ignored;
+      fs::remove(name, ignored);
+      kind = BackupKind::Moved;
+    }
+    std::error_code ignored;
+    if (fs::exists(name, ignored)) continue;
+    if (renameNoReplace_(path, name, renameReason)) {
       backupName = name;
       return true;
     }
-    if (!IsNameTaken(ec)) break;
+    break;
   }
-  reason = ec ? ec.message() : "no free backup name";
+  reason = !renameReason.empty() ? renameReason : ec ? ec.message() : "no free backup name";
   return false;
+}
+
+void FileSystemOlderFiles::UndoBackup(const std::string& path, const std::string& backupName,
+                                      BackupKind kind) {
+  std::error_code ec;
+  if (kind == BackupKind::Moved) {
+    std::string reason;
+    renameNoReplace_(backupName, path, reason);  // the file keeps its backup name if this fails
+    return;
+  }
+  fs::remove(backupName, ec);
 }
 
 }  // namespace dz

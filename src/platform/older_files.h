@@ -3,33 +3,61 @@
 // the highest number there, as cp --backup=numbered names its backups).
 #pragma once
 #include <cstddef>
-#include <optional>
 #include <string>
 
 namespace dz {
 
+// What stands at a path a save will replace.
+struct OlderFileStart {
+  enum class State { Missing, Read, Unreadable };
+  State state = State::Missing;
+  std::string bytes;   // Read: up to the limit from its start
+  std::string reason;  // Unreadable: the system's words
+};
+
+// How a backup keeps the older file.  A second name (a hard link) or a copy
+// leaves the file where it is until the save replaces it; a file that may
+// not be read can often still be renamed, and is then moved to the backup
+// name at once.
+enum class BackupKind { Link, Copy, Moved };
+
 class OlderFiles {
  public:
   virtual ~OlderFiles() = default;
-  // Up to `limit` bytes from the start of the regular file at `path`; nullopt
-  // when there is none there or it cannot be read.
-  virtual std::optional<std::string> ReadStart(const std::string& path, size_t limit) = 0;
-  // Keeps the file at `path` under the name `path` + ".~N~" as well; the file
-  // stays at `path` until a save replaces it.  A file of that name is never
-  // replaced: the next number is taken.  False with the system's reason when
-  // no such name could be made; nothing has changed then.
+  // The start of whatever stands at `path`: nothing, up to `limit` bytes of a
+  // regular file, or something that cannot be read (no permission, not a
+  // regular file) with the reason.
+  virtual OlderFileStart ReadStart(const std::string& path, size_t limit) = 0;
+  // Keeps the file at `path` under the name `path` + ".~N~": a hard link
+  // where the file system allows one, else a copy, else the file itself
+  // renamed (`kind` says which).  A file of that name is never replaced: the
+  // next number is taken.  False with the system's reason when none of these
+  // could be made; nothing has changed then.
   virtual bool KeepNumberedBackup(const std::string& path, std::string& backupName,
-                                  std::string& reason) = 0;
+                                  BackupKind& kind, std::string& reason) = 0;
+  // Takes a backup back when the save it was made for failed: a second name
+  // or copy is removed, a moved file is put back under `path`.
+  virtual void UndoBackup(const std::string& path, const std::string& backupName,
+                          BackupKind kind) = 0;
 };
 
-// The real one, on the file system.  The backup is a hard link to the older
-// file (nothing is copied, and the older file's bytes are already on the
-// disk); where the file system has no hard links, an exclusively created copy.
+// Renames `from` to `to` unless something stands at `to`; false with the
+// system's reason otherwise.  Each operating system has its own.
+using RenameNoReplaceFunction = bool (*)(const std::string& from, const std::string& to,
+                                         std::string& reason);
+
+// The real one, on the file system.
 class FileSystemOlderFiles : public OlderFiles {
  public:
-  std::optional<std::string> ReadStart(const std::string& path, size_t limit) override;
-  bool KeepNumberedBackup(const std::string& path, std::string& backupName,
+  explicit FileSystemOlderFiles(RenameNoReplaceFunction renameNoReplace)
+      : renameNoReplace_(renameNoReplace) {}
+  OlderFileStart ReadStart(const std::string& path, size_t limit) override;
+  bool KeepNumberedBackup(const std::string& path, std::string& backupName, BackupKind& kind,
                           std::string& reason) override;
+  void UndoBackup(const std::string& path, const std::string& backupName, BackupKind kind) override;
+
+ private:
+  RenameNoReplaceFunction renameNoReplace_;
 };
 
 // "NAME.~N~"; and the N of such a name for NAME, or 0 when it is none.

@@ -1,7 +1,25 @@
 #include "platform/serial_port_listing.h"
 
+#include "platform/utf8.h"
+
 namespace dz {
 namespace {
+
+// Names from the system (devices, makers, serial numbers, the programs that
+// hold a port) may hold anything: each line is made printable on its own.
+std::string PrintableLines(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    const bool last = end == std::string::npos;
+    if (last) end = text.size();
+    out += PrintableText(std::string_view(text).substr(start, end - start));
+    if (!last) out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
 
 bool IsUsb(SerialPortKind kind) {
   return kind == SerialPortKind::UsbAdapter || kind == SerialPortKind::UsbModem;
@@ -133,6 +151,7 @@ std::string PortListingText(const PortListing& listing, const ComMapping& com) {
     } else {
       out += " (the default)";
     }
+    if (!com.problems[i].empty()) out += ": " + com.problems[i];
     out += "\n";
   }
   out +=
@@ -140,7 +159,7 @@ std::string PortListingText(const PortListing& listing, const ComMapping& com) {
       "screen), for example: DOZIMETAR_COM1=" +
       (listing.ports.empty() ? std::string("/dev/ttyUSB0") : NameToUse(listing.ports.front())) +
       " dozimetar\n";
-  return out;
+  return PrintableLines(out);
 }
 
 std::string PortChoiceLine(const PortListing& listing, int comPort) {
@@ -157,7 +176,7 @@ std::string PortChoiceLine(const PortListing& listing, int comPort) {
                 ? "; a USB serial chip is held by brltty: sudo apt-get remove brltty"
                 : "; a USB serial chip has no serial driver";
   }
-  return line;
+  return PrintableText(line);
 }
 
 }  // namespace dz

@@ -61,9 +61,10 @@ struct PortListing {
 // What COM1 and COM2 are now and how they were chosen.
 struct ComMapping {
   std::array<std::string, 2> paths;
-  std::array<std::string, 2> devices;  // the device each path leads to ("/dev/ttyUSB0")
-  std::array<bool, 2> fromSettings{};  // named by DOZIMETAR_COM1 / DOZIMETAR_COM2
-  std::string foundAutomatically;      // why COM1 is a USB adapter, or empty
+  std::array<std::string, 2> devices;   // the device each path leads to ("/dev/ttyUSB0")
+  std::array<bool, 2> fromSettings{};   // named by DOZIMETAR_COM1 / DOZIMETAR_COM2
+  std::string foundAutomatically;       // why COM1 is a USB adapter, or empty
+  std::array<std::string, 2> problems;  // why a path cannot be a port ("does not exist"), or empty
 };
 
 // The listing service of the platform.

@@ -23,6 +23,7 @@ struct TextChannel::Sink {
   // File: the save in progress, and whether a file of that name stands.
   std::unique_ptr<AtomicFile> file;
   bool olderFileExists = false;
+  std::unique_ptr<ReplaceStep> replaceStep;
   std::unique_ptr<PrinterDevice> device;
   // Command: the print command, and the first failure while feeding it
   // (reported with its exit status at the close).
@@ -207,12 +208,27 @@ void TextChannel::FinishFile() {
     s.file.reset();  // the temporary copy goes; the older file stays
     return;
   }
+  if (s.replaceStep) {
+    std::string what, reason;
+    if (!s.replaceStep->Before(what, reason)) {
+      s.file.reset();
+      s.olderFileExists = true;
+      Fail(what, reason);
+      return;
+    }
+  }
   FileFailure failure;
-  if (!s.file->Commit(failure)) {
+  const bool replaced = s.file->Commit(failure);
+  if (!replaced) {
     s.olderFileExists = failure.olderFileStays;
     Fail(FileCommitFailed(s.label), failure.reason);
   }
   s.file.reset();
+  if (s.replaceStep && s.replaceStep->After(replaced)) s.olderFileExists = true;
+}
+
+void TextChannel::BeforeReplace(std::unique_ptr<ReplaceStep> step) {
+  if (sink_ && sink_->kind == SinkKind::File && !failed_) sink_->replaceStep = std::move(step);
 }
 
 // The end of the text is the end of the command's input; then its exit status

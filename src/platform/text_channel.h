@@ -16,6 +16,20 @@ namespace dz {
 
 struct Settings;
 
+// A step around the moment a finished file takes its name, armed by the
+// writer that knows what the file standing there holds (the backup of an
+// older dated file).  It runs only when the whole new file is written.
+class ReplaceStep {
+ public:
+  virtual ~ReplaceStep() = default;
+  // Just before the new file takes the name.  False fails the save with
+  // "<what>: <reason>": the new file goes, the older one stays as it was.
+  virtual bool Before(std::string& what, std::string& reason) = 0;
+  // After the new file took the name (`replaced`) or failed to; true when,
+  // after a failure, it put the older file back under the name.
+  virtual bool After(bool replaced) = 0;
+};
+
 class TextChannel {
  public:
   TextChannel(Console& console, const Settings& settings, TextOutputs& outputs);
@@ -41,6 +55,9 @@ class TextChannel {
   // A failure is written on the console with the name and the reason; a file
   // that failed leaves its temporary copy removed and any older file intact.
   bool Close();
+  // Arms `step` for the file this channel has open; dropped unused when the
+  // save fails before its end, or when the channel is not a file.
+  void BeforeReplace(std::unique_ptr<ReplaceStep> step);
 
   bool IsOpen() const;
   bool Failed() const;  // a write or the open failed since Open

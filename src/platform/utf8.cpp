@@ -31,4 +31,24 @@ std::optional<char32_t> DecodeUtf8(std::string_view s, size_t& at) {
   return c;
 }
 
+std::string PrintableText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t at = 0; at < s.size();) {
+    const size_t from = at;
+    const std::optional<char32_t> c = DecodeUtf8(s, at);
+    if (!c) {
+      out += '?';
+      ++at;
+      continue;
+    }
+    if (*c < 0x20 || (*c >= 0x7F && *c <= 0x9F)) {
+      out += '?';
+    } else {
+      out.append(s.substr(from, at - from));
+    }
+  }
+  return out;
+}
+
 }  // namespace dz

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace dz {
@@ -22,5 +23,11 @@ int Utf8SequenceLength(uint8_t lead);
 // Decodes the character at `at` and moves `at` past it.  A malformed,
 // overlong, surrogate or cut-short sequence gives nullopt and leaves `at`.
 std::optional<char32_t> DecodeUtf8(std::string_view s, size_t& at);
+
+// `s` (a path, a device name) as it may reach a terminal: every control
+// character (below 0x20, 0x7F and the C1 controls U+0080 to U+009F) and
+// every byte that is no part of a valid UTF-8 character becomes '?', so no
+// name can steer the terminal.  Other text stays as it is.
+std::string PrintableText(std::string_view s);
 
 }  // namespace dz

@@ -43,6 +43,7 @@ void PrintReport(Program& p) {
   con.WriteLine("  1: ekran   2: LPT1   3: LPT2   4: \"IZLAZ.TXT\"   5: " + p.reports.FileName);
   ReadKeyUpper(p);
   EchoKey(p);
+  bool dated = false;
   switch (p.shell.LastKey) {
     case '1':
       p.reports.FileName = "CON";
@@ -59,12 +60,13 @@ void PrintReport(Program& p) {
     default:
       // 5 and every other key: the dated file, which may be another
       // dosimeter's of the same day
-      if (!KeepOtherDosimetersFile(p, p.reports.FileName)) return;
+      dated = true;
       break;
   }
 
   TextChannel& out = p.ReportFile;
   if (!out.Open(p.reports.FileName)) return;
+  if (dated) KeepOlderDatedFile(p, p.reports.FileName);
   out.WriteLine();
   out.WriteLine("  Dozimetrijski izvjestaj za: ");
   p.reports.HeaderMode = ReportHeader::DoseReport;

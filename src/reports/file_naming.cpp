@@ -32,8 +32,9 @@ bool OpenDatedFile(Program& p, const std::string& extension) {
   p.console().SetTextAttribute(kTextNormal);
   p.console().WriteLine();
   p.console().WriteLine("  SAVING: " + p.reports.FileName);
-  if (!KeepOtherDosimetersFile(p, p.reports.FileName)) return false;
-  return p.ReportFile.Open(p.reports.FileName);
+  if (!p.ReportFile.Open(p.reports.FileName)) return false;
+  KeepOlderDatedFile(p, p.reports.FileName);
+  return true;
 }
 
 }  // namespace dz

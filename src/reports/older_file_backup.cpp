@@ -1,5 +1,7 @@
 #include "reports/older_file_backup.h"
 
+#include <memory>
+
 #include "platform/format.h"
 #include "platform/text_outputs.h"
 
@@ -7,9 +9,72 @@ namespace dz {
 namespace {
 
 constexpr std::string_view kNumberLabel = "Dozimetar broj:";
-// The line stands near the top of every dated file: after the title of a
+constexpr std::string_view kStartLabel = "Startno vrijeme   : ";
+// The lines stand near the top of every dated file: after the title of a
 // report, first in a data file or hex dump.
 constexpr size_t kLookedAt = 4096;
+
+class OlderDatedFileBackup : public ReplaceStep {
+ public:
+  OlderDatedFileBackup(Console& console, OlderFiles& files, std::string name, uint32_t dosimeter,
+                       std::string start)
+      : console_(console),
+        files_(files),
+        name_(std::move(name)),
+        dosimeter_(dosimeter),
+        start_(std::move(start)) {}
+
+  bool Before(std::string& what, std::string& reason) override {
+    const OlderFileStart older = files_.ReadStart(name_, kLookedAt);
+    if (older.state == OlderFileStart::State::Missing) return true;
+    whose_ = Describe(older);
+    if (whose_.empty()) return true;  // this dosimeter's file of this period
+    if (!files_.KeepNumberedBackup(name_, backup_, kind_, reason)) {
+      what = whose_ + " se ne moze sacuvati";
+      return false;
+    }
+    return true;
+  }
+
+  bool After(bool replaced) override {
+    if (backup_.empty()) return false;
+    if (!replaced) {
+      files_.UndoBackup(name_, backup_, kind_);
+      return kind_ == BackupKind::Moved;
+    }
+    // The writer has left the cursor after what it showed of the file.
+    console_.WriteLine();
+    console_.WriteLine("  Prijasnja " + whose_ + " sacuvana je kao " + backup_);
+    return false;
+  }
+
+ private:
+  // Whose file stands there, for the console's lines; empty when it is this
+  // dosimeter's of this measuring period, which the new file replaces.
+  std::string Describe(const OlderFileStart& older) const {
+    const std::string file = "datoteka " + name_;
+    if (older.state == OlderFileStart::State::Unreadable) {
+      return file + " (ne moze se procitati: " + older.reason + ")";
+    }
+    const std::optional<uint32_t> owner = DosimeterNumberInText(older.bytes);
+    if (!owner) return file + " nepoznatog dozimetra";
+    const std::string ofOwner = file + " dozimetra " + FormatInt(*owner);
+    if (*owner != dosimeter_) return ofOwner;
+    const std::optional<std::string> start = StartTimeInText(older.bytes);
+    if (!start) return ofOwner + " nepoznatog startnog vremena";
+    if (*start != start_) return ofOwner + " sa startnim vremenom " + *start;
+    return {};
+  }
+
+  Console& console_;
+  OlderFiles& files_;
+  const std::string name_;
+  const uint32_t dosimeter_;
+  const std::string start_;
+  std::string whose_;
+  std::string backup_;
+  BackupKind kind_ = BackupKind::Link;
+};
 
 }  // namespace
 
@@ -27,27 +92,24 @@ std::optional<uint32_t> DosimeterNumberInText(std::string_view text) {
   return n;
 }
 
-bool KeepOtherDosimetersFile(Program& p, const std::string& name) {
-  OlderFiles& files = p.svc.outputs.Older();
-  const std::optional<std::string> older = files.ReadStart(name, kLookedAt);
-  if (!older) return true;
-  const std::optional<uint32_t> owner = DosimeterNumberInText(*older);
-  if (!owner || *owner == DosimeterNumber(p.data.Image)) return true;
+std::optional<std::string> StartTimeInText(std::string_view text) {
+  const size_t at = text.find(kStartLabel);
+  if (at == std::string_view::npos) return std::nullopt;
+  const size_t from = at + kStartLabel.size();
+  const size_t end = text.find_first_of("\r\n", from);
+  if (end == std::string_view::npos) return std::nullopt;  // cut off: not the whole line
+  return std::string(text.substr(from, end - from));
+}
 
-  Console& con = p.console();
-  const std::string whose = "datoteka " + name + " dozimetra " + FormatInt(*owner);
-  std::string backup, reason;
-  if (!files.KeepNumberedBackup(name, backup, reason)) {
-    con.SetTextAttribute(kTextError);
-    con.WriteLine("  Greska: " + whose + " se ne moze sacuvati: " + reason);
-    con.WriteLine("  Datoteka " + name +
-                  " nije zapisana. Prijasnja datoteka tog imena ostaje "
-                  "nepromijenjena.");
-    con.SetTextAttribute(kTextHighlight);
-    return false;
-  }
-  con.WriteLine("  Prijasnja " + whose + " sacuvana je kao " + backup);
-  return true;
+std::string StartTimeText(const EeImage& image) {
+  const StartTime st = StartTimeOf(image);
+  return FormatDate(st[2], st[1], st[0] + 1900) + " " + FormatTime(st[3], st[4], st[5]);
+}
+
+void KeepOlderDatedFile(Program& p, const std::string& name) {
+  p.ReportFile.BeforeReplace(std::make_unique<OlderDatedFileBackup>(
+      p.console(), p.svc.outputs.Older(), name, DosimeterNumber(p.data.Image),
+      StartTimeText(p.data.Image)));
 }
 
 }  // namespace dz

@@ -1,7 +1,9 @@
-// Dated files of two dosimeters share a name when their numbers end in the
-// same three digits (1234 and 2234 read on one day both write 2342212T.KEX).
-// Before a dated file replaces one that holds another dosimeter's data, the
-// older file is kept under a numbered backup name beside it.
+// Dated files share a name when the dosimeters' numbers end in the same
+// three digits (1234 and 2234 read on one day both write 2342212T.KEX), and
+// when one dosimeter is read twice on a day with a dose reset between (a new
+// measuring period).  Before a dated file replaces a file that is not this
+// dosimeter's of this measuring period, the older file is kept under a
+// numbered backup name beside it.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -15,13 +17,19 @@ namespace dz {
 // The number on the "Dozimetar broj:" line of a data file, report or hex
 // dump; nullopt when the text has no such line with a number.
 std::optional<uint32_t> DosimeterNumberInText(std::string_view text);
+// The start of the measuring period on the "Startno vrijeme" line of such a
+// file ("7.8.2011. 09:05:03"); nullopt when the text has no such line.
+std::optional<std::string> StartTimeInText(std::string_view text);
+// The same for the measuring period in EeImage, as the dated files write it.
+std::string StartTimeText(const EeImage& image);
 
-// Before `name` is written for the dosimeter in EeImage: when a file of that
-// name holds another dosimeter's data, it is kept as NAME.~N~ and the console
-// says so on one line naming both.  The same dosimeter's file, a file that
-// names no dosimeter, and no file at all are left to be replaced as before.
-// False when the older file could not be kept: the console says why, and the
-// new file must not be written (the older one stays as it was).
-bool KeepOtherDosimetersFile(Program& p, const std::string& name);
+// Arms the report channel, which has the dated file `name` open, so that
+// whatever stands at `name` when the new file is complete is kept as
+// NAME.~N~ just before the new file takes its name, and the console then
+// says so on one line.  Only this dosimeter's file of this measuring period
+// is replaced without a backup.  When the older file cannot be kept, the
+// save fails with the reason and the older file stays as it was; when the
+// save fails for any other reason, no backup is left behind.
+void KeepOlderDatedFile(Program& p, const std::string& name);
 
 }  // namespace dz

@@ -6,6 +6,7 @@
 #include "input/key_reader.h"
 #include "link/port_access.h"
 #include "platform/format.h"
+#include "platform/utf8.h"
 #include "service/link_lines.h"
 #include "shell/readout_menu.h"
 #include "shell/service_menu.h"
@@ -28,7 +29,8 @@ void WriteTitleBlock(Program& p) {
               FormatTime(t.hour, t.minute, t.second) + "      Koristi se COM" +
               std::to_string(p.link.ComPort + 1));
   if (p.link.ComPort == 0 && !p.svc.settings.com1Found.empty()) {
-    c.WriteLine("  COM1: " + p.svc.settings.com1Found + " (pronadjen USB serijski adapter)");
+    c.WriteLine("  COM1: " + PrintableText(p.svc.settings.com1Found) +
+                " (pronadjen USB serijski adapter)");
   }
   c.WriteLine("SPACE: connect   ESC: quit   TAB: change COM port");
 }

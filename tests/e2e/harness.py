@@ -14,6 +14,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 import pexpect
@@ -65,7 +66,11 @@ class Dozimetar:
         return self.child.expect(pattern, timeout=timeout)
 
     def send(self, keys):
-        self.child.send(keys)
+        """Types `keys` as a terminal does: text goes as UTF-8 (the screen is
+        read as latin-1, one character a byte); bytes go as they are."""
+        data = keys if isinstance(keys, bytes) else keys.encode("utf-8")
+        time.sleep(self.child.delaybeforesend)
+        os.write(self.child.child_fd, data)
 
     def before(self):
         return self.child.before

@@ -104,7 +104,7 @@ class HostileInput(unittest.TestCase):
         dz.send("!")
         dz.expect_exact(NAME_PROMPT)
         for i in range(0, len(noise), 256):
-            dz.send(noise[i:i + 256])
+            dz.send(noise[i:i + 256].encode("latin-1"))  # the bytes themselves
         # What came through as text (the printable parts of the sequences) is
         # erased with DEL, one whole character a key, and more than enough.
         dz.send("\x7f" * 40)

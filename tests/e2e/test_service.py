@@ -170,12 +170,12 @@ class ServiceTools(unittest.TestCase):
             self.service_menu(dz)
             dz.send("!")
             dz.expect_exact(NAME_PROMPT)
-            dz.send(terminal("Ελένη") + ENTER)  # no letter of it has a byte
+            dz.send("Ελένη" + ENTER)  # no letter of it has a byte
             dz.expect_exact("ne postoji u kodnoj stranici 852: ime nije promijenjeno\r\n")
             dz.expect_exact(SERVICE_PROMPT)
             dz.send("!")
             dz.expect_exact(NAME_PROMPT)
-            dz.send(terminal(name + "ć") + ENTER)  # the 17th character is dropped
+            dz.send(name + "ć" + ENTER)  # the 17th character is dropped
             dz.expect_exact("  Korisnik: " + terminal(name) + "\r\n")
             dz.expect_exact(SERVICE_PROMPT)
             dz.send("u")  # the high half carries the name to the instrument

@@ -85,14 +85,22 @@ std::unique_ptr<AtomicFile> FakeFileWriter::Begin(const std::string& path, FileF
   return std::make_unique<FakeFile>(*this, path);
 }
 
-std::optional<std::string> FakeOlderFiles::ReadStart(const std::string& path, size_t limit) {
+OlderFileStart FakeOlderFiles::ReadStart(const std::string& path, size_t limit) {
+  OlderFileStart start;
   const auto file = files_.files.find(path);
-  if (file == files_.files.end()) return std::nullopt;
-  return file->second.substr(0, limit);
+  if (file == files_.files.end()) return start;
+  if (unreadable.count(path) > 0) {
+    start.state = OlderFileStart::State::Unreadable;
+    start.reason = "Permission denied";
+    return start;
+  }
+  start.state = OlderFileStart::State::Read;
+  start.bytes = file->second.substr(0, limit);
+  return start;
 }
 
 bool FakeOlderFiles::KeepNumberedBackup(const std::string& path, std::string& backupName,
-                                        std::string& reason) {
+                                        BackupKind& kind, std::string& reason) {
   if (!failBackup.empty()) {
     reason = failBackup;
     return false;
@@ -104,7 +112,18 @@ bool FakeOlderFiles::KeepNumberedBackup(const std::string& path, std::string& ba
   }
   backupName = NumberedBackupName(path, highest + 1);
   files_.files[backupName] = files_.files[path];
+  kind = BackupKind::Copy;
+  if (unreadable.count(path) > 0) {
+    files_.files.erase(path);
+    kind = BackupKind::Moved;
+  }
   return true;
+}
+
+void FakeOlderFiles::UndoBackup(const std::string& path, const std::string& backupName,
+                                BackupKind kind) {
+  if (kind == BackupKind::Moved) files_.files[path] = files_.files[backupName];
+  files_.files.erase(backupName);
 }
 
 std::unique_ptr<PrinterDevice> FakeTextOutputs::OpenDevice(const std::string& path, std::string&) {

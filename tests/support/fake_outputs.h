@@ -22,15 +22,18 @@ class FakeFileWriter : public AtomicFileWriter {
 };
 
 // Older files among the fake's saved files: a backup is a copy in `files`
-// under the next numbered name.  `failBackup` makes every backup fail.
+// under the next numbered name (or the file moved there, for a file in
+// `unreadable`, which cannot be read).  `failBackup` makes every backup fail.
 class FakeOlderFiles : public OlderFiles {
  public:
   explicit FakeOlderFiles(FakeFileWriter& files) : files_(files) {}
-  std::optional<std::string> ReadStart(const std::string& path, size_t limit) override;
-  bool KeepNumberedBackup(const std::string& path, std::string& backupName,
+  OlderFileStart ReadStart(const std::string& path, size_t limit) override;
+  bool KeepNumberedBackup(const std::string& path, std::string& backupName, BackupKind& kind,
                           std::string& reason) override;
+  void UndoBackup(const std::string& path, const std::string& backupName, BackupKind kind) override;
 
   std::string failBackup;
+  std::set<std::string> unreadable;
 
  private:
   FakeFileWriter& files_;

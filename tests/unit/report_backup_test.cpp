@@ -74,32 +74,87 @@ TEST_F(DatedFileBackups, AnotherDosimetersFileIsKeptAndTheSameOnesReplaced) {
   }
 }
 
-TEST_F(DatedFileBackups, AFileThatNamesNoDosimeterIsReplacedAsBefore) {
-  t.outputs.files.files["2342004F.KEX"] = "written by someone else\r\n";
+// Whatever stands under the name and is not provably this dosimeter's file
+// of this measuring period is kept: another period after a dose reset, a
+// file that names no dosimeter or no start, one that cannot be read.
+TEST_F(DatedFileBackups, AFileNotProvablyOfThisPeriodIsKept) {
+  struct Case {
+    const char* what;
+    std::string older;
+    bool unreadable;
+    const char* line;  // the console's line after the save
+  };
+  const std::string thisStart = StartTimeText(t->data.Image);
+  const Case cases[] = {
+      {"another period",
+       "\r\n  Dozimetar broj: 1234\r\n  Startno vrijeme   : 1.1.2012. 08:00:00\r\n", false,
+       "dozimetra 1234 sa startnim vremenom 1.1.2012. 08:00:00"},
+      {"no start line", "\r\n  Dozimetar broj: 1234\r\n", false,
+       "dozimetra 1234 nepoznatog startnog vremena"},
+      {"no dosimeter", "written by someone else\r\n", false, "nepoznatog dozimetra"},
+      {"unreadable", "\r\n  Dozimetar broj: 1234\r\n  Startno vrijeme   : " + thisStart + "\r\n",
+       true, "(ne moze se procitati: Permission denied)"},
+  };
+  for (const Case& c : cases) {
+    for (const Writer& w : kWriters) {
+      t.outputs.files.files.clear();
+      t.outputs.older.unreadable.clear();
+      t.outputs.files.files[w.name] = c.older;
+      if (c.unreadable) t.outputs.older.unreadable.insert(w.name);
+      t.console.Clear();
+      w.write(t);
+      EXPECT_EQ(Owner(w.name), 1234u) << c.what << " " << w.name;
+      EXPECT_EQ(Saved(std::string(w.name) + ".~1~"), c.older) << c.what << " " << w.name;
+      EXPECT_NE(t.console.text.find("  Prijasnja datoteka " + std::string(w.name) + " " + c.line +
+                                    " sacuvana je kao " + w.name + ".~1~\r\n"),
+                std::string::npos)
+          << c.what << "\n"
+          << t.console.text;
+    }
+  }
+}
+
+TEST_F(DatedFileBackups, TheSameDosimetersFileOfTheSamePeriodIsReplaced) {
   SaveDataFile(*t);
-  EXPECT_EQ(Owner("2342004F.KEX"), 1234u);
+  const std::string first = Saved("2342004F.KEX");
+  t->data.Image[ee::kUserName] = 'X';
+  SaveDataFile(*t);
+  EXPECT_NE(Saved("2342004F.KEX"), first);
   EXPECT_EQ(Names(), std::vector<std::string>{"2342004F.KEX"});
 }
 
-TEST_F(DatedFileBackups, WhenTheOlderFileCannotBeKeptNothingIsWritten) {
+// A save that fails (a full disk) leaves no backup: pressed again and again,
+// it never piles up numbered copies of the same older file.
+TEST_F(DatedFileBackups, AFailedSaveLeavesNoBackup) {
   for (const Writer& w : kWriters) {
+    t.outputs.files.files.clear();
     Dosimeter(2234);
-    t.outputs.older.failBackup.clear();
+    t.outputs.files.failCommit.clear();
     w.write(t);
     const std::string older = Saved(w.name);
     Dosimeter(1234);
-    t.outputs.older.failBackup = "Operation not permitted";
-    const int saves = t.outputs.files.saves;
-    t.console.Clear();
-    w.write(t);
-    EXPECT_EQ(Saved(w.name), older) << w.name;
-    EXPECT_EQ(t.outputs.files.saves, saves) << w.name << ": no save begun";
-    EXPECT_NE(
-        t.console.log.find("{140}  Greska: datoteka " + std::string(w.name) +
-                           " dozimetra 2234 se ne moze sacuvati: Operation not permitted\r\n"),
-        std::string::npos)
-        << t.console.log;
+    for (const bool moved : {false, true}) {
+      t.outputs.older.unreadable.clear();
+      if (moved) t.outputs.older.unreadable.insert(w.name);
+      t.outputs.files.failCommit = "No space left on device";
+      for (int press = 0; press < 3; ++press) {
+        t.console.Clear();
+        w.write(t);
+        EXPECT_EQ(Saved(w.name), older) << w.name;
+        EXPECT_EQ(Names(), std::vector<std::string>{w.name}) << w.name << " moved " << moved;
+        EXPECT_EQ(t.console.text.find("sacuvana"), std::string::npos) << t.console.text;
+        EXPECT_NE(t.console.text.find("Prijasnja datoteka tog imena ostaje nepromijenjena"),
+                  std::string::npos)
+            << t.console.text;
+      }
+    }
   }
+}
+
+TEST(StartTimeInText, TakesTheWholeLineAfterTheLabel) {
+  EXPECT_EQ(StartTimeInText("  Startno vrijeme   : 7.8.2011. 09:05:03\r\n"), "7.8.2011. 09:05:03");
+  EXPECT_EQ(StartTimeInText("  Startno vrijeme   : 7.8.2011. 09:05"), std::nullopt);
+  EXPECT_EQ(StartTimeInText("  Vrijeme ocitavanja: 7.8.2011. 09:05:03\r\n"), std::nullopt);
 }
 
 TEST(DosimeterNumberInText, TakesTheNumberAfterTheLabel) {

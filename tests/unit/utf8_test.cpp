@@ -46,5 +46,32 @@ TEST(Utf8SequenceLength, CountsTheBytesALeadAnnounces) {
   EXPECT_EQ(Utf8SequenceLength(0xF5), 0);
 }
 
+TEST(PrintableText, ReplacesWhatCouldSteerTheTerminal) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+      {"/dev/serial/by-id/usb-\xc4\x90uro_\xc5\xbdi\xc4\x87-if00",
+       "/dev/serial/by-id/usb-\xc4\x90uro_\xc5\xbdi\xc4\x87-if00"},
+      {"a\x1b]0;title\x07"
+       "b",
+       "a?]0;title?b"},         // OSC with BEL
+      {"a\x1b[2Jb", "a?[2Jb"},  // clear screen
+      {"tab\there\r\n", "tab?here??"},
+      {"del\x7f", "del?"},
+      {"c1 \xc2\x9b"
+       "2J",
+       "c1 ?2J"},  // U+009B, the 8-bit CSI as UTF-8
+      {"raw \x9b"
+       "2J",
+       "raw ?2J"},            // a lone 8-bit CSI byte
+      {"cut \xc5", "cut ?"},  // a character cut short
+      {"overlong \xc0\xaf", "overlong ??"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintableText(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace dz

@@ -149,6 +149,12 @@ class PosixPrintCommand : public PrintCommand {
 
 }  // namespace
 
+bool PosixRenameNoReplace(const std::string& from, const std::string& to, std::string& reason) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  reason = std::strerror(errno);
+  return false;
+}
+
 bool PosixTextOutputs::IsSpecialFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);

@@ -2,9 +2,14 @@
 // printer devices opened without blocking, and print commands run with
 // /bin/sh -c through posix_spawn, fed through a pipe with poll and time-outs.
 #pragma once
+#include <string>
+
 #include "platform/text_outputs.h"
 
 namespace dz {
+
+// rename(2) that fails with EEXIST instead of replacing what stands at `to`.
+bool PosixRenameNoReplace(const std::string& from, const std::string& to, std::string& reason);
 
 class PosixTextOutputs : public TextOutputs {
  public:
@@ -18,7 +23,7 @@ class PosixTextOutputs : public TextOutputs {
 
  private:
   AtomicFileWriter& files_;
-  FileSystemOlderFiles older_;
+  FileSystemOlderFiles older_{&PosixRenameNoReplace};
 };
 
 }  // namespace dz

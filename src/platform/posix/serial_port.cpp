@@ -12,6 +12,7 @@
 
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/serial_line_claim.h"
+#include "platform/utf8.h"
 
 namespace dz {
 namespace {
@@ -92,7 +93,7 @@ PortStatus SerialPortService::Init(int16_t number, uint8_t) {
   const std::string device = PortName(number) + " (" + port->path + "): ";
   if (fd < 0) {
     const int err = errno;
-    std::string reason = device + (err == EBUSY ? kPortInUse : std::strerror(err));
+    std::string reason = PrintableText(device) + (err == EBUSY ? kPortInUse : std::strerror(err));
     if (err == EACCES || err == EPERM) reason += " - the user must be in the dialout group";
     if (trace_) trace_->Event(number, "open failed: " + reason);
     return {kFailed, reason};
@@ -103,10 +104,10 @@ PortStatus SerialPortService::Init(int16_t number, uint8_t) {
   if (!refused.empty()) {
     ::close(fd);
     if (trace_) trace_->Event(number, "open refused: " + device + refused);
-    return {kFailed, device + refused};
+    return {kFailed, PrintableText(device) + refused};
   }
   if (!ConfigureLine(fd)) {
-    const std::string reason = device + std::strerror(errno);
+    const std::string reason = PrintableText(device) + std::strerror(errno);
     ReleaseSerialLine(fd);
     ::close(fd);
     return {kFailed, reason};

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -302,6 +304,17 @@ std::string DeviceBehind(const PortSearch& search, const std::string& path) {
   const std::string rootReal = search.root.empty() ? std::string() : RealPath(search.root);
   if (!rootReal.empty() && real.rfind(rootReal, 0) == 0) return real.substr(rootReal.size());
   return real;
+}
+
+std::string PathProblem(const PortSearch& search, const std::string& path) {
+  if (path.empty()) return "is no path";
+  struct stat st {};
+  if (::stat((search.root + path).c_str(), &st) != 0) {
+    return errno == ENOENT ? "does not exist" : std::strerror(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return "is a directory, not a serial device";
+  if (S_ISREG(st.st_mode)) return "is a regular file, not a serial device";
+  return {};
 }
 
 PortListing ListSerialPorts(const PortSearch& search) {

@@ -36,6 +36,10 @@ bool HasUart(const PortSearch& search, const std::string& devicePath);
 // The device a path leads to, following links ("/dev/serial/by-id/..." gives
 // "/dev/ttyUSB0"); the path itself when it leads nowhere.
 std::string DeviceBehind(const PortSearch& search, const std::string& path);
+// Why `path` cannot be a serial port, in words for --ports ("does not
+// exist", "is a directory"); empty for a device or anything else that only
+// an open can judge.
+std::string PathProblem(const PortSearch& search, const std::string& path);
 
 class SysfsPortDirectory : public PortDirectory {
  public:

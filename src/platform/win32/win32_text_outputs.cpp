@@ -274,6 +274,12 @@ bool SpoolerPrinterName(const std::string& target, std::string& name) {
   return false;
 }
 
+bool Win32RenameNoReplace(const std::string& from, const std::string& to, std::string& reason) {
+  if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  reason = SystemMessage(GetLastError());
+  return false;
+}
+
 bool Win32TextOutputs::IsSpecialFile(const std::string& path) {
   std::string printer;
   return SpoolerPrinterName(path, printer) || path.rfind("\\\\", 0) == 0 || IsDosDeviceName(path);

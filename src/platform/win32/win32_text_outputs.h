@@ -15,6 +15,9 @@ namespace dz {
 // "printer" (the default printer), or the name after "printer:".
 bool SpoolerPrinterName(const std::string& target, std::string& name);
 
+// MoveFileExW without MOVEFILE_REPLACE_EXISTING: fails where `to` exists.
+bool Win32RenameNoReplace(const std::string& from, const std::string& to, std::string& reason);
+
 class Win32TextOutputs : public TextOutputs {
  public:
   AtomicFileWriter& Files() override { return files_; }
@@ -31,7 +34,7 @@ class Win32TextOutputs : public TextOutputs {
 
  private:
   Win32AtomicFileWriter files_;
-  FileSystemOlderFiles older_;
+  FileSystemOlderFiles older_{&Win32RenameNoReplace};
 };
 
 }  // namespace dz
