@@ -41,7 +41,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "dozimetar-sim is a simulated instrument on a pseudo-terminal, for training\n"
   "and tests.\n"
   "dozimetar-export reads the data files of read-outs into CSV, JSON and an\n"
-  "SQLite archive, with record times and doses.")
+  "dose register (an SQLite file, or a PostgreSQL database shared by many\n"
+  "desks), with record times and doses.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

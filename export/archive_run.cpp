@@ -6,6 +6,8 @@
 #include "export/csv_output.h"
 #include "export/export_run.h"
 #include "export/output_file.h"
+#include "export/postgres_archive.h"
+#include "export/postgres_target.h"
 #include "export/sha256.h"
 #include "platform/format.h"
 
@@ -143,18 +145,18 @@ int RunQuery(const Options& o, Archive& archive, AtomicFileWriter& files, std::s
   if (o.list) {
     std::vector<DosimeterLine> lines;
     if (!archive.List(lines, reason)) {
-      messages += "dozimetar-export: " + o.archive + ": " + reason + "\n";
+      messages += "dozimetar-export: " + ShownTarget(o.archive) + ": " + reason + "\n";
       return kExitFailed;
     }
     text = ListText(lines, o.csv);
   } else {
     std::vector<SpanDose> doses;
     if (!archive.Span(o.periodFrom, o.periodTo, o.dosimeter, doses, reason)) {
-      messages += "dozimetar-export: " + o.archive + ": " + reason + "\n";
+      messages += "dozimetar-export: " + ShownTarget(o.archive) + ": " + reason + "\n";
       return kExitFailed;
     }
     if (o.dosimeter && doses.empty()) {
-      messages += "dozimetar-export: " + o.archive + ": no dosimeter " +
+      messages += "dozimetar-export: " + ShownTarget(o.archive) + ": no dosimeter " +
                   std::to_string(*o.dosimeter) + " in the archive\n";
       return kExitFailed;
     }
@@ -171,6 +173,14 @@ int RunQuery(const Options& o, Archive& archive, AtomicFileWriter& files, std::s
 
 int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages) {
   std::string reason;
+  if (o.check && IsPostgresTarget(o.archive)) {
+    // The server keeps its own pages (and their checksums, where the cluster
+    // has them): pg_amcheck is the tool for a register there.
+    messages += "dozimetar-export: " + ShownTarget(o.archive) +
+                ": cannot be checked: --check is for an SQLite archive; a PostgreSQL register is "
+                "checked on its server (pg_amcheck)\n";
+    return kExitFailed;
+  }
   if (o.check) {
     std::string report;
     const ArchiveHealth health = CheckArchive(o.archive, report);
@@ -190,13 +200,23 @@ int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages)
   auto waiting = [] {
     std::fputs("dozimetar-export: waiting for the archive (another import)\n", stderr);
   };
+  // A PostgreSQL register is created only when asked (--init): a mistyped
+  // database name must not become a new register beside the office's.
   const std::unique_ptr<Archive> archive =
-      OpenArchive(o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import, waiting, reason);
+      IsPostgresTarget(o.archive)
+          ? OpenPostgresArchive(o.archive, o.init, reason)
+          : OpenArchive(o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import, waiting,
+                        reason);
   if (!archive) {
-    messages += "dozimetar-export: " + o.archive + ": refused: " + reason + "\n";
+    messages += "dozimetar-export: " + ShownTarget(o.archive) + ": refused: " + reason + "\n";
     return kExitFailed;
   }
   if (query) return RunQuery(o, *archive, files, messages);
+  if (o.init && o.files.empty()) {
+    std::printf("%s: the register is ready (schema %d)\n", ShownTarget(o.archive).c_str(),
+                kArchiveSchema);
+    return kExitDone;
+  }
   return RunImport(o, *archive, messages);
 }
 

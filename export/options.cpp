@@ -99,9 +99,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (a == "--archive") {
       if (!value(o.archive)) return false;
       if (o.archive.empty()) {
-        error = "--archive needs a file name";
+        error = "--archive needs a file name or a PostgreSQL connection";
         return false;
       }
+    } else if (a == "--init") {
+      o.init = true;
     } else if (a == "--list") {
       o.list = true;
     } else if (a == "--check") {
@@ -234,7 +236,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     error = "--json does not go with --archive";
   } else if (query && !o.files.empty()) {
     error = "--list, --period, --report and --year-summary read the archive only, not files";
-  } else if (!query && o.files.empty()) {
+  } else if (o.init && o.archive.empty()) {
+    error = "--init needs --archive";
+  } else if (o.init && query) {
+    error = "--init does not go with --list, --period, --report or --year-summary";
+  } else if (!query && o.files.empty() && !o.init) {
     error = "no .KEX file given";
   } else if (!o.archive.empty() && !query && !o.output.empty()) {
     error = "-o does not go with an import into the archive";
@@ -245,6 +251,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
 const char* HelpText() {
   return R"(Usage: dozimetar-export [-o FILE] [--json] FILE.KEX...
        dozimetar-export --archive ARCHIVE.sqlite FILE.KEX...
+       dozimetar-export --archive REGISTER --init [FILE.KEX...]
        dozimetar-export --archive ARCHIVE.sqlite --list [--csv] [-o FILE]
        dozimetar-export --archive ARCHIVE.sqlite --period FROM..TO [--dosimeter N] [--csv] [-o FILE]
        dozimetar-export --archive ARCHIVE.sqlite --report YEAR [LEVELS] [-o FILE.html]
@@ -261,6 +268,12 @@ in uSv, the step since the record before and the dose rate over it.
   --json              one JSON document instead of CSV
   --archive FILE      import the files into the SQLite archive FILE (created
                       when missing); the same file twice adds nothing
+                      ARCHIVE may also be a PostgreSQL register shared by
+                      many desks: postgresql://USER@HOST[:PORT]/DATABASE
+                      (or postgres://...) or service=NAME; libpq's settings
+                      (PGPASSFILE, ~/.pgpass, PGSERVICE, sslmode) apply
+  --init              create the register, or migrate it to this program's
+                      schema (on PostgreSQL: as the register's owner role)
   --list              one line per dosimeter in the archive
   --period FROM..TO   each dosimeter's dose from FROM to TO (YYYY-MM-DD, the
                       whole day, or YYYY-MM-DDThh:mm[:ss]), local time

@@ -10,7 +10,8 @@ struct Options {
   std::vector<std::string> files;
   std::string output;                // -o FILE; empty: standard output
   bool json = false;                 // --json instead of CSV
-  std::string archive;               // --archive FILE
+  std::string archive;               // --archive FILE, or a PostgreSQL URI or service=NAME
+  bool init = false;                 // --init: create or migrate the register
   bool list = false;                 // --list
   std::string periodFrom, periodTo;  // --period FROM..TO, as "YYYY-MM-DDThh:mm:ss"
   std::optional<int> dosimeter;      // --dosimeter N

@@ -1,0 +1,210 @@
+#include "export/postgres_schema.h"
+
+#include "export/archive.h"
+
+namespace dz::kex {
+namespace {
+
+constexpr const char* kApplication = "dozimetar-export";
+
+// Each step takes the schema from the version before it to its own; it runs
+// with the search path on schema dozimetar, in the migration's transaction.
+struct Migration {
+  int version;
+  const char* sql;
+};
+constexpr Migration kMigrations[] = {
+    {1, R"(
+-- The user of a dosimeter is that of its latest read-out (see readouts), so
+-- that a desk only ever inserts.
+CREATE TABLE dosimeters (
+  number integer PRIMARY KEY
+);
+CREATE TABLE periods (
+  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  dosimeter integer NOT NULL REFERENCES dosimeters (number),
+  start_bytes bytea NOT NULL,
+  start_time text COLLATE "C",
+  UNIQUE (dosimeter, start_bytes)
+);
+CREATE TABLE readouts (
+  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  period bigint NOT NULL REFERENCES periods (id),
+  file_name text NOT NULL,
+  content_hash text COLLATE "C" NOT NULL UNIQUE,
+  readout_time text COLLATE "C" NOT NULL,
+  start_time text COLLATE "C",
+  "user" text NOT NULL,
+  source text NOT NULL,
+  unit_in_file text NOT NULL,
+  total_dose_shown text NOT NULL,
+  total_impulses integer NOT NULL,
+  total_dose_usv double precision NOT NULL,
+  records_kept integer NOT NULL,
+  stored_records integer NOT NULL,
+  records_in_file integer NOT NULL,
+  factor_c integer NOT NULL,
+  calibration text NOT NULL,
+  warnings text NOT NULL,
+  imported_at timestamp with time zone NOT NULL DEFAULT now()
+);
+CREATE INDEX readouts_period ON readouts (period);
+-- Record `number` of a measuring period, as every read-out of the period
+-- numbers it: the instrument appends records and only a dose reset (a new
+-- period) empties its memory, so a read-out holds records 1 to
+-- records_in_file of its period.
+CREATE TABLE records (
+  period bigint NOT NULL REFERENCES periods (id),
+  number integer NOT NULL,
+  offset_seconds bigint NOT NULL,
+  time text COLLATE "C",
+  impulses integer NOT NULL,
+  dose_usv double precision NOT NULL,
+  special_seconds integer NOT NULL,
+  PRIMARY KEY (period, number)
+);
+-- Each record with the read-outs it came from.
+CREATE VIEW record_sources AS
+  SELECT r.period, r.number, o.id AS readout, o.file_name
+  FROM records r JOIN readouts o ON o.period = r.period AND r.number <= o.records_in_file;
+)"},
+};
+
+constexpr int kKnownSchema = kMigrations[std::size(kMigrations) - 1].version;
+static_assert(kKnownSchema == kArchiveSchema, "both backends keep the same schema version");
+
+struct Found {
+  bool schema = false;     // schema dozimetar exists
+  std::string owner;       // its owner role
+  bool owned = false;      // the connected role is the owner or a member of it
+  bool mayCreate = false;  // the role may create a schema in this database
+};
+
+bool Look(PgConnection& c, Found& f, std::string& reason) {
+  PgResult r;
+  if (!c.Run(R"(
+SELECT (SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = 'dozimetar'),
+  (SELECT pg_has_role(current_user, nspowner, 'USAGE') FROM pg_namespace WHERE nspname = 'dozimetar'),
+  has_database_privilege(current_database(), 'CREATE'))",
+             {}, &r, reason))
+    return false;
+  f.schema = !r.IsNull(0, 0);
+  f.owner = r.Text(0, 0);
+  f.owned = r.Text(0, 1) == "t";
+  f.mayCreate = r.Text(0, 2) == "t";
+  return true;
+}
+
+// The register's version; 0 when the schema exists but its register table
+// does not yet (a migration was never finished).
+bool Version(PgConnection& c, int& version, std::string& reason) {
+  PgResult r;
+  if (!c.Run("SELECT to_regclass('dozimetar.register') IS NOT NULL", {}, &r, reason)) return false;
+  if (r.Text(0, 0) != "t") {
+    version = -1;
+    return true;
+  }
+  if (!c.Run("SELECT schema_version FROM dozimetar.register WHERE application = $1", {kApplication},
+             &r, reason)) {
+    if (c.SqlState() == "42501")
+      reason = "role " + c.User() +
+               " may not read the register (schema dozimetar): it needs the rights of a desk "
+               "or of the reader role";
+    return false;
+  }
+  version = r.Rows() == 1 ? static_cast<int>(r.Int(0, 0)) : -1;
+  return true;
+}
+
+std::string Where(PgConnection& c) {
+  return "database " + c.Database() + " on " + c.Server();
+}
+
+bool Migrate(PgConnection& c, std::string& reason) {
+  std::string ignored;
+  auto fail = [&] {
+    c.Exec("ROLLBACK", ignored);
+    return false;
+  };
+  if (!c.Exec("BEGIN", reason)) return false;
+  // One migration at a time, however many desks start at once; the version
+  // is read again under the lock.
+  PgResult r;
+  if (!c.Run("SELECT pg_advisory_xact_lock($1, $2)",
+             {std::to_string(kAdvisoryLockClass), std::to_string(kMigrationLock)}, nullptr, reason))
+    return fail();
+  if (!c.Exec("CREATE SCHEMA IF NOT EXISTS dozimetar; SET LOCAL search_path = dozimetar", reason))
+    return fail();
+  int version = 0;
+  if (!Version(c, version, reason)) return fail();
+  if (version < 0) {
+    PgResult objects;
+    if (!c.Run("SELECT count(*) FROM pg_class WHERE relnamespace = 'dozimetar'::regnamespace", {},
+               &objects, reason))
+      return fail();
+    if (objects.Int(0, 0) != 0) {
+      reason = "schema dozimetar of " + Where(c) + " is not a register of dozimetar-export";
+      return fail();
+    }
+    // The register's own table: what it is and its version.
+    if (!c.Exec(R"(
+CREATE TABLE register (
+  application text COLLATE "C" PRIMARY KEY,
+  schema_version integer NOT NULL
+);
+INSERT INTO register (application, schema_version) VALUES ('dozimetar-export', 0))",
+                reason))
+      return fail();
+    version = 0;
+  }
+  for (const Migration& m : kMigrations) {
+    if (m.version <= version) continue;
+    if (!c.Exec(m.sql, reason) ||
+        !c.Run("UPDATE register SET schema_version = $1 WHERE application = $2",
+               {std::to_string(m.version), kApplication}, nullptr, reason))
+      return fail();
+  }
+  if (!c.Exec("COMMIT", reason)) return fail();
+  return true;
+}
+
+}  // namespace
+
+bool OpenPostgresRegister(PgConnection& c, bool init, std::string& reason) {
+  Found f;
+  if (!Look(c, f, reason)) return false;
+  int version = -1;
+  if (f.schema && !Version(c, version, reason)) return false;
+  if (f.schema && version < 0 && !init) {
+    reason = "schema dozimetar of " + Where(c) + " is not a register of dozimetar-export";
+    return false;
+  }
+  if (version > kKnownSchema) {
+    reason = "a register of a newer dozimetar-export (schema " + std::to_string(version) +
+             "; this program knows schema " + std::to_string(kKnownSchema) + " and older)";
+    return false;
+  }
+  if (!f.schema && !init) {
+    reason = Where(c) +
+             " holds no dose register (no schema dozimetar): its owner role creates one with "
+             "--init";
+    return false;
+  }
+  if (version < kKnownSchema) {
+    if (!f.schema && !f.mayCreate) {
+      reason = "role " + c.User() + " may not create schema dozimetar in " + Where(c) +
+               ": --init needs the register's owner role, one with CREATE on the database";
+      return false;
+    }
+    if (f.schema && !f.owned) {
+      reason = "the register has schema " + std::to_string(version < 0 ? 0 : version) +
+               " and this program needs schema " + std::to_string(kKnownSchema) + ": role " +
+               c.User() + " may not migrate it; run --init as its owner role " + f.owner;
+      return false;
+    }
+    if (!Migrate(c, reason)) return false;
+  }
+  return c.Exec("SET search_path = dozimetar", reason);
+}
+
+}  // namespace dz::kex

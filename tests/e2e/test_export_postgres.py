@@ -1,0 +1,300 @@
+"""The dose register on a PostgreSQL server of the test's own: the same files
+give the same text from it as from an SQLite archive; twenty desks importing
+overlapping read-outs at once keep every record exactly once; a server
+stopped in the middle of an import leaves that import absent and a second run
+completes it; the roles of the README's set-up may do what it says and no
+more; and a wrong password, a newer schema or a database of other software
+are refused in words that never show the password."""
+import os
+import random
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+import kex_files
+import pg_server
+
+EXPORT_BIN = os.environ.get("DOZIMETAR_EXPORT_BIN", "dozimetar-export")
+OWNER, DESK, READER = "dz_owner", "dz_desk", "dz_reader"
+PASSWORDS = {OWNER: "owner-Pw-5517", DESK: "desk-Pw-2291", READER: "reader-Pw-8836"}
+
+# The README's least-privilege set-up: the roles, a database of the owner's
+# (see new_register), the owner's --init, then the owner's grants.
+ROLES = """
+CREATE ROLE {owner} LOGIN PASSWORD '{owner_pw}';
+CREATE ROLE {desk} LOGIN PASSWORD '{desk_pw}';
+CREATE ROLE {reader} LOGIN PASSWORD '{reader_pw}';
+"""
+SETUP_AS_OWNER = """
+GRANT USAGE ON SCHEMA dozimetar TO {desk}, {reader};
+GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA dozimetar TO {desk};
+GRANT SELECT ON ALL TABLES IN SCHEMA dozimetar TO {reader};
+ALTER DEFAULT PRIVILEGES FOR ROLE {owner} IN SCHEMA dozimetar
+  GRANT SELECT, INSERT ON TABLES TO {desk};
+ALTER DEFAULT PRIVILEGES FOR ROLE {owner} IN SCHEMA dozimetar GRANT SELECT ON TABLES TO {reader};
+"""
+
+server = None
+
+
+def setUpModule():
+    global server
+    server = pg_server.PgServer()
+    server.start()
+    server.sql(ROLES.format(owner=OWNER, desk=DESK, reader=READER, owner_pw=PASSWORDS[OWNER],
+                            desk_pw=PASSWORDS[DESK], reader_pw=PASSWORDS[READER]))
+
+
+def tearDownModule():
+    server.stop()
+
+
+def export(*args, check=True, env=None, timeout=300):
+    proc = subprocess.run([EXPORT_BIN, *args], capture_output=True, text=True, timeout=timeout,
+                          env=env)
+    if check and proc.returncode != 0:
+        raise AssertionError("dozimetar-export %s: exit %d\n%s" % (
+            " ".join(args), proc.returncode, proc.stderr))
+    return proc
+
+
+_databases = [0]
+
+
+def new_register(init=True):
+    """A fresh database set up as the README says; its owner's --init made it
+    a register when `init`.  Returns the database's name."""
+    _databases[0] += 1
+    db = "register%d" % _databases[0]
+    server.sql("CREATE DATABASE {db} OWNER {owner}".format(db=db, owner=OWNER))
+    server.sql("REVOKE ALL ON DATABASE {db} FROM PUBLIC".format(db=db))
+    server.sql("GRANT CONNECT ON DATABASE {db} TO {desk}, {reader}".format(
+        db=db, desk=DESK, reader=READER))
+    if init:
+        export("--archive", uri(OWNER, db), "--init")
+        server.sql(SETUP_AS_OWNER.format(owner=OWNER, desk=DESK, reader=READER), database=db,
+                   user=OWNER)
+    return db
+
+
+def uri(role, db):
+    return server.uri(role, PASSWORDS.get(role), db)
+
+
+class Register(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="dz-export-pg-")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def files(self, specs, prefix="r"):
+        """Data files of (dosimeter, count, keyword arguments of data_file)."""
+        paths = []
+        for i, (dosimeter, count, kw) in enumerate(specs):
+            paths.append(kex_files.write(os.path.join(self.tmp, "%s%04d.KEX" % (prefix, i)),
+                                         kex_files.data_file(dosimeter, count, **kw)))
+        return paths
+
+    def sqlite(self):
+        return os.path.join(self.tmp, "archive.sqlite")
+
+    def records_in(self, db):
+        return int(server.sql("SELECT count(*) FROM dozimetar.records", database=db))
+
+    def test_every_query_gives_the_same_bytes_as_sqlite(self):
+        db = new_register()
+        specs = [(1001, 30, {}), (1001, 55, {}),  # overlapping read-outs of one period
+                 (1001, 20, {"start": (2022, 1, 10, 7, 30, 0)}),  # after a dose reset
+                 (1002, 40, {"user": "Kovač Ana"}), (1002, 60, {"user": "Kovač Ana"}),
+                 (1003, 4064, {"every_hours": 2, "step": 3}),
+                 (1004, 12, {"user": "Šimić Đurđa", "start": (2021, 3, 2, 9, 0, 0)}),
+                 (1004, 12, {"user": "Šimić Đurđa", "start": (2021, 3, 2, 9, 0, 0)})]
+        paths = self.files(specs)
+        a = export("--archive", self.sqlite(), *paths)
+        b = export("--archive", uri(DESK, db), *paths)
+        self.assertEqual(a.stdout, b.stdout)
+        self.assertEqual(a.stderr, b.stderr)
+        self.assertIn("already in the archive, nothing added", b.stdout)
+        queries = [["--list"], ["--list", "--csv"],
+                   ["--period", "2021-03-01..2021-03-02"],
+                   ["--period", "2021-03-01T10:30..2021-03-03T09:00:00", "--csv"],
+                   ["--period", "2020-01-01..2030-12-31"],
+                   ["--period", "2022-01-10..2022-01-10", "--dosimeter", "1001"],
+                   ["--period", "2021-01-01..2021-12-31", "--dosimeter", "1003", "--csv"],
+                   ["--period", "2021-01-01..2021-12-31", "--dosimeter", "4242"]]
+        for q in queries:
+            with self.subTest(query=q):
+                a = export("--archive", self.sqlite(), *q, check=False)
+                b = export("--archive", uri(READER, db), *q, check=False)
+                self.assertEqual(a.returncode, b.returncode, b.stderr)
+                self.assertEqual(a.stdout, b.stdout)
+                self.assertEqual(a.stderr.replace(self.sqlite(), "ARCHIVE"),
+                                 b.stderr.replace(server.uri(READER, None, db), "ARCHIVE"))
+        # A second import adds nothing.
+        again = export("--archive", uri(DESK, db), *paths)
+        self.assertEqual(again.stdout.count("already in the archive, nothing added"), len(paths))
+
+    def test_twenty_desks_at_once_keep_every_record_once(self):
+        db = new_register()
+        # Ten dosimeters, each read out at growing counts in two periods; every
+        # desk imports fifty of those read-outs, in an order of its own.
+        rng = random.Random(24)
+        specs = []
+        for d in range(10):
+            for period, start in enumerate([(2021, 3, 1, 8, 0, 0), (2021, 9, 1, 8, 0, 0)]):
+                for count in (100, 180, 260, 340, 420):
+                    specs.append((2000 + d, count + d, {"start": start, "step": 7 + period}))
+        paths = self.files(specs)
+        desks = [rng.sample(paths, 50) for _ in range(20)]
+        procs = [subprocess.Popen([EXPORT_BIN, "--archive", uri(DESK, db), *files],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                 for files in desks]
+        results = [(p.wait(timeout=300), p.stdout.read(), p.stderr.read()) for p in procs]
+        for p in procs:
+            p.stdout.close()
+            p.stderr.close()
+        for code, out, err in results:
+            self.assertEqual(code, 0, err)
+            self.assertEqual(len(out.splitlines()), 50, out)
+        # Every record once: the largest read-out of each period holds them all.
+        self.assertEqual(self.records_in(db), sum(420 + d for d in range(10)) * 2)
+        self.assertEqual(int(server.sql(
+            "SELECT count(*) FROM (SELECT period, number FROM dozimetar.records "
+            "GROUP BY 1, 2 HAVING count(*) > 1) x", database=db)), 0)
+        used = sorted(set(p for files in desks for p in files))
+        self.assertEqual(int(server.sql("SELECT count(*) FROM dozimetar.readouts", database=db)),
+                         len(used))
+        # The sums equal those of the same files imported one by one into SQLite.
+        for f in used:
+            export("--archive", self.sqlite(), f)
+        for q in (["--list"], ["--period", "2021-03-01..2021-12-31", "--csv"]):
+            self.assertEqual(export("--archive", self.sqlite(), *q).stdout,
+                             export("--archive", uri(READER, db), *q).stdout)
+
+    def test_server_stopped_mid_import_leaves_it_absent_and_a_rerun_completes(self):
+        db = new_register()
+        paths = self.files([(3000 + k, 4064, {}) for k in range(120)], prefix="full")
+        proc = subprocess.Popen([EXPORT_BIN, "--archive", uri(DESK, db), *paths],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            if int(server.sql("SELECT count(*) FROM dozimetar.readouts", database=db)) >= 3:
+                break
+            time.sleep(0.01)
+        server.stop_server("immediate")
+        out, err = proc.communicate(timeout=120)
+        server.start_server()
+        self.assertEqual(proc.returncode, 1, err)
+        self.assertIn("127.0.0.1 port %d" % server.port, err)
+        self.assertNotIn(PASSWORDS[DESK], out + err)
+        # Each read-out there is whole; each one refused is absent.
+        imported = [line.split(":")[0] for line in out.splitlines()]
+        refused = [p for p in paths if p + ": error: not imported" in err]
+        self.assertTrue(refused, err)
+        self.assertEqual(set(imported) & set(refused), set())
+        names = server.sql("SELECT file_name FROM dozimetar.readouts", database=db).split()
+        self.assertEqual(sorted(names), sorted(imported))
+        self.assertEqual(self.records_in(db), 4064 * len(imported))
+        # The second run completes the import.
+        again = export("--archive", uri(DESK, db), *paths)
+        self.assertEqual(again.stdout.count("already in the archive, nothing added"), len(imported))
+        self.assertEqual(self.records_in(db), 4064 * len(paths))
+
+    def test_refusals_name_the_server_and_never_the_password(self):
+        db = new_register()
+        path = self.files([(1001, 10, {})])[0]
+        unused = pg_server.free_port()
+        secret = "Wr0ng-Secret-4471"
+        cases = [
+            ("wrong password", server.uri(DESK, secret, db), [path],
+             'password authentication failed for user "dz_desk"'),
+            ("wrong password in the query", server.uri(DESK, None, db, {"password": secret}), [path],
+             'password authentication failed for user "dz_desk"'),
+            ("no server", "postgresql://%s:%s@127.0.0.1:%d/%s" % (DESK, secret, unused, db),
+             ["--list"], '"127.0.0.1", port %d failed' % unused),
+            ("the reader imports", server.uri(READER, PASSWORDS[READER] + "", db), [path],
+             "permission denied for table"),
+        ]
+        for what, target, args, text in cases:
+            with self.subTest(what):
+                proc = export("--archive", target, *args, check=False)
+                self.assertEqual(proc.returncode, 1, proc.stderr)
+                self.assertIn(text, proc.stderr)
+                self.assertNotIn(secret, proc.stdout + proc.stderr)
+                self.assertNotIn(PASSWORDS[READER], proc.stdout + proc.stderr)
+        self.assertEqual(self.records_in(db), 0)
+
+    def test_roles_and_registers_that_are_refused(self):
+        path = self.files([(1001, 10, {})])[0]
+        plain = new_register(init=False)
+        server.sql("CREATE ROLE dz_nobody LOGIN PASSWORD 'nobody-Pw-1'")
+        PASSWORDS["dz_nobody"] = "nobody-Pw-1"
+        registered = new_register()
+        server.sql("GRANT CONNECT ON DATABASE %s TO dz_nobody" % registered)
+        foreign = new_register(init=False)
+        server.sql("CREATE SCHEMA dozimetar AUTHORIZATION %s; "
+                   "CREATE TABLE dozimetar.patients (id integer)" % OWNER, database=foreign)
+        newer = new_register()
+        server.sql("UPDATE dozimetar.register SET schema_version = 99", database=newer)
+        unfinished = new_register(init=False)
+        server.sql("SET ROLE %s; CREATE SCHEMA dozimetar; CREATE TABLE dozimetar.register "
+                   "(application text PRIMARY KEY, schema_version integer NOT NULL); "
+                   "INSERT INTO dozimetar.register VALUES ('dozimetar-export', 0); "
+                   "GRANT USAGE ON SCHEMA dozimetar TO %s; "
+                   "GRANT SELECT ON dozimetar.register TO %s" % (OWNER, DESK, DESK),
+                   database=unfinished)
+        cases = [
+            ("no register", uri(DESK, plain), ["--list"],
+             "holds no dose register (no schema dozimetar): its owner role creates one with "
+             "--init"),
+            ("a desk may not create it", uri(DESK, plain), ["--init"],
+             "role dz_desk may not create schema dozimetar"),
+            ("a role without rights", uri("dz_nobody", registered), ["--list"],
+             "dz_nobody"),
+            ("other software's schema", uri(OWNER, foreign), ["--list"],
+             "is not a register of dozimetar-export"),
+            ("other software's schema, --init", uri(OWNER, foreign), ["--init"],
+             "is not a register of dozimetar-export"),
+            ("a newer schema", uri(DESK, newer), [path],
+             "a register of a newer dozimetar-export (schema 99; this program knows schema"),
+            ("a desk may not migrate", uri(DESK, unfinished), [path],
+             "role dz_desk may not migrate it; run --init as its owner role dz_owner"),
+        ]
+        for what, target, args, text in cases:
+            with self.subTest(what):
+                proc = export("--archive", target, *args, check=False)
+                self.assertEqual(proc.returncode, 1, proc.stderr)
+                self.assertIn(text, proc.stderr)
+                self.assertIn("refused", proc.stderr)
+                for pw in PASSWORDS.values():
+                    self.assertNotIn(pw, proc.stderr)
+        # The owner migrates what the desk may not.
+        export("--archive", uri(OWNER, unfinished), "--init")
+        export("--archive", uri(OWNER, unfinished), path)
+
+    def test_libpq_settings_work_untouched(self):
+        db = new_register()
+        path = self.files([(1001, 10, {})])[0]
+        passfile = os.path.join(self.tmp, "pgpass")
+        with open(passfile, "w") as f:
+            f.write("127.0.0.1:%d:%s:%s:%s\n" % (server.port, db, DESK, PASSWORDS[DESK]))
+        os.chmod(passfile, 0o600)
+        services = os.path.join(self.tmp, "services")
+        with open(services, "w") as f:
+            f.write("[office]\nhost=127.0.0.1\nport=%d\ndbname=%s\nuser=%s\nsslmode=disable\n"
+                    % (server.port, db, DESK))
+        env = dict(os.environ, PGPASSFILE=passfile, PGSERVICEFILE=services)
+        export("--archive", server.uri(DESK, None, db, {"sslmode": "disable"}), path, env=env)
+        listed = export("--archive", "service=office", "--list", env=env)
+        self.assertIn("Horvat Ivan", listed.stdout)
+        env = dict(env, PGSERVICE="office")
+        self.assertEqual(export("--archive", "postgresql://", "--list", env=env).stdout,
+                         listed.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
