@@ -40,7 +40,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Croatian.\n"
   "dozimetar-sim is a simulated instrument on a pseudo-terminal, for training\n"
   "and tests.\n"
-  "dozimetar-export reads the data files of read-outs into CSV, JSON and an\n"
+  "dozimetar-export reads the data files of read-outs into CSV, JSON and a\n"
   "dose register (an SQLite file, or a PostgreSQL database shared by many\n"
   "desks), with record times and doses.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
