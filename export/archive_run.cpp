@@ -9,6 +9,7 @@
 #include "export/postgres_archive.h"
 #include "export/postgres_target.h"
 #include "export/sha256.h"
+#include "export/standard_stream.h"
 #include "platform/format.h"
 
 namespace dz::kex {
@@ -135,8 +136,7 @@ ImportTotals ImportFiles(const std::vector<std::string>& names, Archive& archive
 int RunImport(const Options& o, Archive& archive, std::string& messages) {
   std::string report;
   const ImportTotals totals = ImportFiles(o.files, archive, messages, &report);
-  std::fputs(report.c_str(), stdout);
-  std::fflush(stdout);
+  WriteStandard(stdout, report);
   return totals.failed == 0 ? kExitDone : kExitFailed;
 }
 

@@ -9,6 +9,7 @@
 #include "export/export_run.h"
 #include "export/options.h"
 #include "export/output_target.h"
+#include "export/standard_stream.h"
 #ifdef _WIN32
 // windows.h first: shellapi.h builds on it.
 #include <windows.h>
@@ -79,22 +80,22 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(args, options, error)) {
-    std::fprintf(stderr, "dozimetar-export: %s\nTry 'dozimetar-export --help'.\n", error.c_str());
+    WriteStandard(stderr, "dozimetar-export: " + error + "\nTry 'dozimetar-export --help'.\n");
     return kExitUsage;
   }
   if (options.help) {
-    std::fputs(HelpText(), stdout);
+    WriteStandard(stdout, HelpText());
     return kExitDone;
   }
   if (options.version) {
-    std::printf("dozimetar-export %s\n", DOZIMETAR_VERSION);
+    WriteStandard(stdout, "dozimetar-export " DOZIMETAR_VERSION "\n");
     return kExitDone;
   }
   if (!options.output.empty()) {
     const std::string clash = dz::kex::OutputClash(options.output, options.files, options.archive);
     if (!clash.empty()) {
-      std::fprintf(stderr, "dozimetar-export: -o %s: refused: it %s\n", options.output.c_str(),
-                   clash.c_str());
+      WriteStandard(stderr,
+                    "dozimetar-export: -o " + options.output + ": refused: it " + clash + "\n");
       return kExitUsage;
     }
   }
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
   std::string messages;
   int code = kExitDone;
   if (options.reportYear || options.summaryYear) {
-    std::fputs("dozimetar-export: --report and --year-summary are not in this build yet\n", stderr);
+    WriteStandard(stderr,
+                  "dozimetar-export: --report and --year-summary are not in this build yet\n");
     return kExitFailed;
   }
   if (!options.chart.empty())
@@ -116,6 +118,6 @@ int main(int argc, char** argv) {
     code = RunExport(options, files, messages);
   else
     code = RunArchive(options, files, messages);
-  std::fputs(messages.c_str(), stderr);
+  WriteStandard(stderr, messages);
   return code;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "export/output_target.h"
+#include "export/standard_stream.h"
 #ifdef _WIN32
 #include "platform/win32/win32_text.h"
 #else
@@ -94,8 +95,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
 bool WriteOutput(AtomicFileWriter& files, const std::string& path, const std::string& text,
                  std::string& reason) {
   if (path.empty()) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
+    if (!WriteStandard(stdout, text)) {
       reason = std::strerror(errno);
       return false;
     }

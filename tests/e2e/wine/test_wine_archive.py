@@ -17,6 +17,8 @@ import subprocess
 import tempfile
 import unittest
 
+import pexpect
+
 import wine_harness
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -127,6 +129,20 @@ class ArchiveAcrossSystems(unittest.TestCase):
         with open(os.path.join(self.tmp, "linux.csv"), "rb") as a, \
                 open(os.path.join(self.tmp, "windows.csv"), "rb") as b:
             self.assertEqual(b.read(), a.read())
+
+    def test_a_console_shows_the_wearers_name_in_its_own_letters(self):
+        # Written to the console as UTF-8 bytes, the name would arrive through
+        # the console's code page as "┼╜u┼╛i─ç ─Éur─æa".
+        other = os.path.join("other", "00770001.KEX")
+        self.assertEqual(self.run_export("linux", "--archive", "a.sqlite", other)[0], 0)
+        for args in (["--archive", "a.sqlite", "--list"], [other]):
+            with self.subTest(args=args):
+                child = pexpect.spawn("wine", [WINDOWS_EXPORT, *args], cwd=self.tmp,
+                                      env=wine_harness.wine_environment(), timeout=60)
+                child.expect(pexpect.EOF)
+                child.close()
+                self.assertEqual(child.exitstatus, 0)
+                self.assertIn("Žužić Đurđa", child.before.decode("utf-8", "replace"))
 
     def test_damaged_foreign_and_newer_archives_are_refused_alike(self):
         def damaged(path):
