@@ -1,5 +1,7 @@
 #include "platform/serial_port_listing.h"
 
+#include <algorithm>
+
 #include "platform/utf8.h"
 
 namespace dz {
@@ -89,6 +91,27 @@ std::string AccessText(const SerialPortEntry& e) {
   return text;
 }
 
+// The first `shown` ports by the names to use, and "..." for more.
+std::string PortNames(const PortListing& listing, size_t shown) {
+  if (listing.ports.empty()) return "none found";
+  std::string names;
+  for (size_t i = 0; i < listing.ports.size() && i < shown; ++i) {
+    names += (i ? ", " : "") + NameToUse(listing.ports[i]);
+  }
+  if (listing.ports.size() > shown) names += shown ? ", ..." : "...";
+  return names;
+}
+
+// The port a Windows hint names: the first one found that is not one of
+// the defaults COM1 and COM2 (an adapter most often comes later), or COM5 as
+// a mere example.
+std::string ExamplePort(const PortListing& listing) {
+  for (const SerialPortEntry& e : listing.ports) {
+    if (e.device != "COM1" && e.device != "COM2") return NameToUse(e);
+  }
+  return "COM5";
+}
+
 }  // namespace
 
 std::optional<std::string> SoleUsbPort(const PortListing& listing, bool defaultHasUart) {
@@ -154,6 +177,15 @@ std::string PortListingText(const PortListing& listing, const ComMapping& com) {
     if (!com.problems[i].empty()) out += ": " + com.problems[i];
     out += "\n";
   }
+  if (listing.windowsShell) {
+    const std::string port = ExamplePort(listing);
+    out +=
+        "Choose a port with DOZIMETAR_COM1 (or DOZIMETAR_COM2 and TAB on the main screen),\n"
+        "for example, then start dozimetar in the same window:\n"
+        "  cmd:         set DOZIMETAR_COM1=" +
+        port + "\n  PowerShell:  $env:DOZIMETAR_COM1=\"" + port + "\"\n";
+    return PrintableLines(out);
+  }
   out +=
       "Choose a port with DOZIMETAR_COM1=PATH (or DOZIMETAR_COM2=PATH and TAB on the main "
       "screen), for example: DOZIMETAR_COM1=" +
@@ -163,14 +195,20 @@ std::string PortListingText(const PortListing& listing, const ComMapping& com) {
 }
 
 std::string PortChoiceLine(const PortListing& listing, int comPort) {
-  std::string line = "  ports: ";
-  if (listing.ports.empty()) line += "none found";
-  for (size_t i = 0; i < listing.ports.size() && i < 3; ++i) {
-    line += (i ? ", " : "") + NameToUse(listing.ports[i]);
+  const std::string variable = "DOZIMETAR_COM" + std::to_string(comPort + 1);
+  const std::string tab = comPort == 0 ? ", or TAB for COM2" : ", or TAB for COM1";
+  std::string line;
+  if (listing.windowsShell) {
+    // The cmd form, with as many ports as leave the line within the
+    // console's 80 columns; --ports gives the PowerShell form too.
+    const std::string hint = " - set " + variable + "=" + ExamplePort(listing) + " (cmd)" + tab;
+    for (size_t shown = std::min<size_t>(listing.ports.size(), 3);; --shown) {
+      line = "  ports: " + PortNames(listing, shown) + hint;
+      if (line.size() < 80 || shown == 0) break;
+    }
+  } else {
+    line = "  ports: " + PortNames(listing, 3) + " - choose one with " + variable + "=PATH" + tab;
   }
-  if (listing.ports.size() > 3) line += ", ...";
-  line += " - choose one with DOZIMETAR_COM" + std::to_string(comPort + 1) + "=PATH";
-  line += comPort == 0 ? ", or TAB for COM2" : ", or TAB for COM1";
   if (!listing.trapped.empty()) {
     line += (listing.brlttyInstalled || listing.brlttyRunning)
                 ? "; a USB serial chip is held by brltty: sudo apt-get remove brltty"

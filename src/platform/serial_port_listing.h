@@ -56,6 +56,9 @@ struct PortListing {
   // Whether mayOpen and holder were found out (not on Windows, where only
   // opening a port tells).
   bool accessKnown = true;
+  // Whether the hints name COM ports the way cmd and PowerShell set a
+  // variable (Windows), rather than the way a POSIX shell does.
+  bool windowsShell = false;
 };
 
 // What COM1 and COM2 are now and how they were chosen.

@@ -51,8 +51,38 @@ TEST_F(RegistryPorts, ListsTheMappedPortsInPortOrder) {
       << text;
   EXPECT_EQ(text.find("may open"), std::string::npos) << text;
   EXPECT_NE(text.find("COM1: COM7 (DOZIMETAR_COM1)\n"), std::string::npos) << text;
+  // The hints as cmd and PowerShell set a variable, naming a port found.
+  EXPECT_NE(text.find("  cmd:         set DOZIMETAR_COM1=COM7\n"
+                      "  PowerShell:  $env:DOZIMETAR_COM1=\"COM7\"\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("=PATH"), std::string::npos) << text;
   EXPECT_EQ(PortChoiceLine(l, 0),
-            "  ports: COM1, COM7, COM10 - choose one with DOZIMETAR_COM1=PATH, or TAB for COM2");
+            "  ports: COM1, COM7, COM10 - set DOZIMETAR_COM1=COM7 (cmd), or TAB for COM2");
+}
+
+// The main screen's line stays within the console's 80 columns however many
+// ports there are and however long their names.
+TEST(PortChoiceLineOnWindows, StaysWithin80Columns) {
+  for (int count : {0, 1, 3, 4, 12}) {
+    PortListing l;
+    l.windowsShell = true;
+    for (int i = 0; i < count; ++i) {
+      SerialPortEntry e;
+      e.device = "COM" + std::to_string(100 + i);
+      l.ports.push_back(e);
+    }
+    for (int com : {0, 1}) {
+      const std::string line = PortChoiceLine(l, com);
+      SCOPED_TRACE(line);
+      EXPECT_LT(line.size(), 80u);
+      EXPECT_NE(line.find("set DOZIMETAR_COM" + std::to_string(com + 1) + "=COM"),
+                std::string::npos);
+      if (count > 0) {
+        EXPECT_NE(line.find("COM100"), std::string::npos);
+      }
+    }
+  }
 }
 
 TEST_F(RegistryPorts, AMissingMapListsNone) {

@@ -63,6 +63,7 @@ std::map<std::string, std::string> FriendlyNames() {
 PortListing ListRegistryPorts(const std::wstring& mapKey) {
   PortListing listing;
   listing.accessKnown = false;
+  listing.windowsShell = true;
   HKEY key;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, mapKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
     return listing;  // no serial driver has entered a port: none
