@@ -3,7 +3,8 @@
 #   dozimetar-VERSION-win64.zip        the portable folder: the programs, README.txt, LICENSE.txt
 #   dozimetar-VERSION-win64-setup.exe  the installer (NSIS)
 # README and LICENSE become text files as Windows shows them: CR LF line
-# ends, README marked as UTF-8 for Notepad.
+# ends, README marked as UTF-8 for Notepad and made from the Windows section
+# of README.md (packaging/windows/readme_text.py).
 #
 #   make_packages.sh SOURCE_DIR BUILD_DIR VERSION [OUT_DIR]
 # OUT_DIR (BUILD_DIR unless given) receives both; it prints their paths.
@@ -27,7 +28,8 @@ for export in "$build/export/dozimetar-export.exe" "$build/dozimetar-export.exe"
   fi
 done
 crlf() { sed 's/\r$//; s/$/\r/' "$1"; }
-{ printf '\357\273\277'; crlf "$src/README.md"; } >"$stage/README.txt"
+# README.txt: README.md's Windows section and keys, as plain text.
+python3 "$src/packaging/windows/readme_text.py" "$src/README.md" "$stage/README.txt" "$version"
 crlf "$src/LICENSE" >"$stage/LICENSE.txt"
 
 rm -f "$out/$name.zip" "$out/$name-setup.exe"

@@ -23,17 +23,13 @@ setup=$work/$name-setup.exe
 
 listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
 case "$listed" in
-  "$name/ $name/LICENSE.txt $name/README.txt $name/dozimetar.exe "|\
   "$name/ $name/LICENSE.txt $name/README.txt $name/dozimetar-export.exe $name/dozimetar.exe ") ;;
   *) fail "the zip holds: $listed" ;;
 esac
 unzip -q "$zip" -d "$work/unzipped"
 cmp -s "$work/unzipped/$name/dozimetar.exe" "$build/dozimetar.exe" || fail "the zip's dozimetar.exe is not the build's"
-export_exe=$build/export/dozimetar-export.exe
-if [ -f "$export_exe" ]; then
-  cmp -s "$work/unzipped/$name/dozimetar-export.exe" "$export_exe" ||
-    fail "the zip's dozimetar-export.exe is not the build's"
-fi
+cmp -s "$work/unzipped/$name/dozimetar-export.exe" "$build/export/dozimetar-export.exe" ||
+  fail "the zip's dozimetar-export.exe is not the build's"
 for text in README.txt LICENSE.txt; do
   file=$work/unzipped/$name/$text
   lines=$(wc -l <"$file")
@@ -42,6 +38,14 @@ for text in README.txt LICENSE.txt; do
 done
 head -c 3 "$work/unzipped/$name/README.txt" | od -An -tx1 | grep -q "ef bb bf" ||
   fail "README.txt is not marked as UTF-8"
+# The Windows README: plain text on what a Windows desk needs, no Markdown.
+readme=$work/unzipped/$name/README.txt
+for part in "Download and install" "Uninstall" "Choosing the COM port" "Where files go" \
+  "The exporter" "Keys" "set DOZIMETAR_COM1=COM5" '$env:DOZIMETAR_COM1="COM5"' "/D="; do
+  grep -qF -- "$part" "$readme" || fail "README.txt says nothing of $part"
+done
+! grep -nE '^#|```|^\|---|`' "$readme" || fail "README.txt holds Markdown"
+! grep -qF "Building and testing" "$readme" || fail "README.txt holds the build on Linux"
 
 "$src/scripts/wine-prefix" "$prefix"
 WINEPREFIX=$(cd "$prefix" && pwd)
