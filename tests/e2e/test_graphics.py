@@ -246,6 +246,8 @@ class XDisplay:
     """A client of an X display through libX11 and the XTEST extension, to
     find the program's window, type into it and close it as a user would."""
 
+    _ErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
     class _ClientMessage(ctypes.Structure):
         _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                     ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
@@ -287,6 +289,11 @@ class XDisplay:
         x.XGetPixel.argtypes = [p, i, i]
         x.XDestroyImage.argtypes = [p]
         self.xtst.XTestFakeKeyEvent.argtypes = [p, ui, i, ul]
+        # A window can go between XQueryTree and the look at its name (the
+        # program closes one and opens the next): Xlib's own handler would end
+        # the test process on that BadWindow, so errors only count as "no name".
+        self._on_error = XDisplay._ErrorHandler(lambda display, event: 0)
+        x.XSetErrorHandler(self._on_error)
         self.d = x.XOpenDisplay(name.encode())
         if not self.d:
             raise RuntimeError("cannot open display " + name)
