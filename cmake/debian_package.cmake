@@ -55,7 +55,7 @@ include(CPack)
 
 # Builds the package and checks it without installing it (label "package").
 if(BUILD_TESTING)
-  add_test(NAME package.deb
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_package.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(package.deb PROPERTIES LABELS package TIMEOUT 120)
+  dozimetar_add_test(NAME package.deb TIER package
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_package.sh ${CMAKE_BINARY_DIR}
+    PROPERTIES TIMEOUT 120)
 endif()
