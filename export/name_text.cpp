@@ -1,0 +1,41 @@
+#include "export/name_text.h"
+
+#include <optional>
+
+#include "platform/utf8.h"
+
+namespace dz::kex {
+
+bool IsUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();)
+    if (!DecodeUtf8(text, at)) return false;
+  return true;
+}
+
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t start = at;
+    if (DecodeUtf8(text, at)) {
+      out.append(text.substr(start, at - start));
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++at;
+    }
+  }
+  return out;
+}
+
+std::string HexBytes(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+}  // namespace dz::kex

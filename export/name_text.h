@@ -1,0 +1,17 @@
+// File names in JSON, which must be UTF-8: bytes that are no UTF-8 become
+// U+FFFD, and the raw bytes can be had in hex.  (On the terminal names go
+// through PrintableText of platform/utf8.h.)
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace dz::kex {
+
+// True when `text` is UTF-8 throughout.
+bool IsUtf8(std::string_view text);
+// `text` with each byte that is no UTF-8 replaced by U+FFFD.
+std::string ValidUtf8(std::string_view text);
+// The bytes as lower-case hex, two digits each.
+std::string HexBytes(std::string_view bytes);
+
+}  // namespace dz::kex
