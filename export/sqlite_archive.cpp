@@ -1,4 +1,4 @@
-// The archive in an SQLite database (WAL journal, one transaction a file).
+// The archive in an SQLite database (rollback journal, one transaction a file).
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -157,17 +157,9 @@ class SqliteArchive final : public Archive {
   bool OpenForImport(std::string& reason) {
     int schema = 0;
     if (!Schema(schema, reason)) return false;
-    std::string mode;
-    if (!Exec("PRAGMA journal_mode=WAL", reason, &mode)) return false;
-    if (mode != "wal") {
-      reason = "the database cannot keep a write-ahead log (journal mode " + mode + ")";
-      return false;
-    }
-    // A commit is durable once the log is synced at its checkpoint; a power
-    // cut may lose the last imports, never the archive.
-    if (!Exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;"
-              "PRAGMA wal_autocheckpoint=16384",
-              reason))
+    // Each commit is on the disk before it is reported: a dose once
+    // imported survives a power cut.
+    if (!Exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;", reason))
       return false;
     return schema == kArchiveSchema || Migrate(reason);
   }

@@ -212,12 +212,7 @@ bool CreateArchive(const std::string& path, std::string& reason) {
     sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
     const std::string sql =
         "PRAGMA application_id = " + std::to_string(kArchiveApplicationId) + ";";
-    std::string mode;
-    ok = Exec(db, sql.c_str(), reason) && Exec(db, "PRAGMA journal_mode=WAL", reason, &mode);
-    if (ok && mode != "wal") {
-      reason = "the database cannot keep a write-ahead log (journal mode " + mode + ")";
-      ok = false;
-    }
+    ok = Exec(db, sql.c_str(), reason);
   } else {
     reason = db ? sqlite3_errmsg(db) : "out of memory";
   }
@@ -257,6 +252,18 @@ bool OnReadOnlyFileSystem(const std::string& path) {
   struct statvfs fs {};
   return ::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
 #endif
+}
+
+// Takes an archive out of write-ahead-log mode (the log checked in first).
+// That needs the archive to itself: false when another program keeps it open.
+bool LeaveWriteAheadLog(sqlite3* db, std::string& reason) {
+  std::string mode;
+  if (!Exec(db, "PRAGMA journal_mode=DELETE", reason, &mode)) return false;
+  if (mode != "delete") {
+    reason = "the archive cannot leave its write-ahead log while another program has it open";
+    return false;
+  }
+  return true;
 }
 
 int ReserveBytes(sqlite3* db) {
@@ -341,14 +348,6 @@ std::unique_ptr<SqliteConnection> Open(const std::string& path, const SqliteOpen
   }
   auto connection = std::make_unique<SqliteConnection>(db, std::move(wait));
 
-  // The log files stay beside the archive when the last writer closes, so
-  // that a reader who may not create them (a folder only others may write)
-  // can still open it.
-  if (import) {
-    int persist = 1;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-  }
-
   // Whose file is it?  Nothing is written before that is known.
   int application = 0, objects = 0;
   if (!Number(db, "PRAGMA application_id", application, reason) ||
@@ -359,28 +358,28 @@ std::unique_ptr<SqliteConnection> Open(const std::string& path, const SqliteOpen
     return nullptr;
   }
 
+  // The archive keeps a rollback journal, not a write-ahead log: the checksum
+  // VFS writes each page's checksum into the page as it goes to the log,
+  // after SQLite has summed the frame, so a log that must be recovered
+  // (after a crash, or when its last reader could not check it in) ends at
+  // its first such frame and silently drops the commits after it.  Older
+  // archives in write-ahead-log mode leave it at their next import.
+  std::string mode;
+  if (import && (!Exec(db, "PRAGMA journal_mode", reason, &mode) ||
+                 (mode == "wal" && !LeaveWriteAheadLog(db, reason))))
+    return nullptr;
+
   // Older archives have no room for the checksums: an import gives it to
-  // every page by rewriting the file, then opens it again (as the log's
-  // readers must after a VACUUM).
+  // every page by rewriting the file, then opens it again.
   if (import && ReserveBytes(db) != kChecksumReserve) {
     if (ReserveBytes(db) > kChecksumReserve || !mayRewrite) {
       reason = "the archive's pages have no room for a checksum (reserve bytes " +
                std::to_string(ReserveBytes(db)) + ")";
       return nullptr;
     }
-    // Outside the log: the checksum VFS learns from page 1 in the file
-    // itself that its pages carry checksums, and sums each page it writes.
-    std::string mode;
-    if (!Exec(db, "PRAGMA journal_mode=DELETE", reason, &mode)) return nullptr;
-    if (mode != "delete") {
-      reason = "page checksums cannot be added while another program has the archive open";
-      return nullptr;
-    }
     int reserve = kChecksumReserve;
     sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
-    const bool rewritten = Exec(db, "VACUUM", reason);
-    std::string ignored;
-    if (!Exec(db, "PRAGMA journal_mode=WAL", rewritten ? reason : ignored, &mode) || !rewritten) {
+    if (!Exec(db, "VACUUM", reason)) {
       reason = "page checksums cannot be added (VACUUM): " + reason;
       return nullptr;
     }

@@ -195,14 +195,16 @@ class ArchiveGuard(unittest.TestCase):
         folder = self.path("shared")
         os.mkdir(folder)
         archive = os.path.join(folder, "a.sqlite")
+        # An archive of the write-ahead-log days: its first import takes it to
+        # a rollback journal, which needs no file beside the archive to read.
+        self.assertEqual(run("--archive", archive, self.files[0]).returncode, 0)
+        without_checksums(archive, archive + ".old")
+        os.replace(archive + ".old", archive)
         self.assertEqual(run("--archive", archive, *self.files).returncode, 0)
-        # The log files stay beside the archive for such a reader.
-        self.assertTrue(os.path.exists(archive + "-wal"))
-        self.assertTrue(os.path.exists(archive + "-shm"))
+        self.assertEqual(os.listdir(folder), ["a.sqlite"])
         for p in (self.dir, folder):
             os.chmod(p, 0o755)
-        for p in (archive, archive + "-wal", archive + "-shm"):
-            os.chmod(p, 0o644)
+        os.chmod(archive, 0o644)
         expected = run("--archive", archive, "--list").stdout
         as_reader = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", EXPORT_BIN]
         for args in (["--list"], ["--period", "2026-11-01..2027-12-31"], ["--check"]):
