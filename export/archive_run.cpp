@@ -5,12 +5,14 @@
 
 #include "export/csv_output.h"
 #include "export/export_run.h"
+#include "export/input_files.h"
 #include "export/output_file.h"
 #include "export/postgres_archive.h"
 #include "export/postgres_target.h"
 #include "export/sha256.h"
 #include "export/standard_stream.h"
 #include "platform/format.h"
+#include "platform/utf8.h"
 
 namespace dz::kex {
 namespace {
@@ -135,9 +137,12 @@ ImportTotals ImportFiles(const std::vector<std::string>& names, Archive& archive
 
 int RunImport(const Options& o, Archive& archive, std::string& messages) {
   std::string report;
-  const ImportTotals totals = ImportFiles(o.files, archive, messages, &report);
-  WriteStandard(stdout, report);
-  return totals.failed == 0 ? kExitDone : kExitFailed;
+  std::vector<FailedFile> folders;
+  const std::vector<std::string> names = ExpandInputs(o.files, folders);
+  for (const FailedFile& f : folders) messages += Message(f.name, f.error, "error");
+  const ImportTotals totals = ImportFiles(names, archive, messages, &report);
+  WriteStandard(stdout, PrintableLines(report));
+  return totals.failed == 0 && folders.empty() ? kExitDone : kExitFailed;
 }
 
 int RunQuery(const Options& o, Archive& archive, AtomicFileWriter& files, std::string& messages) {

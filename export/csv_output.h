@@ -12,7 +12,9 @@ namespace dz::kex {
 void AppendCsvHeader(std::string& out);
 // Appends one row per record of the read-out.
 void AppendCsvRows(const ReadOut& r, std::string& out);
-// Appends one field, quoted when it must be.
+// Appends one text field, quoted when it must be; one that starts with = + -
+// @, a tab or a CR gets a single quote in front and is quoted, so that no
+// spreadsheet runs it as a formula.
 void AppendCsvField(std::string_view text, std::string& out);
 // A dose, step or rate: fixed point with four decimals, '.' as the point.
 std::string Decimal4(double v);

@@ -1,6 +1,7 @@
 #include "export/export_run.h"
 
 #include "export/csv_output.h"
+#include "export/input_files.h"
 #include "export/output_file.h"
 
 namespace dz::kex {
@@ -33,7 +34,11 @@ Loaded LoadFiles(const std::vector<std::string>& names, std::string& messages) {
 }
 
 int RunExport(const Options& o, AtomicFileWriter& files, std::string& messages) {
-  const Loaded loaded = LoadFiles(o.files, messages);
+  std::vector<FailedFile> folders;
+  const std::vector<std::string> names = ExpandInputs(o.files, folders);
+  Loaded loaded = LoadFiles(names, messages);
+  for (const FailedFile& f : folders) messages += Message(f.name, f.error, "error");
+  loaded.failed.insert(loaded.failed.end(), folders.begin(), folders.end());
   std::string text;
   if (o.json) {
     text = JsonDocument(loaded.readOuts, loaded.failed);

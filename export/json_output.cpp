@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "export/csv_output.h"
+#include "export/name_text.h"
 
 namespace dz::kex {
 namespace {
@@ -35,6 +36,7 @@ void AppendReadOut(const ReadOut& r, std::string& out) {
   const std::string start = IsoStart(s.start);
   out += "    {\n";
   out += "      \"file\": " + JsonString(r.name) + ",\n";
+  if (!IsUtf8(r.name)) out += "      \"file_name_bytes\": \"" + HexBytes(r.name) + "\",\n";
   out += "      \"dosimeter\": " + std::to_string(s.dosimeter) + ",\n";
   out += "      \"user\": " + JsonString(UserText(s)) + ",\n";
   out += "      \"start\": " + (start.empty() ? std::string("null") : JsonString(start)) + ",\n";
@@ -65,7 +67,9 @@ void AppendReadOut(const ReadOut& r, std::string& out) {
 
 }  // namespace
 
-std::string JsonString(std::string_view text) {
+std::string JsonString(std::string_view raw) {
+  // JSON is UTF-8: a byte that is none (a file name of another code page) is U+FFFD.
+  const std::string text = ValidUtf8(raw);
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
@@ -108,9 +112,12 @@ std::string JsonDocument(const std::vector<ReadOut>& readOuts,
   out += "  \"errors\": [";
   for (size_t i = 0; i < failed.size(); ++i) {
     out += i ? ",\n    " : "\n    ";
-    out += "{\"file\": " + JsonString(failed[i].name) +
-           ", \"line\": " + std::to_string(failed[i].error.line) +
-           ", \"text\": " + JsonString(failed[i].error.text) + "}";
+    out +=
+        "{\"file\": " + JsonString(failed[i].name) +
+        (IsUtf8(failed[i].name) ? ""
+                                : ", \"file_name_bytes\": \"" + HexBytes(failed[i].name) + "\"") +
+        ", \"line\": " + std::to_string(failed[i].error.line) +
+        ", \"text\": " + JsonString(failed[i].error.text) + "}";
   }
   out += failed.empty() ? "]\n}\n" : "\n  ]\n}\n";
   return out;

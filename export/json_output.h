@@ -18,7 +18,7 @@ struct FailedFile {
 // The document, ended by a line end.
 std::string JsonDocument(const std::vector<ReadOut>& readOuts,
                          const std::vector<FailedFile>& failed);
-// A JSON string literal of UTF-8 text.
+// A JSON string literal of the text (bytes that are no UTF-8 as U+FFFD).
 std::string JsonString(std::string_view text);
 
 }  // namespace dz::kex

@@ -10,6 +10,7 @@
 #include "export/options.h"
 #include "export/output_target.h"
 #include "export/standard_stream.h"
+#include "platform/utf8.h"
 #ifdef _WIN32
 // windows.h first: shellapi.h builds on it.
 #include <windows.h>
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(args, options, error)) {
-    WriteStandard(stderr, "dozimetar-export: " + error + "\nTry 'dozimetar-export --help'.\n");
+    WriteStandard(stderr, "dozimetar-export: " + dz::PrintableText(error) +
+                              "\nTry 'dozimetar-export --help'.\n");
     return kExitUsage;
   }
   if (options.help) {
@@ -94,8 +96,8 @@ int main(int argc, char** argv) {
   if (!options.output.empty()) {
     const std::string clash = dz::kex::OutputClash(options.output, options.files, options.archive);
     if (!clash.empty()) {
-      WriteStandard(stderr,
-                    "dozimetar-export: -o " + options.output + ": refused: it " + clash + "\n");
+      WriteStandard(stderr, "dozimetar-export: -o " + dz::PrintableText(options.output) +
+                                ": refused: it " + dz::PrintableText(clash) + "\n");
       return kExitUsage;
     }
   }
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
     code = RunExport(options, files, messages);
   else
     code = RunArchive(options, files, messages);
-  WriteStandard(stderr, messages);
+  // Names of files reach the terminal: no control character in them may steer it.
+  WriteStandard(stderr, dz::PrintableLines(messages));
   return code;
 }

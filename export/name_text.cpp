@@ -1,5 +1,7 @@
 #include "export/name_text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "platform/utf8.h"
@@ -36,6 +38,14 @@ std::string HexBytes(std::string_view bytes) {
     out += kHex[b & 15];
   }
   return out;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view tail) {
+  if (text.size() < tail.size()) return false;
+  return std::equal(tail.rbegin(), tail.rend(), text.rbegin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
 }
 
 }  // namespace dz::kex

@@ -1,6 +1,7 @@
-// File names in JSON, which must be UTF-8: bytes that are no UTF-8 become
-// U+FFFD, and the raw bytes can be had in hex.  (On the terminal names go
-// through PrintableText of platform/utf8.h.)
+// File names as text: in JSON, which must be UTF-8, bytes that are no UTF-8
+// become U+FFFD and the raw bytes can be had in hex; name endings compared
+// in any case.  (On the terminal names go through PrintableText of
+// platform/utf8.h.)
 #pragma once
 #include <string>
 #include <string_view>
@@ -13,5 +14,7 @@ bool IsUtf8(std::string_view text);
 std::string ValidUtf8(std::string_view text);
 // The bytes as lower-case hex, two digits each.
 std::string HexBytes(std::string_view bytes);
+// True when `text` ends with `tail`, ASCII letters in any case (".KEX", ".kex").
+bool EndsWithNoCase(std::string_view text, std::string_view tail);
 
 }  // namespace dz::kex

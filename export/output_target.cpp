@@ -1,8 +1,9 @@
 #include "export/output_target.h"
 
-#include <algorithm>
-#include <cctype>
 #include <system_error>
+
+#include "export/input_files.h"
+#include "export/name_text.h"
 
 namespace dz::kex {
 namespace fs = std::filesystem;
@@ -12,27 +13,9 @@ namespace {
 // Links followed before a name counts as a loop (the system's own limit).
 constexpr int kMaxLinks = 40;
 
-bool EndsWithNoCase(const std::string& text, const std::string& tail) {
-  if (text.size() < tail.size()) return false;
-  return std::equal(tail.rbegin(), tail.rend(), text.rbegin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  });
-}
-
-// "NAME.KEX.~N~": a data file that a later save moved aside.
-bool IsDataFileBackup(const std::string& name) {
-  if (name.size() < 4 || name.back() != '~') return false;
-  const size_t open = name.rfind(".~", name.size() - 2);
-  if (open == std::string::npos || open + 3 > name.size() - 1) return false;
-  for (size_t i = open + 2; i + 1 < name.size(); ++i)
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-  return EndsWithNoCase(name.substr(0, open), ".kex");
-}
-
 // The name of a file the exporter reads or keeps: never an output.
 const char* ReservedKind(const std::string& name) {
-  if (EndsWithNoCase(name, ".kex") || IsDataFileBackup(name)) return "a data file";
+  if (IsDataFileName(name)) return "a data file";
   for (const char* tail : {".sqlite", ".sqlite-wal", ".sqlite-shm", ".sqlite-journal"})
     if (EndsWithNoCase(name, tail)) return "an archive";
   return nullptr;

@@ -7,22 +7,6 @@
 namespace dz {
 namespace {
 
-// Names from the system (devices, makers, serial numbers, the programs that
-// hold a port) may hold anything: each line is made printable on its own.
-std::string PrintableLines(const std::string& text) {
-  std::string out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) end = text.size();
-    out += PrintableText(std::string_view(text).substr(start, end - start));
-    if (!last) out += '\n';
-    start = end + 1;
-  }
-  return out;
-}
-
 bool IsUsb(SerialPortKind kind) {
   return kind == SerialPortKind::UsbAdapter || kind == SerialPortKind::UsbModem;
 }

@@ -51,4 +51,18 @@ std::string PrintableText(std::string_view s) {
   return out;
 }
 
+std::string PrintableLines(std::string_view text) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    const bool last = end == std::string_view::npos;
+    if (last) end = text.size();
+    out += PrintableText(text.substr(start, end - start));
+    if (!last) out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace dz

@@ -29,5 +29,7 @@ std::optional<char32_t> DecodeUtf8(std::string_view s, size_t& at);
 // every byte that is no part of a valid UTF-8 character becomes '?', so no
 // name can steer the terminal.  Other text stays as it is.
 std::string PrintableText(std::string_view s);
+// PrintableText of each line of `text`, the line ends kept.
+std::string PrintableLines(std::string_view text);
 
 }  // namespace dz
