@@ -114,7 +114,8 @@ TEST_F(ArchiveTest, SameFileTwiceAddsNothingAndOverlapsKeepEachRecordOnce) {
   EXPECT_EQ(Count("SELECT count(*) FROM record_sources WHERE number = 1"), 2);
   EXPECT_EQ(Count("SELECT count(*) FROM record_sources WHERE number = 101"), 1);
   EXPECT_EQ(Count("PRAGMA user_version"), kArchiveSchema);
-  EXPECT_EQ(Count("SELECT count(*) FROM pragma_journal_mode WHERE journal_mode = 'wal'"), 1);
+  // A rollback journal: the page checksums and a write-ahead log do not go together.
+  EXPECT_EQ(Count("SELECT count(*) FROM pragma_journal_mode WHERE journal_mode = 'delete'"), 1);
 }
 
 TEST_F(ArchiveTest, ListAndSpansAddUpAcrossADoseReset) {
