@@ -1,23 +1,34 @@
 // dozimetar-export's own work: one full data file (4064 records) read and
 // written as CSV, against 50 ms; and 1000 such files imported into a fresh
 // SQLite archive, one transaction a file, as the program imports them (the
-// next file read and checked on a second thread), against 10 s.  The files are made
+// next file read and checked on a second thread), against 10 s; the same
+// into a fresh register on a PostgreSQL server of the benchmark's own,
+// against 20 s; and 20 desks at once, each importing the same 50 files in an
+// order of its own, into SQLite and into PostgreSQL.  The files are made
 // beforehand in a fresh directory under /tmp (or the directory given as the
-// first argument), where the archive is written too.
+// first argument), where the archives are written too.
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/archive.h"
 #include "export/archive_run.h"
 #include "export/csv_output.h"
 #include "export/output_file.h"
+#include "export/postgres_archive.h"
+#include "export/postgres_connection.h"
 #include "export/read_out.h"
+#include "pg_bench_server.h"
 #include "platform/posix/posix_atomic_file.h"
 #include "reports/data_file.h"
 
@@ -60,6 +71,70 @@ std::string DataFile(int k) {
     t += dz::DataRecordLine(i, r) + end;
   }
   return t;
+}
+
+using OpenOne = std::function<std::unique_ptr<dz::kex::Archive>(std::string&)>;
+
+// Every file imported into a fresh archive; the seconds, or a negative
+// number when an import failed.
+double ImportAll(const OpenOne& open, const std::vector<std::string>& names, long& records) {
+  const auto t0 = SteadyClock::now();
+  std::string reason, messages;
+  auto archive = open(reason);
+  if (!archive) {
+    std::fprintf(stderr, "archive: %s\n", reason.c_str());
+    return -1;
+  }
+  const dz::kex::ImportTotals totals = dz::kex::ImportFiles(names, *archive, messages, nullptr);
+  if (totals.failed) {
+    std::fputs(messages.c_str(), stderr);
+    return -1;
+  }
+  records = totals.newRecords;
+  archive.reset();
+  return Seconds(SteadyClock::now() - t0);
+}
+
+// kDesks desks at once, each with its own connection, each importing the
+// same `names` in an order of its own: the read-outs of one dosimeter
+// overlap as when several desks read the same files.  The seconds, or a
+// negative number when an import failed or a record was added twice.
+double ManyDesks(const OpenOne& open, const std::vector<std::string>& names) {
+  constexpr int kDesks = 20;
+  std::vector<long> added(kDesks, -1);
+  const auto t0 = SteadyClock::now();
+  std::vector<std::thread> desks;
+  for (int d = 0; d < kDesks; ++d) {
+    desks.emplace_back([&, d] {
+      std::vector<std::string> order = names;
+      std::shuffle(order.begin(), order.end(), std::mt19937(static_cast<unsigned>(d)));
+      std::string reason, messages;
+      auto archive = open(reason);
+      if (!archive) {
+        std::fprintf(stderr, "desk %d: %s\n", d, reason.c_str());
+        return;
+      }
+      const dz::kex::ImportTotals t = dz::kex::ImportFiles(order, *archive, messages, nullptr);
+      if (t.failed) {
+        std::fprintf(stderr, "desk %d: %s", d, messages.c_str());
+        return;
+      }
+      added[static_cast<size_t>(d)] = t.newRecords;
+    });
+  }
+  for (std::thread& t : desks) t.join();
+  const double seconds = Seconds(SteadyClock::now() - t0);
+  long total = 0;
+  for (long a : added) {
+    if (a < 0) return -1;
+    total += a;
+  }
+  if (total != static_cast<long>(names.size()) * dz::kMaxEventRecords) {
+    std::fprintf(stderr, "%ld records added by the desks, %zu expected\n", total,
+                 names.size() * dz::kMaxEventRecords);
+    return -1;
+  }
+  return seconds;
 }
 
 }  // namespace
@@ -110,34 +185,67 @@ int main(int argc, char** argv) {
   std::sort(csv.begin(), csv.end());
 
   // The archive: every file read, checked, hashed and imported.
-  const auto t0 = SteadyClock::now();
+  long records = 0;
+  const std::vector<std::string> fifty(names.begin(), names.begin() + 50);
+  int sqliteFresh = 0;
+  const OpenOne sqlite = [&](std::string& reason) {
+    return dz::kex::OpenArchive(dir + "/archive" + std::to_string(sqliteFresh) + ".sqlite",
+                                dz::kex::ArchiveAccess::Import, {}, reason);
+  };
+  const double import = ImportAll(sqlite, names, records);
+  if (import < 0) return 1;
+  const auto archiveBytes = std::filesystem::file_size(dir + "/archive0.sqlite");
+  sqliteFresh = 1;
+  const double sqliteDesks = ManyDesks(sqlite, fifty);
+  if (sqliteDesks < 0) return 1;
+
+  // The same on a PostgreSQL server of the benchmark's own, each run into a
+  // fresh register.
+  bench::PgBenchServer server;
   std::string reason;
-  auto archive =
-      dz::kex::OpenArchive(dir + "/archive.sqlite", dz::kex::ArchiveAccess::Import, {}, reason);
-  if (!archive) {
-    std::fprintf(stderr, "archive: %s\n", reason.c_str());
+  if (!server.Start(DOZIMETAR_SOURCE_DIR "/tests/e2e/pg_server.py", reason)) {
+    std::fprintf(stderr, "PostgreSQL: %s\n", reason.c_str());
     return 1;
   }
-  std::string messages;
-  const dz::kex::ImportTotals totals = dz::kex::ImportFiles(names, *archive, messages, nullptr);
-  if (totals.failed) {
-    std::fputs(messages.c_str(), stderr);
+  auto fresh = [&](const std::string& database) -> OpenOne {
+    dz::kex::PgConnection admin;
+    std::string why;
+    if (!admin.Connect(server.Uri("postgres"), why) ||
+        !admin.Exec("CREATE DATABASE " + database, why))
+      std::fprintf(stderr, "PostgreSQL: %s\n", why.c_str());
+    // The first to open it makes it a register (--init), as its owner would.
+    auto made = std::make_shared<std::atomic<bool>>(false);
+    return [&server, database, made](std::string& why) {
+      return dz::kex::OpenPostgresArchive(server.Uri(database), !made->exchange(true), why);
+    };
+  };
+  long pgRecords = 0;
+  const double pgImport = ImportAll(fresh("bench_import"), names, pgRecords);
+  if (pgImport < 0 || pgRecords != records) return 1;
+  const OpenOne desks = fresh("bench_desks");
+  std::string why;
+  if (!desks(why)) {
+    std::fprintf(stderr, "PostgreSQL: %s\n", why.c_str());
     return 1;
   }
-  const long records = totals.newRecords;
-  archive.reset();
-  const double import = Seconds(SteadyClock::now() - t0);
-  const auto archiveBytes = std::filesystem::file_size(dir + "/archive.sqlite");
+  const double pgDesks = ManyDesks(desks, fifty);
+  if (pgDesks < 0) return 1;
   std::filesystem::remove_all(dir);
 
   std::printf("files in %s; %ld records imported, archive of %.1f MB\n", base.c_str(), records,
               static_cast<double>(archiveBytes) / 1e6);
-  const double csvLimit = 50.0, importLimit = 10.0;
+  const double csvLimit = 50.0, importLimit = 10.0, pgLimit = 20.0;
   const double median = csv[csv.size() / 2];
   std::printf("%-34s median %7.2f ms (worst %7.2f ms, %ju bytes)  limit %5.1f ms  ratio %.3f\n",
               "CSV of one 4064-record file", median, csv.back(), csvBytes, csvLimit,
               median / csvLimit);
   std::printf("%-34s %8.2fs %8.2fs %8.3f\n", "1000 files of 4064 records, archive", import,
               importLimit, import / importLimit);
-  return median <= csvLimit && import <= importLimit ? 0 : 1;
+  std::printf("%-34s %8.2fs %8.3f (against that import)\n", "20 desks x the same 50, archive",
+              sqliteDesks, sqliteDesks / import);
+  std::printf("%-34s %8.2fs %8.2fs %8.3f\n", "1000 files of 4064 records, PostgreSQL", pgImport,
+              pgLimit, pgImport / pgLimit);
+  std::printf("%-34s %8.2fs %8.3f (against that import)\n", "20 desks x the same 50, PostgreSQL",
+              pgDesks, pgDesks / pgImport);
+  return median <= csvLimit && import <= importLimit && pgImport <= pgLimit ? 0 : 1;
 }

@@ -166,7 +166,7 @@ ORDER BY d.number, p.id)")
     }
     const std::string start = IsoStart(sum.start);
     const std::string startBytes = Hex(sum.start.data(), sum.start.size());
-    PgResult period;
+    PgResult periodRow;
     if (!c_->Run("INSERT INTO dosimeters (number) VALUES ($1) ON CONFLICT DO NOTHING", {number},
                  nullptr, reason) ||
         !c_->Run(R"(
@@ -174,13 +174,14 @@ INSERT INTO periods (dosimeter, start_bytes, start_time) VALUES ($1, $2, $3)
 ON CONFLICT DO NOTHING)",
                  {number, startBytes, OrNull(start)}, nullptr, reason) ||
         !c_->Run("SELECT id FROM periods WHERE dosimeter = $1 AND start_bytes = $2",
-                 {number, startBytes}, &period, reason))
+                 {number, startBytes}, &periodRow, reason))
       return false;
-    if (period.Rows() != 1) {
+    if (periodRow.Rows() != 1) {
       reason = "the measuring period was not found after its insert";
       return false;
     }
-    const std::string periodId = period.Text(0, 0);
+    const std::string periodId = periodRow.Text(0, 0);
+    const int64_t period = periodRow.Int(0, 0);
 
     std::string warnings;
     for (const Diagnostic& w : r.warnings)
@@ -215,8 +216,7 @@ SELECT number, offset_seconds, impulses, special_seconds FROM records WHERE peri
       return false;
     for (int i = 0; i < rows.Rows(); ++i)
       archived[static_cast<int>(rows.Int(i, 0))] = {rows.Int(i, 1), rows.Int(i, 2), rows.Int(i, 3)};
-    std::string copy;
-    copy.reserve(r.records.size() * 64);
+    PgBinaryRows copy;
     for (const DoseRecord& d : r.records) {
       const Key key{d.offsetSeconds, d.impulses, d.specialSeconds};
       const auto [at, added] = archived.emplace(d.number, key);
@@ -231,17 +231,20 @@ SELECT number, offset_seconds, impulses, special_seconds FROM records WHERE peri
         continue;
       }
       ++result.newRecords;
-      const std::string time = IsoTime(d.time);
-      copy += periodId + '\t' + std::to_string(d.number) + '\t' + std::to_string(d.offsetSeconds) +
-              '\t' + (time.empty() ? std::string("\\N") : time) + '\t' +
-              std::to_string(d.impulses) + '\t' + Real(d.doseUsv) + '\t' +
-              std::to_string(d.specialSeconds) + '\n';
+      copy.Row(7);
+      copy.Int8(period);
+      copy.Int4(d.number);
+      copy.Int8(d.offsetSeconds);
+      copy.Text(IsoTime(d.time));
+      copy.Int4(d.impulses);
+      copy.Float8(d.doseUsv);
+      copy.Int4(d.specialSeconds);
     }
-    return copy.empty() ||
+    return copy.Empty() ||
            c_->Copy(
                "COPY records (period, number, offset_seconds, time, impulses, dose_usv, "
-               "special_seconds) FROM STDIN",
-               copy, reason);
+               "special_seconds) FROM STDIN (FORMAT binary)",
+               copy.End(), reason);
   }
 
   std::unique_ptr<PgConnection> c_;

@@ -1,6 +1,7 @@
 #include "export/postgres_connection.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "export/postgres_target.h"
 
@@ -153,25 +154,33 @@ bool PgConnection::Copy(const std::string& copySql, const std::string& rows, std
   return ok;
 }
 
-void AppendCopyText(const std::string& text, std::string& out) {
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += c;
-    }
+PgBinaryRows::PgBinaryRows() {
+  // The signature, no flags, no header extension.
+  data_.assign("PGCOPY\n\xff\r\n\0", 11);
+  Big(0, 4);
+  Big(0, 4);
+}
+
+void PgBinaryRows::Float8(double v) {
+  uint64_t bits;
+  static_assert(sizeof bits == sizeof v);
+  std::memcpy(&bits, &v, sizeof bits);
+  Big(8, 4);
+  Big(bits, 8);
+}
+
+void PgBinaryRows::Text(const std::string& v) {
+  if (v.empty()) {
+    Big(0xFFFFFFFFu, 4);
+    return;
   }
+  Big(static_cast<uint32_t>(v.size()), 4);
+  data_ += v;
+}
+
+const std::string& PgBinaryRows::End() {
+  Big(0xFFFF, 2);
+  return data_;
 }
 
 }  // namespace dz::kex

@@ -51,7 +51,7 @@ class PgConnection {
            std::string& reason);
   // Statements without parameters, one or several.
   bool Exec(const std::string& sql, std::string& reason);
-  // COPY ... FROM STDIN of `rows`, already in COPY's text format.
+  // COPY ... FROM STDIN of `rows`, already in the format the statement names.
   bool Copy(const std::string& copySql, const std::string& rows, std::string& reason);
 
   // The SQLSTATE of the last failure ("" when it came from the connection).
@@ -70,7 +70,36 @@ class PgConnection {
   std::string sqlState_;
 };
 
-// A text field in COPY's text format: backslash, tab, line breaks escaped.
-void AppendCopyText(const std::string& text, std::string& out);
+// Rows in COPY's binary format: Begin once, then per row Row(fields) and
+// each field, then End.  Integers and doubles go as the server keeps them,
+// so it parses nothing.
+class PgBinaryRows {
+ public:
+  PgBinaryRows();
+  void Row(int16_t fields) {
+    ++rows_;
+    Big(static_cast<uint16_t>(fields), 2);
+  }
+  void Int4(int32_t v) {
+    Big(4, 4);
+    Big(static_cast<uint32_t>(v), 4);
+  }
+  void Int8(int64_t v) {
+    Big(8, 4);
+    Big(static_cast<uint64_t>(v), 8);
+  }
+  void Float8(double v);
+  void Text(const std::string& v);  // empty: NULL
+  // The trailer; the rows are then ready for PgConnection::Copy.
+  const std::string& End();
+  bool Empty() const { return rows_ == 0; }
+
+ private:
+  void Big(uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) data_ += static_cast<char>((v >> (8 * i)) & 0xFF);
+  }
+  std::string data_;
+  int rows_ = 0;
+};
 
 }  // namespace dz::kex

@@ -52,9 +52,12 @@ CREATE INDEX readouts_period ON readouts (period);
 -- Record `number` of a measuring period, as every read-out of the period
 -- numbers it: the instrument appends records and only a dose reset (a new
 -- period) empties its memory, so a read-out holds records 1 to
--- records_in_file of its period.
+-- records_in_file of its period.  Without a foreign key on `period`: its
+-- check, row by row, would double the time of an import, and records are
+-- written only in the transaction that found or made their period, under the
+-- lock of its dosimeter (desks may not delete).
 CREATE TABLE records (
-  period bigint NOT NULL REFERENCES periods (id),
+  period bigint NOT NULL,
   number integer NOT NULL,
   offset_seconds bigint NOT NULL,
   time text COLLATE "C",

@@ -15,7 +15,7 @@ From the command line (for a test of another program, or by hand), it starts
 a server, prints its superuser URI on one line and runs until its standard
 input closes or it is signalled:
 
-    python3 tests/e2e/pg_server.py
+    python3 tests/e2e/pg_server.py [--fsync]
 """
 import atexit
 import os
@@ -201,7 +201,7 @@ class PgServer:
 
 
 if __name__ == "__main__":
-    with PgServer() as server:
+    with PgServer(fsync="--fsync" in sys.argv[1:]) as server:
         print(server.uri(), flush=True)
         try:
             sys.stdin.read()
