@@ -249,8 +249,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
 }
 
 const char* HelpText() {
-  return R"(Usage: dozimetar-export [-o FILE] [--json] FILE.KEX...
-       dozimetar-export --archive ARCHIVE.sqlite FILE.KEX...
+  return R"(Usage: dozimetar-export [-o FILE] [--json] FILE.KEX|FOLDER...
+       dozimetar-export --archive ARCHIVE.sqlite FILE.KEX|FOLDER...
        dozimetar-export --archive REGISTER --init [FILE.KEX...]
        dozimetar-export --archive ARCHIVE.sqlite --list [--csv] [-o FILE]
        dozimetar-export --archive ARCHIVE.sqlite --period FROM..TO [--dosimeter N] [--csv] [-o FILE]
@@ -259,7 +259,9 @@ const char* HelpText() {
        dozimetar-export --chart FILE.KEX -o FILE.svg|FILE.png
        dozimetar-export --archive ARCHIVE.sqlite --check
 Reads the .KEX data files of dosimeter read-outs: the record times, the doses
-in uSv, the step since the record before and the dose rate over it.
+in uSv, the step since the record before and the dose rate over it.  A FOLDER
+is walked for its data files, NAME.KEX and the backups NAME.KEX.~N~; only
+regular files of at most 1 MiB are read.
 
   -o, --output FILE   write to FILE (replaced only when written completely)
                       instead of standard output; a device or FIFO is written
