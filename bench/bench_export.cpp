@@ -3,8 +3,10 @@
 // SQLite archive, one transaction a file, as the program imports them (the
 // next file read and checked on a second thread), against 10 s; the same
 // into a fresh register on a PostgreSQL server of the benchmark's own,
-// against 20 s; and 20 desks at once, each importing the same 50 files in an
-// order of its own, into SQLite and into PostgreSQL.  The files are made
+// against 20 s; 20 desks at once, each importing the same 50 files in an
+// order of its own, into SQLite and into PostgreSQL; and on both full
+// archives of 4,064,000 records the queries --period over all of it (by
+// dosimeter and by wearer), --people and --list, each against 50 ms.  The files are made
 // beforehand in a fresh directory under /tmp (or the directory given as the
 // first argument), where the archives are written too.
 #include <stdlib.h>
@@ -28,6 +30,7 @@
 #include "export/postgres_archive.h"
 #include "export/postgres_connection.h"
 #include "export/read_out.h"
+#include "export/register_queries.h"
 #include "pg_bench_server.h"
 #include "platform/posix/posix_atomic_file.h"
 #include "reports/data_file.h"
@@ -46,8 +49,10 @@ std::string DataFile(int k) {
   const std::string end = "\r\n";
   const int dosimeter = 1000 + k / 10;
   const int year = 2010 + k % 10;
+  // Seven wearers, handing the dosimeters among them.
+  const std::string wearer = "Radnik " + std::to_string(k % 7) + "        ";
   std::string t = end + "  Dozimetar broj: " + std::to_string(dosimeter) + end +
-                  "  Korisnik: Horvat Ivan     " + end + "  Startno vrijeme   : 3.1." +
+                  "  Korisnik: " + wearer + end + "  Startno vrijeme   : 3.1." +
                   std::to_string(year) + ". 08:00:00" + end + "  Vrijeme ocitavanja: 15.7." +
                   std::to_string(year + 1) + ". 10:00:00" + end +
                   "  Instrument je podesen na Cs137" + end;
@@ -73,7 +78,7 @@ std::string DataFile(int k) {
   return t;
 }
 
-using OpenOne = std::function<std::unique_ptr<dz::kex::Archive>(std::string&)>;
+using OpenOne = std::function<std::unique_ptr<dz::kex::ArchiveBackend>(std::string&)>;
 
 // Every file imported into a fresh archive; the seconds, or a negative
 // number when an import failed.
@@ -137,6 +142,61 @@ double ManyDesks(const OpenOne& open, const std::vector<std::string>& names) {
   return seconds;
 }
 
+// The register's queries on a full archive, each on a connection opened
+// afresh as the program opens it: the median milliseconds of each, or an
+// empty list when one failed or gave a wrong answer.
+struct QueryTime {
+  const char* name;
+  double medianMs, worstMs;
+};
+std::vector<QueryTime> TimeQueries(const OpenOne& open) {
+  using namespace dz::kex;
+  constexpr Instant kAll = int64_t{4} << 32;
+  struct Query {
+    const char* name;
+    bool (*run)(ArchiveBackend&, std::string&);
+  } queries[] = {
+      {"--period, whole archive, by dosimeter",
+       [](ArchiveBackend& a, std::string& why) {
+         std::vector<SpanLine> lines;
+         return SpanDoses(a, {0, kAll, GroupBy::Dosimeter}, lines, why) && lines.size() == 100;
+       }},
+      {"--period, whole archive, by wearer",
+       [](ArchiveBackend& a, std::string& why) {
+         std::vector<SpanLine> lines;
+         return SpanDoses(a, {0, kAll, GroupBy::Wearer}, lines, why) && lines.size() == 7;
+       }},
+      {"--people",
+       [](ArchiveBackend& a, std::string& why) {
+         std::vector<WearerLine> lines;
+         return ListWearers(a, lines, why) && lines.size() == 7;
+       }},
+      {"--list",
+       [](ArchiveBackend& a, std::string& why) {
+         std::vector<DosimeterLine> lines;
+         return ListDosimeters(a, lines, why) && lines.size() == 100;
+       }},
+  };
+  std::vector<QueryTime> times;
+  for (const Query& q : queries) {
+    std::vector<double> ms;
+    for (int run = 0; run < 7; ++run) {
+      const auto t0 = SteadyClock::now();
+      std::string reason;
+      auto archive = open(reason);
+      if (!archive || !q.run(*archive, reason)) {
+        std::fprintf(stderr, "%s: %s\n", q.name, reason.empty() ? "wrong answer" : reason.c_str());
+        return {};
+      }
+      archive.reset();
+      ms.push_back(Seconds(SteadyClock::now() - t0) * 1000);
+    }
+    std::sort(ms.begin(), ms.end());
+    times.push_back({q.name, ms[ms.size() / 2], ms.back()});
+  }
+  return times;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,12 +249,17 @@ int main(int argc, char** argv) {
   const std::vector<std::string> fifty(names.begin(), names.begin() + 50);
   int sqliteFresh = 0;
   const OpenOne sqlite = [&](std::string& reason) {
-    return dz::kex::OpenArchive(dir + "/archive" + std::to_string(sqliteFresh) + ".sqlite",
-                                dz::kex::ArchiveAccess::Import, {}, reason);
+    return dz::kex::OpenSqliteArchive(dir + "/archive" + std::to_string(sqliteFresh) + ".sqlite",
+                                      dz::kex::ArchiveAccess::Import, {}, reason);
   };
   const double import = ImportAll(sqlite, names, records);
   if (import < 0) return 1;
   const auto archiveBytes = std::filesystem::file_size(dir + "/archive0.sqlite");
+  const std::vector<QueryTime> sqliteQueries = TimeQueries([&](std::string& reason) {
+    return dz::kex::OpenSqliteArchive(dir + "/archive0.sqlite", dz::kex::ArchiveAccess::Query, {},
+                                      reason);
+  });
+  if (sqliteQueries.empty()) return 1;
   sqliteFresh = 1;
   const double sqliteDesks = ManyDesks(sqlite, fifty);
   if (sqliteDesks < 0) return 1;
@@ -220,8 +285,11 @@ int main(int argc, char** argv) {
     };
   };
   long pgRecords = 0;
-  const double pgImport = ImportAll(fresh("bench_import"), names, pgRecords);
+  const OpenOne pgFull = fresh("bench_import");
+  const double pgImport = ImportAll(pgFull, names, pgRecords);
   if (pgImport < 0 || pgRecords != records) return 1;
+  const std::vector<QueryTime> pgQueries = TimeQueries(pgFull);
+  if (pgQueries.empty()) return 1;
   const OpenOne desks = fresh("bench_desks");
   std::string why;
   if (!desks(why)) {
@@ -247,5 +315,16 @@ int main(int argc, char** argv) {
               pgLimit, pgImport / pgLimit);
   std::printf("%-34s %8.2fs %8.3f (against that import)\n", "20 desks x the same 50, PostgreSQL",
               pgDesks, pgDesks / pgImport);
-  return median <= csvLimit && import <= importLimit && pgImport <= pgLimit ? 0 : 1;
+  const double queryLimit = 50.0;
+  bool queriesFit = true;
+  for (const auto* list : {&sqliteQueries, &pgQueries}) {
+    for (const QueryTime& q : *list) {
+      const std::string name =
+          std::string(q.name) + (list == &sqliteQueries ? ", archive" : ", PostgreSQL");
+      std::printf("%-50s median %7.2f ms (worst %7.2f ms)  limit %5.1f ms  ratio %.3f\n",
+                  name.c_str(), q.medianMs, q.worstMs, queryLimit, q.medianMs / queryLimit);
+      queriesFit = queriesFit && q.medianMs <= queryLimit;
+    }
+  }
+  return median <= csvLimit && import <= importLimit && pgImport <= pgLimit && queriesFit ? 0 : 1;
 }

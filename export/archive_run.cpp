@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <future>
 
+#include "export/archive_entry.h"
 #include "export/csv_output.h"
 #include "export/export_run.h"
 #include "export/input_files.h"
+#include "export/local_time.h"
 #include "export/output_file.h"
 #include "export/postgres_archive.h"
 #include "export/postgres_target.h"
+#include "export/register_queries.h"
 #include "export/sha256.h"
 #include "export/standard_stream.h"
 #include "platform/format.h"
@@ -24,47 +27,90 @@ std::string Padded(const std::string& text, size_t width) {
   return characters >= width ? text : text + std::string(width - characters, ' ');
 }
 
+// A dose in `width` characters, ">=" before it when it is a lower bound.
+std::string DoseText(const Dose& d, int width) {
+  return d.lowerBound ? ">=" + FormatReal(d.usv, width - 2, 4) : FormatReal(d.usv, width, 4);
+}
+
+std::string TimeOrDash(const std::optional<Instant>& at) {
+  return at ? IsoLocal(*at) : "-";
+}
+
+const char* Bound(const Dose& d) {
+  return d.lowerBound ? ",true" : ",false";
+}
+
 std::string ListText(const std::vector<DosimeterLine>& lines, bool csv) {
   std::string out;
   if (csv) {
-    out = "dosimeter,user,first_record,last_record,read_outs,total_dose_usv\r\n";
+    out = "dosimeter,user,first_record,last_record,read_outs,total_dose_usv,lower_bound\r\n";
     for (const DosimeterLine& l : lines) {
       out += std::to_string(l.number) + ',';
-      AppendCsvField(l.user, out);
-      out += ',' + l.firstRecord + ',' + l.lastRecord + ',' + std::to_string(l.readOuts) + ',' +
-             Decimal4(l.totalUsv) + "\r\n";
+      AppendCsvField(l.wearer, out);
+      out += ',' + IsoInstant(l.firstRecord) + ',' + IsoInstant(l.lastRecord) + ',' +
+             std::to_string(l.readOuts) + ',' + Decimal4(l.total.usv) + Bound(l.total) + "\r\n";
     }
     return out;
   }
   out =
-      "dosimeter  user              first record         last record          read-outs"
-      "      dose uSv\n";
+      "dosimeter  user              first record               last record                "
+      "read-outs      dose uSv\n";
   for (const DosimeterLine& l : lines) {
-    out += FormatInt(l.number, 9) + "  " + Padded(l.user, 16) + "  " +
-           Padded(l.firstRecord.empty() ? "-" : l.firstRecord, 19) + "  " +
-           Padded(l.lastRecord.empty() ? "-" : l.lastRecord, 19) + "  " + FormatInt(l.readOuts, 9) +
-           "  " + FormatReal(l.totalUsv, 12, 4) + "\n";
+    out += FormatInt(l.number, 9) + "  " + Padded(l.wearer, 16) + "  " +
+           Padded(TimeOrDash(l.firstRecord), 25) + "  " + Padded(TimeOrDash(l.lastRecord), 25) +
+           "  " + FormatInt(l.readOuts, 9) + "  " + DoseText(l.total, 12) + "\n";
   }
   return out;
 }
 
-std::string SpanText(const Options& o, const std::vector<SpanDose>& doses, bool csv) {
+std::string PeopleText(const std::vector<WearerLine>& lines, bool csv) {
   std::string out;
+  auto numbers = [](const std::vector<int>& list) {
+    std::string text;
+    for (int n : list) text += (text.empty() ? "" : " ") + std::to_string(n);
+    return text;
+  };
   if (csv) {
-    out = "dosimeter,user,from,to,dose_usv,measuring_periods\r\n";
-    for (const SpanDose& d : doses) {
-      out += std::to_string(d.number) + ',';
-      AppendCsvField(d.user, out);
-      out += ',' + o.periodFrom + ',' + o.periodTo + ',' + Decimal4(d.doseUsv) + ',' +
-             std::to_string(d.periods) + "\r\n";
+    out = "wearer,dosimeters,first_time,last_time,read_outs,dose_usv,lower_bound\r\n";
+    for (const WearerLine& l : lines) {
+      AppendCsvField(l.wearer, out);
+      out += ',' + numbers(l.dosimeters) + ',' + IsoLocal(l.first) + ',' + IsoLocal(l.last) + ',' +
+             std::to_string(l.readOuts) + ',' + Decimal4(l.total.usv) + Bound(l.total) + "\r\n";
     }
     return out;
   }
-  out = "dose from " + o.periodFrom + " to " + o.periodTo + "\n" +
-        "dosimeter  user                  dose uSv  measuring periods\n";
-  for (const SpanDose& d : doses) {
-    out += FormatInt(d.number, 9) + "  " + Padded(d.user, 16) + "  " +
-           FormatReal(d.doseUsv, 12, 4) + "  " + FormatInt(d.periods, 17) + "\n";
+  out =
+      "wearer            dosimeters  first time                 last time                  "
+      "read-outs      dose uSv\n";
+  for (const WearerLine& l : lines) {
+    out += Padded(l.wearer, 16) + "  " + Padded(numbers(l.dosimeters), 10) + "  " +
+           Padded(IsoLocal(l.first), 25) + "  " + Padded(IsoLocal(l.last), 25) + "  " +
+           FormatInt(l.readOuts, 9) + "  " + DoseText(l.total, 12) + "\n";
+  }
+  return out;
+}
+
+std::string SpanText(const Options& o, const std::vector<SpanLine>& lines, bool csv) {
+  const std::string from = IsoLocal(o.periodFrom), to = IsoLocal(o.periodTo);
+  std::string out;
+  if (csv) {
+    out = o.byWearer ? "wearer,from,to,dose_usv,measuring_periods,lower_bound\r\n"
+                     : "dosimeter,user,from,to,dose_usv,measuring_periods,lower_bound\r\n";
+    for (const SpanLine& l : lines) {
+      if (!o.byWearer) out += std::to_string(l.dosimeter) + ',';
+      AppendCsvField(l.wearer, out);
+      out += ',' + from + ',' + to + ',' + Decimal4(l.dose.usv) + ',' + std::to_string(l.periods) +
+             Bound(l.dose) + "\r\n";
+    }
+    return out;
+  }
+  out = "dose from " + from + " to " + to + "\n" +
+        (o.byWearer ? "wearer                dose uSv  measuring periods\n"
+                    : "dosimeter  user                  dose uSv  measuring periods\n");
+  for (const SpanLine& l : lines) {
+    if (!o.byWearer) out += FormatInt(l.dosimeter, 9) + "  ";
+    out +=
+        Padded(l.wearer, 16) + "  " + DoseText(l.dose, 12) + "  " + FormatInt(l.periods, 17) + "\n";
   }
   return out;
 }
@@ -97,7 +143,7 @@ Prepared Prepare(const std::string& name) {
 
 }  // namespace
 
-ImportTotals ImportFiles(const std::vector<std::string>& names, Archive& archive,
+ImportTotals ImportFiles(const std::vector<std::string>& names, ArchiveBackend& archive,
                          std::string& messages, std::string* report) {
   ImportTotals totals;
   std::future<Prepared> next;
@@ -114,7 +160,7 @@ ImportTotals ImportFiles(const std::vector<std::string>& names, Archive& archive
     for (const Diagnostic& w : p.readOut.warnings) messages += Message(p.name, w, "warning");
     ImportResult result;
     std::string reason;
-    if (!archive.Import(p.readOut, p.hash, result, reason)) {
+    if (!archive.Import(ArchiveEntry(p.readOut, p.hash), result, reason)) {
       messages +=
           Message(p.name, {0, "not imported, the archive is as it was: " + reason}, "error");
       ++totals.failed;
@@ -135,7 +181,7 @@ ImportTotals ImportFiles(const std::vector<std::string>& names, Archive& archive
   return totals;
 }
 
-int RunImport(const Options& o, Archive& archive, std::string& messages) {
+int RunImport(const Options& o, ArchiveBackend& archive, std::string& messages) {
   std::string report;
   std::vector<FailedFile> folders;
   const std::vector<std::string> names = ExpandInputs(o.files, folders);
@@ -145,27 +191,41 @@ int RunImport(const Options& o, Archive& archive, std::string& messages) {
   return totals.failed == 0 && folders.empty() ? kExitDone : kExitFailed;
 }
 
-int RunQuery(const Options& o, Archive& archive, AtomicFileWriter& files, std::string& messages) {
+int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
+             std::string& messages) {
   std::string reason, text;
+  bool ok = true;
   if (o.list) {
     std::vector<DosimeterLine> lines;
-    if (!archive.List(lines, reason)) {
-      messages += "dozimetar-export: " + ShownTarget(o.archive) + ": " + reason + "\n";
-      return kExitFailed;
-    }
+    ok = ListDosimeters(archive, lines, reason);
     text = ListText(lines, o.csv);
+  } else if (o.people) {
+    std::vector<WearerLine> lines;
+    ok = ListWearers(archive, lines, reason);
+    text = PeopleText(lines, o.csv);
   } else {
-    std::vector<SpanDose> doses;
-    if (!archive.Span(o.periodFrom, o.periodTo, o.dosimeter, doses, reason)) {
-      messages += "dozimetar-export: " + ShownTarget(o.archive) + ": " + reason + "\n";
-      return kExitFailed;
-    }
-    if (o.dosimeter && doses.empty()) {
-      messages += "dozimetar-export: " + ShownTarget(o.archive) + ": no dosimeter " +
+    SpanQuery q;
+    q.from = o.periodFrom;
+    q.to = o.periodTo;
+    q.by = o.byWearer ? GroupBy::Wearer : GroupBy::Dosimeter;
+    q.dosimeter = o.dosimeter;
+    q.wearer = o.wearer;
+    std::vector<SpanLine> lines;
+    ok = SpanDoses(archive, q, lines, reason);
+    // A name or number the archive does not hold is an empty answer, not an error.
+    if (ok && lines.empty() && o.dosimeter) {
+      messages += "dozimetar-export: " + ShownTarget(o.archive) + ": note: no dosimeter " +
                   std::to_string(*o.dosimeter) + " in the archive\n";
-      return kExitFailed;
     }
-    text = SpanText(o, doses, o.csv);
+    if (ok && lines.empty() && o.wearer) {
+      messages += "dozimetar-export: " + ShownTarget(o.archive) + ": note: no wearer \"" +
+                  *o.wearer + "\" in the archive\n";
+    }
+    text = SpanText(o, lines, o.csv);
+  }
+  if (!ok) {
+    messages += "dozimetar-export: " + ShownTarget(o.archive) + ": " + reason + "\n";
+    return kExitFailed;
   }
   if (!WriteOutput(files, o.output, text, reason)) {
     messages +=
@@ -199,7 +259,7 @@ int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages)
     }
     return health == ArchiveHealth::Whole ? kExitDone : kExitFailed;
   }
-  const bool query = o.list || !o.periodFrom.empty();
+  const bool query = o.list || o.people || o.period;
   // Said at once, not at the end with the other messages: the clerk sees why
   // nothing happens.
   auto waiting = [] {
@@ -207,11 +267,11 @@ int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages)
   };
   // A PostgreSQL register is created only when asked (--init): a mistyped
   // database name must not become a new register beside the office's.
-  const std::unique_ptr<Archive> archive =
+  const std::unique_ptr<ArchiveBackend> archive =
       IsPostgresTarget(o.archive)
           ? OpenPostgresArchive(o.archive, o.init, reason)
-          : OpenArchive(o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import, waiting,
-                        reason);
+          : OpenSqliteArchive(o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import,
+                              waiting, reason);
   if (!archive) {
     messages += "dozimetar-export: " + ShownTarget(o.archive) + ": refused: " + reason + "\n";
     return kExitFailed;

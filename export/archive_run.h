@@ -1,11 +1,11 @@
-// The exporter's archive commands: import .KEX files, list the dosimeters,
-// and the dose of a time span.  Messages for standard error are appended to
+// The exporter's archive commands: import .KEX files, list the dosimeters or
+// the wearers, and the dose of a time span.  Messages for standard error are appended to
 // `messages`; what the command prints goes to standard output or -o FILE.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "export/archive.h"
+#include "export/archive_backend.h"
 #include "export/options.h"
 #include "platform/atomic_file.h"
 
@@ -19,12 +19,13 @@ struct ImportTotals {
 // file on a second thread meanwhile.  A file that cannot be read or imported is
 // named in `messages` and left out; `report` (may be empty) gets one line for
 // each file imported.
-ImportTotals ImportFiles(const std::vector<std::string>& names, Archive& archive,
+ImportTotals ImportFiles(const std::vector<std::string>& names, ArchiveBackend& archive,
                          std::string& messages, std::string* report);
 // The import of --archive with files; the exit code.
-int RunImport(const Options& o, Archive& archive, std::string& messages);
-// --list and --period.  The exit code.
-int RunQuery(const Options& o, Archive& archive, AtomicFileWriter& files, std::string& messages);
+int RunImport(const Options& o, ArchiveBackend& archive, std::string& messages);
+// --list, --people and --period.  The exit code.
+int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
+             std::string& messages);
 // Opens the archive of --archive and runs what the options ask for.
 int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages);
 

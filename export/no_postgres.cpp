@@ -3,7 +3,7 @@
 
 namespace dz::kex {
 
-std::unique_ptr<Archive> OpenPostgresArchive(const std::string&, bool, std::string& reason) {
+std::unique_ptr<ArchiveBackend> OpenPostgresArchive(const std::string&, bool, std::string& reason) {
   reason = "this build of dozimetar-export has no PostgreSQL client (libpq)";
   return nullptr;
 }

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "export/local_time.h"
+#include "export/period_input.h"
+
 namespace dz::kex {
 namespace {
 
@@ -47,7 +50,8 @@ std::optional<std::string> ParseInstant(const std::string& text, bool endOfDay) 
       text[7] != '-' || !AllDigits(text, 8, 2))
     return std::nullopt;
   const int month = Number(text, 5, 2), day = Number(text, 8, 2);
-  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(Number(text, 0, 4), month))
+    return std::nullopt;
   std::string time = endOfDay ? "23:59:59" : "00:00:00";
   if (text.size() > 10) {
     const bool minutes = text.size() == 16, seconds = text.size() == 19;
@@ -65,7 +69,7 @@ std::optional<std::string> ParseInstant(const std::string& text, bool endOfDay) 
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
   o = Options{};
-  bool period = false;
+  bool byGiven = false;
   bool onlyFiles = false;
   bool levels = false;  // --limit, --investigate, --unread-days or --now
   for (size_t i = 0; i < args.size(); ++i) {
@@ -108,23 +112,26 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.list = true;
     } else if (a == "--check") {
       o.check = true;
+    } else if (a == "--people") {
+      o.people = true;
     } else if (a == "--period") {
       std::string range;
       if (!value(range)) return false;
-      const size_t dots = range.find("..");
-      const auto from = ParseInstant(range.substr(0, dots), false);
-      const auto to =
-          dots == std::string::npos ? std::nullopt : ParseInstant(range.substr(dots + 2), true);
-      if (!from || !to || *to < *from) {
-        error =
-            "--period takes FROM..TO, each YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss], FROM not after "
-            "TO: " +
-            range;
+      if (!ParsePeriod(range, o.periodFrom, o.periodTo, error)) return false;
+      o.period = true;
+    } else if (a == "--by") {
+      std::string by;
+      if (!value(by)) return false;
+      if (by != "wearer" && by != "dosimeter") {
+        error = "--by takes wearer or dosimeter: " + by;
         return false;
       }
-      o.periodFrom = *from;
-      o.periodTo = *to;
-      period = true;
+      o.byWearer = by == "wearer";
+      byGiven = true;
+    } else if (a == "--wearer") {
+      std::string name;
+      if (!value(name)) return false;
+      o.wearer = name;
     } else if (a == "--report" || a == "--year-summary") {
       std::string y;
       if (!value(y)) return false;
@@ -200,21 +207,22 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
   }
   if (o.help || o.version) return true;
+  const bool period = o.period;
   const bool yearly = o.reportYear || o.summaryYear;
-  const int commands = (o.list ? 1 : 0) + (period ? 1 : 0) + (o.reportYear ? 1 : 0) +
-                       (o.summaryYear ? 1 : 0) + (o.chart.empty() ? 0 : 1);
-  const bool query = o.list || period || yearly;
+  const int commands = (o.list ? 1 : 0) + (o.people ? 1 : 0) + (period ? 1 : 0) +
+                       (o.reportYear ? 1 : 0) + (o.summaryYear ? 1 : 0) + (o.chart.empty() ? 0 : 1);
+  const bool query = o.list || o.people || period || yearly;
   if (o.check && (commands > 0 || !o.files.empty() || o.archive.empty() || o.csv || o.json)) {
     error = o.archive.empty() ? "--check needs --archive"
                               : "--check goes with --archive alone (and -o)";
   } else if (o.check) {
     // --archive A --check [-o FILE]: nothing else to weigh
   } else if (commands > 1) {
-    error = "--list, --period, --report, --year-summary and --chart go one at a time";
+    error = "--list, --people, --period, --report, --year-summary and --chart go one at a time";
   } else if (levels && !yearly) {
     error = "--limit, --investigate, --unread-days and --now go with --report or --year-summary";
   } else if (o.reportYear && o.csv) {
-    error = "--csv goes with --list, --period or --year-summary";
+    error = "--csv goes with --list, --people, --period or --year-summary";
   } else if (!o.chart.empty()) {
     if (!o.archive.empty() || o.json || o.csv || o.dosimeter || !o.files.empty())
       error = "--chart takes one .KEX file and -o FILE.svg or FILE.png, nothing else";
@@ -227,19 +235,30 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
   } else if (yearly && o.archive.empty()) {
     error = std::string(o.reportYear ? "--report" : "--year-summary") + " needs --archive";
   } else if (query && o.archive.empty()) {
-    error = std::string(o.list ? "--list" : "--period") + " needs --archive";
+    error = std::string(o.list     ? "--list"
+                        : o.people ? "--people"
+                                   : "--period") +
+            " needs --archive";
   } else if (o.dosimeter && !period) {
     error = "--dosimeter goes with --period";
+  } else if (o.wearer && !period) {
+    error = "--wearer goes with --period";
+  } else if (byGiven && !period) {
+    error = "--by goes with --period";
   } else if (o.csv && !query) {
-    error = "--csv goes with --list, --period or --year-summary (the export is CSV already)";
+    error =
+        "--csv goes with --list, --people, --period or --year-summary (the export is CSV "
+        "already)";
   } else if (!o.archive.empty() && o.json) {
     error = "--json does not go with --archive";
   } else if (query && !o.files.empty()) {
-    error = "--list, --period, --report and --year-summary read the archive only, not files";
+    error =
+        "--list, --people, --period, --report and --year-summary read the archive only, not "
+        "files";
   } else if (o.init && o.archive.empty()) {
     error = "--init needs --archive";
   } else if (o.init && query) {
-    error = "--init does not go with --list, --period, --report or --year-summary";
+    error = "--init does not go with --list, --people, --period, --report or --year-summary";
   } else if (!query && o.files.empty() && !o.init) {
     error = "no .KEX file given";
   } else if (!o.archive.empty() && !query && !o.output.empty()) {
@@ -252,8 +271,9 @@ const char* HelpText() {
   return R"(Usage: dozimetar-export [-o FILE] [--json] FILE.KEX|FOLDER...
        dozimetar-export --archive ARCHIVE.sqlite FILE.KEX|FOLDER...
        dozimetar-export --archive REGISTER --init [FILE.KEX...]
-       dozimetar-export --archive ARCHIVE.sqlite --list [--csv] [-o FILE]
-       dozimetar-export --archive ARCHIVE.sqlite --period FROM..TO [--dosimeter N] [--csv] [-o FILE]
+       dozimetar-export --archive ARCHIVE.sqlite --list|--people [--csv] [-o FILE]
+       dozimetar-export --archive ARCHIVE.sqlite --period FROM..TO [--by wearer|dosimeter]
+                        [--dosimeter N] [--wearer NAME] [--csv] [-o FILE]
        dozimetar-export --archive ARCHIVE.sqlite --report YEAR [LEVELS] [-o FILE.html]
        dozimetar-export --archive ARCHIVE.sqlite --year-summary YEAR [LEVELS] [--csv] [-o FILE]
        dozimetar-export --chart FILE.KEX -o FILE.svg|FILE.png
@@ -277,10 +297,15 @@ regular files of at most 1 MiB are read.
   --init              create the register, or migrate it to this program's
                       schema (on PostgreSQL: as the register's owner role)
   --list              one line per dosimeter in the archive
-  --period FROM..TO   each dosimeter's dose from FROM to TO (YYYY-MM-DD, the
-                      whole day, or YYYY-MM-DDThh:mm[:ss]), local time
+  --people            one line per wearer: the dosimeters worn, the first and
+                      last time, the dose
+  --period FROM..TO   the dose from FROM to TO, both included: YYYY-MM-DD (the
+                      whole day) or YYYY-MM-DDThh:mm[:ss], local time unless an
+                      offset follows (Z, +01:00)
+  --by wearer|dosimeter  one line per wearer or per dosimeter (the default)
   --dosimeter N       only dosimeter N (with --period)
-  --csv               --list, --period or --year-summary as CSV
+  --wearer NAME       only the dose NAME wore (with --period)
+  --csv               --list, --people, --period or --year-summary as CSV
   --report YEAR       the year's dose report per wearer as one HTML page (no
                       scripts, nothing fetched; prints one wearer a page)
   --year-summary YEAR the report's figures: one row per wearer, the twelve
@@ -299,6 +324,12 @@ LEVELS, for --report and --year-summary:
   --now TIME          the report's time instead of the clock (YYYY-MM-DD or
                       YYYY-MM-DDThh:mm[:ss]), for reproducible reports
   --help, --version   show this text or the version
+
+Each stretch of dose between two points of a measuring period belongs to the
+wearer named by the read-out that closes it.  A dose marked >= (lower_bound
+in CSV) is at least that much: the instrument's counter saturated.  Times are
+written with their UTC offset; dates follow the Gregorian calendar.  The rows
+of overlapping read-outs repeat in CSV and JSON: --period totals them.
 
 Warnings (the file is still exported) and errors (it is not) go to standard
 error with the file and line.  Exit codes: 0 done, 1 a file could not be read,

@@ -4,23 +4,29 @@
 #include <string>
 #include <vector>
 
+#include "export/archive_backend.h"
+
 namespace dz::kex {
 
 struct Options {
   std::vector<std::string> files;
-  std::string output;                // -o FILE; empty: standard output
-  bool json = false;                 // --json instead of CSV
-  std::string archive;               // --archive FILE, or a PostgreSQL URI or service=NAME
-  bool init = false;                 // --init: create or migrate the register
-  bool list = false;                 // --list
-  std::string periodFrom, periodTo;  // --period FROM..TO, as "YYYY-MM-DDThh:mm:ss"
-  std::optional<int> dosimeter;      // --dosimeter N
-  bool csv = false;                  // --csv for --list, --period and --year-summary
-  std::optional<int> reportYear;     // --report YEAR: the yearly page
-  std::optional<int> summaryYear;    // --year-summary YEAR
-  std::string chart;                 // --chart FILE.KEX, to -o FILE.svg or FILE.png
-  double limitMsv = 20;              // --limit MSV
-  double investigateMsv = 6;         // --investigate MSV[,MONTH]
+  std::string output;   // -o FILE; empty: standard output
+  bool json = false;    // --json instead of CSV
+  std::string archive;  // --archive FILE, or a PostgreSQL URI or service=NAME
+  bool init = false;    // --init: create or migrate the register
+  bool list = false;    // --list
+  bool people = false;  // --people
+  bool period = false;  // --period FROM..TO
+  Instant periodFrom = 0, periodTo = 0;
+  bool byWearer = false;              // --by wearer (--by dosimeter: false)
+  std::optional<int> dosimeter;       // --dosimeter N
+  std::optional<std::string> wearer;  // --wearer NAME
+  bool csv = false;                   // --csv for --list, --people, --period and --year-summary
+  std::optional<int> reportYear;      // --report YEAR: the yearly page
+  std::optional<int> summaryYear;     // --year-summary YEAR
+  std::string chart;                  // --chart FILE.KEX, to -o FILE.svg or FILE.png
+  double limitMsv = 20;               // --limit MSV
+  double investigateMsv = 6;          // --investigate MSV[,MONTH]
   double investigateMonthMsv = 0.5;
   int unreadDays = 31;  // --unread-days N
   std::string now;      // --now: the report's time, "YYYY-MM-DDThh:mm:ss"

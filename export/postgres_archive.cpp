@@ -10,6 +10,7 @@
 #include <map>
 #include <tuple>
 
+#include "export/local_time.h"
 #include "export/postgres_connection.h"
 #include "export/postgres_schema.h"
 
@@ -37,27 +38,28 @@ PgParam OrNull(const std::string& v) {
   return v.empty() ? PgParam{} : PgParam{v};
 }
 
-// The user of each dosimeter: that of its latest read-out (the later import
-// where two read-outs carry the same time).
-constexpr const char* kDosimeterUsers = R"(
-WITH users AS (
-  SELECT DISTINCT ON (p.dosimeter) p.dosimeter AS number, o."user"
-  FROM readouts o JOIN periods p ON o.period = p.id
-  ORDER BY p.dosimeter, o.readout_time DESC, o.id DESC)
-)";
+std::string UtcOrNull(const std::optional<Instant>& at) {
+  return at ? IsoUtc(*at) : std::string();
+}
 
-class PostgresArchive final : public Archive {
+std::optional<Instant> InstantOf(const PgResult& r, int row, int column) {
+  Instant at = 0;
+  if (r.IsNull(row, column) || !ParseIsoUtc(r.Text(row, column), at)) return std::nullopt;
+  return at;
+}
+
+class PostgresArchive final : public ArchiveBackend {
  public:
   explicit PostgresArchive(std::unique_ptr<PgConnection> c) : c_(std::move(c)) {}
 
-  bool Import(const ReadOut& r, const std::string& hash, ImportResult& result,
-              std::string& reason) override {
+  bool Import(const NewReadOut& r, ImportResult& result, std::string& reason) override {
+    const std::string& hash = r.contentHash;
     result = ImportResult{};
     // A connection lost with an earlier file is tried again once for this one.
     if (c_->Lost() && !Reconnect(reason)) return false;
     if (!c_->Exec("BEGIN", reason)) return false;
     std::string ignored;
-    if (!ImportInTransaction(r, hash, result, reason)) {
+    if (!ImportInTransaction(r, result, reason)) {
       if (!c_->Lost()) c_->Exec("ROLLBACK", ignored);
       result = ImportResult{};
       return false;
@@ -82,64 +84,74 @@ class PostgresArchive final : public Archive {
     return true;
   }
 
-  bool List(std::vector<DosimeterLine>& lines, std::string& reason) override {
-    lines.clear();
-    PgResult rows, totals;
-    if (!c_->Run((std::string(kDosimeterUsers) + R"(
-SELECT d.number, coalesce(u."user", ''),
-  (SELECT min(time) FROM records r JOIN periods p ON r.period = p.id WHERE p.dosimeter = d.number),
-  (SELECT max(time) FROM records r JOIN periods p ON r.period = p.id WHERE p.dosimeter = d.number),
-  (SELECT count(*) FROM readouts o JOIN periods p ON o.period = p.id WHERE p.dosimeter = d.number)
-FROM dosimeters d LEFT JOIN users u ON u.number = d.number ORDER BY d.number)")
-                     .c_str(),
-                 {}, &rows, reason) ||
+  bool Periods(const PeriodFilter& filter, std::vector<PeriodView>& periods,
+               std::string& reason) override {
+    periods.clear();
+    PgResult rows, readouts;
+    if (!c_->Run(R"(
+SELECT p.id, p.dosimeter, p.start_utc,
+  (SELECT min(saturated_utc) FROM readouts o WHERE o.period = p.id),
+  (SELECT min(time_utc) FROM records r WHERE r.period = p.id),
+  (SELECT max(time_utc) FROM records r WHERE r.period = p.id)
+FROM periods p
+WHERE ($1::integer IS NULL OR p.dosimeter = $1::integer)
+  AND ($2::text IS NULL OR EXISTS (SELECT 1 FROM readouts o WHERE o.wearer = $2 AND o.period = p.id))
+ORDER BY p.dosimeter, p.start_utc, p.id)",
+                 {filter.dosimeter ? PgParam{std::to_string(*filter.dosimeter)} : PgParam{},
+                  filter.wearer ? PgParam{*filter.wearer} : PgParam{}},
+                 &rows, reason) ||
         !c_->Run(R"(
-SELECT p.dosimeter, (SELECT dose_usv FROM records r WHERE r.period = p.id
-                     ORDER BY offset_seconds DESC, number DESC LIMIT 1)
-FROM periods p ORDER BY p.dosimeter, p.id)",
-                 {}, &totals, reason))
+SELECT period, id, file_name, readout_utc, point_utc, wearer, records_in_file, total_impulses,
+  total_dose_usv, factor_c
+FROM readouts ORDER BY period, point_utc, records_in_file, id)",
+                 {}, &readouts, reason))
       return false;
-    int t = 0;
+    std::map<int64_t, size_t> index;
     for (int i = 0; i < rows.Rows(); ++i) {
-      DosimeterLine l{static_cast<int>(rows.Int(i, 0)),
-                      rows.Text(i, 1),
-                      rows.Text(i, 2),
-                      rows.Text(i, 3),
-                      static_cast<int>(rows.Int(i, 4)),
-                      0.0};
-      for (; t < totals.Rows() && totals.Int(t, 0) <= l.number; ++t)
-        if (totals.Int(t, 0) == l.number && !totals.IsNull(t, 1)) l.totalUsv += totals.Real(t, 1);
-      lines.push_back(l);
+      PeriodView p;
+      p.id = rows.Int(i, 0);
+      p.dosimeter = static_cast<int>(rows.Int(i, 1));
+      p.startTime = InstantOf(rows, i, 2);
+      p.saturatedAt = InstantOf(rows, i, 3);
+      p.firstRecord = InstantOf(rows, i, 4);
+      p.lastRecord = InstantOf(rows, i, 5);
+      index[p.id] = periods.size();
+      periods.push_back(std::move(p));
+    }
+    for (int i = 0; i < readouts.Rows(); ++i) {
+      const auto at = index.find(readouts.Int(i, 0));
+      if (at == index.end()) continue;
+      ReadOutPoint r;
+      r.id = readouts.Int(i, 1);
+      r.fileName = readouts.Text(i, 2);
+      r.readOutTime = InstantOf(readouts, i, 3).value_or(0);
+      r.pointTime = InstantOf(readouts, i, 4).value_or(r.readOutTime);
+      r.wearer = readouts.Text(i, 5);
+      r.records = static_cast<int>(readouts.Int(i, 6));
+      r.totalImpulses = static_cast<int32_t>(readouts.Int(i, 7));
+      r.totalUsv = readouts.Real(i, 8);
+      r.factorC = static_cast<int>(readouts.Int(i, 9));
+      periods[at->second].readOuts.push_back(std::move(r));
     }
     return true;
   }
 
-  bool Span(const std::string& from, const std::string& to, std::optional<int> dosimeter,
-            std::vector<SpanDose>& doses, std::string& reason) override {
-    doses.clear();
+  bool LastRecord(int64_t period, Instant at, std::optional<RecordTotal>& total,
+                  std::string& reason) override {
+    total.reset();
     PgResult rows;
-    if (!c_->Run((std::string(kDosimeterUsers) + R"(
-SELECT d.number, coalesce(u."user", ''),
-  EXISTS (SELECT 1 FROM records r WHERE r.period = p.id AND r.time >= $1 AND r.time <= $2),
-  (SELECT dose_usv FROM records r WHERE r.period = p.id AND r.time <= $2
-     ORDER BY offset_seconds DESC, number DESC LIMIT 1),
-  (SELECT dose_usv FROM records r WHERE r.period = p.id AND r.time < $1
-     ORDER BY offset_seconds DESC, number DESC LIMIT 1)
-FROM dosimeters d JOIN periods p ON p.dosimeter = d.number
-  LEFT JOIN users u ON u.number = d.number
-WHERE $3::integer IS NULL OR d.number = $3::integer
-ORDER BY d.number, p.id)")
-                     .c_str(),
-                 {from, to, dosimeter ? PgParam{std::to_string(*dosimeter)} : PgParam{}}, &rows,
-                 reason))
+    if (!c_->Run(R"(
+SELECT number, time_utc, impulses, dose_usv FROM records
+WHERE period = $1 AND time_utc <= $2 ORDER BY time_utc DESC, number DESC LIMIT 1)",
+                 {std::to_string(period), IsoUtc(at)}, &rows, reason))
       return false;
-    for (int i = 0; i < rows.Rows(); ++i) {
-      const int number = static_cast<int>(rows.Int(i, 0));
-      if (doses.empty() || doses.back().number != number)
-        doses.push_back({number, rows.Text(i, 1)});
-      if (rows.Text(i, 2) == "t") ++doses.back().periods;
-      if (!rows.IsNull(i, 3))
-        doses.back().doseUsv += rows.Real(i, 3) - (rows.IsNull(i, 4) ? 0.0 : rows.Real(i, 4));
+    if (rows.Rows() == 1) {
+      RecordTotal t;
+      t.number = static_cast<int>(rows.Int(0, 0));
+      t.time = InstantOf(rows, 0, 1).value_or(0);
+      t.impulses = static_cast<int32_t>(rows.Int(0, 2));
+      t.doseUsv = rows.Real(0, 3);
+      total = t;
     }
     return true;
   }
@@ -150,10 +162,9 @@ ORDER BY d.number, p.id)")
     return c_->Reconnect(reason) && OpenPostgresRegister(*c_, false, reason);
   }
 
-  bool ImportInTransaction(const ReadOut& r, const std::string& hash, ImportResult& result,
-                           std::string& reason) {
-    const Summary& sum = r.file.summary;
-    const std::string number = std::to_string(sum.dosimeter);
+  bool ImportInTransaction(const NewReadOut& r, ImportResult& result, std::string& reason) {
+    const std::string& hash = r.contentHash;
+    const std::string number = std::to_string(r.dosimeter);
     if (!c_->Run("SELECT pg_advisory_xact_lock($1, $2)",
                  {std::to_string(kAdvisoryLockClass), number}, nullptr, reason))
       return false;
@@ -164,13 +175,14 @@ ORDER BY d.number, p.id)")
       result.known = true;
       return true;
     }
-    const std::string start = IsoStart(sum.start);
-    const std::string startBytes = Hex(sum.start.data(), sum.start.size());
+    const std::string start = UtcOrNull(r.startTime);
+    const std::string saturated = UtcOrNull(r.saturatedAt);
+    const std::string startBytes = Hex(r.startBytes.data(), r.startBytes.size());
     PgResult periodRow;
     if (!c_->Run("INSERT INTO dosimeters (number) VALUES ($1) ON CONFLICT DO NOTHING", {number},
                  nullptr, reason) ||
         !c_->Run(R"(
-INSERT INTO periods (dosimeter, start_bytes, start_time) VALUES ($1, $2, $3)
+INSERT INTO periods (dosimeter, start_bytes, start_utc) VALUES ($1, $2, $3)
 ON CONFLICT DO NOTHING)",
                  {number, startBytes, OrNull(start)}, nullptr, reason) ||
         !c_->Run("SELECT id FROM periods WHERE dosimeter = $1 AND start_bytes = $2",
@@ -183,25 +195,33 @@ ON CONFLICT DO NOTHING)",
     const std::string periodId = periodRow.Text(0, 0);
     const int64_t period = periodRow.Int(0, 0);
 
-    std::string warnings;
-    for (const Diagnostic& w : r.warnings)
-      warnings += (w.line ? std::to_string(w.line) + ": " : std::string()) + w.text + "\n";
-    const Calibration& cal = r.file.calibration;
-    const std::string calibration =
-        std::to_string(cal.refSensitivity) + " " + std::to_string(cal.refDivider) + " " +
-        std::to_string(cal.source) + " " + std::to_string(cal.adjSensitivity) + " " +
-        std::to_string(cal.adjDivider);
     if (!c_->Run(
             R"(
-INSERT INTO readouts (period, file_name, content_hash, readout_time, start_time, "user", source,
+INSERT INTO readouts (period, file_name, content_hash, readout_time, "user", source,
   unit_in_file, total_dose_shown, total_impulses, total_dose_usv, records_kept, stored_records,
-  records_in_file, factor_c, calibration, warnings)
-VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17))",
-            {periodId, r.name, hash, IsoShown(sum.readOut), OrNull(start), UserText(sum),
-             sum.source, std::string(UnitName(sum.unit)), sum.doseText,
-             std::to_string(sum.totalImpulses), Real(r.totalUsv),
-             std::to_string(sum.keepsRecords ? 1 : 0), std::to_string(sum.storedRecords),
-             std::to_string(r.records.size()), std::to_string(r.factorC), calibration, warnings},
+  records_in_file, factor_c, calibration, warnings, readout_utc, point_utc, wearer, saturated_utc)
+VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19,
+  $20))",
+            {periodId,
+             r.fileName,
+             hash,
+             r.readOutShown,
+             r.wearer,
+             r.source,
+             r.unitInFile,
+             r.doseShown,
+             std::to_string(r.totalImpulses),
+             Real(r.totalUsv),
+             std::to_string(r.keepsRecords ? 1 : 0),
+             std::to_string(r.storedRecords),
+             std::to_string(r.records.size()),
+             std::to_string(r.factorC),
+             r.calibration,
+             r.warnings,
+             IsoUtc(r.readOutTime),
+             IsoUtc(r.pointTime),
+             r.wearer,
+             OrNull(saturated)},
             nullptr, reason))
       return false;
 
@@ -217,7 +237,7 @@ SELECT number, offset_seconds, impulses, special_seconds FROM records WHERE peri
     for (int i = 0; i < rows.Rows(); ++i)
       archived[static_cast<int>(rows.Int(i, 0))] = {rows.Int(i, 1), rows.Int(i, 2), rows.Int(i, 3)};
     PgBinaryRows copy;
-    for (const DoseRecord& d : r.records) {
+    for (const StoredRecord& d : r.records) {
       const Key key{d.offsetSeconds, d.impulses, d.specialSeconds};
       const auto [at, added] = archived.emplace(d.number, key);
       if (!added) {
@@ -235,14 +255,14 @@ SELECT number, offset_seconds, impulses, special_seconds FROM records WHERE peri
       copy.Int8(period);
       copy.Int4(d.number);
       copy.Int8(d.offsetSeconds);
-      copy.Text(IsoTime(d.time));
+      copy.Text(UtcOrNull(d.time));
       copy.Int4(d.impulses);
       copy.Float8(d.doseUsv);
       copy.Int4(d.specialSeconds);
     }
     return copy.Empty() ||
            c_->Copy(
-               "COPY records (period, number, offset_seconds, time, impulses, dose_usv, "
+               "COPY records (period, number, offset_seconds, time_utc, impulses, dose_usv, "
                "special_seconds) FROM STDIN (FORMAT binary)",
                copy.End(), reason);
   }
@@ -252,8 +272,8 @@ SELECT number, offset_seconds, impulses, special_seconds FROM records WHERE peri
 
 }  // namespace
 
-std::unique_ptr<Archive> OpenPostgresArchive(const std::string& target, bool init,
-                                             std::string& reason) {
+std::unique_ptr<ArchiveBackend> OpenPostgresArchive(const std::string& target, bool init,
+                                                    std::string& reason) {
   auto c = std::make_unique<PgConnection>();
   if (!c->Connect(target, reason) || !OpenPostgresRegister(*c, init, reason)) return nullptr;
   return std::make_unique<PostgresArchive>(std::move(c));

@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "export/archive.h"
+#include "export/archive_backend.h"
 
 namespace dz::kex {
 
 // Connects to `target` (see IsPostgresTarget) and opens its register, with
 // `init` creating or migrating it.  Null with the reason, which names the
 // server and never the password.
-std::unique_ptr<Archive> OpenPostgresArchive(const std::string& target, bool init,
-                                             std::string& reason);
+std::unique_ptr<ArchiveBackend> OpenPostgresArchive(const std::string& target, bool init,
+                                                    std::string& reason);
 
 }  // namespace dz::kex

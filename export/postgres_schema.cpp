@@ -1,6 +1,6 @@
 #include "export/postgres_schema.h"
 
-#include "export/archive.h"
+#include "export/archive_backend.h"
 
 namespace dz::kex {
 namespace {
@@ -70,6 +70,46 @@ CREATE TABLE records (
 CREATE VIEW record_sources AS
   SELECT r.period, r.number, o.id AS readout, o.file_name
   FROM records r JOIN readouts o ON o.period = r.period AND r.number <= o.records_in_file;
+)"},
+    // Instants in UTC ("YYYY-MM-DDThh:mm:ssZ", as the SQLite archive keeps
+    // them); the wearer of each read-out; the first saturated point.  A
+    // register of schema 1 has its naive local times read in the zone of the
+    // session (the desk's TZ, or the server's).
+    {2, R"(
+ALTER TABLE periods ADD COLUMN start_utc text COLLATE "C";
+ALTER TABLE readouts ADD COLUMN readout_utc text COLLATE "C";
+ALTER TABLE readouts ADD COLUMN point_utc text COLLATE "C";
+ALTER TABLE readouts ADD COLUMN wearer text;
+ALTER TABLE readouts ADD COLUMN saturated_utc text COLLATE "C";
+ALTER TABLE records ADD COLUMN time_utc text COLLATE "C";
+UPDATE periods SET start_utc = to_char(start_time::timestamp AT TIME ZONE current_setting('TimeZone')
+  AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS"Z"') WHERE start_time IS NOT NULL;
+UPDATE records r SET time_utc = to_char((p.start_time::timestamp AT TIME ZONE
+  current_setting('TimeZone') AT TIME ZONE 'UTC') + r.offset_seconds * interval '1 second',
+  'YYYY-MM-DD"T"HH24:MI:SS"Z"') FROM periods p WHERE r.period = p.id AND p.start_time IS NOT NULL;
+UPDATE readouts SET wearer = "user", readout_utc = to_char(readout_time::timestamp AT TIME ZONE
+  current_setting('TimeZone') AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS"Z"');
+UPDATE readouts o SET point_utc = greatest(o.readout_utc, (SELECT max(time_utc) FROM records r
+  WHERE r.period = o.period AND r.number <= o.records_in_file));
+UPDATE readouts o SET saturated_utc = (SELECT least(min(r.time_utc),
+    CASE WHEN o.total_impulses = 16777215 THEN o.point_utc END)
+  FROM records r WHERE r.period = o.period AND r.number <= o.records_in_file
+    AND r.impulses = 16777215);
+UPDATE readouts SET saturated_utc = point_utc
+  WHERE saturated_utc IS NULL AND total_impulses = 16777215;
+ALTER TABLE readouts ALTER COLUMN readout_utc SET NOT NULL;
+ALTER TABLE readouts ALTER COLUMN point_utc SET NOT NULL;
+ALTER TABLE readouts ALTER COLUMN wearer SET NOT NULL;
+DROP VIEW record_sources;
+ALTER TABLE records DROP COLUMN time;
+ALTER TABLE readouts DROP COLUMN start_time;
+ALTER TABLE periods DROP COLUMN start_time;
+CREATE VIEW record_sources AS
+  SELECT r.period, r.number, o.id AS readout, o.file_name
+  FROM records r JOIN readouts o ON o.period = r.period AND r.number <= o.records_in_file;
+CREATE INDEX records_by_time ON records (period, time_utc, number);
+CREATE INDEX readouts_by_period ON readouts (period, point_utc);
+CREATE INDEX readouts_by_wearer ON readouts (wearer, period);
 )"},
 };
 

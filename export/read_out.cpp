@@ -79,6 +79,64 @@ bool FixFactorC(ReadOut& r, Diagnostic& error) {
   return true;
 }
 
+// A clock that was never set shows a year far off; a record after the
+// read-out or a start after it means one of the two clocks is wrong.
+void CheckTimes(ReadOut& r) {
+  const Summary& s = r.file.summary;
+  LocalFit fit = LocalFit::Exact;
+  r.startInstant = StartInstant(s.start, &fit);
+  if (fit != LocalFit::Exact) {
+    r.warnings.push_back(
+        {0, "the start time " + IsoStart(s.start) +
+                (fit == LocalFit::Gap
+                     ? " falls in the hour the clocks were put forward: it is ambiguous, taken as "
+                     : " falls in the hour the clocks were put back: it is ambiguous, taken as ") +
+                IsoInstant(r.startInstant)});
+  }
+  auto outside = [](int year) { return year < 1990 || year > 2099; };
+  if (r.startInstant) {
+    const int year = 1900 + s.start[0];
+    if (outside(year)) {
+      r.warnings.push_back({0, "the start time is in the year " + std::to_string(year) +
+                                   ": the instrument's clock was not set"});
+    }
+    if (*r.startInstant > r.readOutInstant) {
+      r.warnings.push_back({0, "the start time " + IsoInstant(r.startInstant) +
+                                   " is after the read-out time " + IsoLocal(r.readOutInstant)});
+    }
+  }
+  if (outside(s.readOut.year)) {
+    r.warnings.push_back({0, "the read-out time is in the year " + std::to_string(s.readOut.year) +
+                                 ": the PC's clock was not set"});
+  }
+  bool yearTold = r.startInstant && outside(1900 + s.start[0]);
+  bool lateTold = false;
+  for (const DoseRecord& d : r.records) {
+    if (!d.instant) continue;
+    if (!yearTold && d.time.valid && outside(d.time.year)) {
+      r.warnings.push_back({d.line, "record " + std::to_string(d.number) + " is in the year " +
+                                        std::to_string(d.time.year) +
+                                        ": the instrument's clock was not set"});
+      yearTold = true;
+    }
+    if (!lateTold && *d.instant > r.readOutInstant) {
+      r.warnings.push_back(
+          {d.line, "record " + std::to_string(d.number) + " at " + IsoInstant(d.instant) +
+                       " is later than the read-out time " + IsoLocal(r.readOutInstant)});
+      lateTold = true;
+    }
+  }
+  if (r.saturatedRecord) {
+    const DoseRecord& d = r.records[static_cast<size_t>(*r.saturatedRecord)];
+    r.warnings.push_back({d.line, "counter saturated at record " + std::to_string(d.number) +
+                                      ": the dose from here on is at least " +
+                                      FormatReal(d.doseUsv, 0, 4) + " uSv"});
+  } else if (s.totalImpulses >= kSaturatedTotal) {
+    r.warnings.push_back({s.doseLine, "counter saturated at the read-out: the dose is at least " +
+                                          FormatReal(r.totalUsv, 0, 4) + " uSv"});
+  }
+}
+
 void CheckRecords(ReadOut& r) {
   const Summary& s = r.file.summary;
   if (s.keepsRecords && s.storedRecords != static_cast<int>(r.records.size())) {
@@ -95,6 +153,7 @@ void CheckRecords(ReadOut& r) {
     r.warnings.push_back({0, "the start time's month " + std::to_string(s.start[1]) +
                                  " is no month: the records' dates are unknown"});
   }
+  CheckTimes(r);
   for (size_t i = 1; i < r.records.size(); ++i) {
     const DoseRecord& a = r.records[i - 1];
     const DoseRecord& b = r.records[i];
@@ -147,6 +206,10 @@ bool DeriveReadOut(std::string name, File file, ReadOut& out, Diagnostic& error)
   const uint8_t c = out.factorC;
   out.totalUsv = ImpulsesToUsv(c, out.file.summary.totalImpulses);
   out.records.reserve(out.file.records.size());
+  const ShownTime& shown = out.file.summary.readOut;
+  out.readOutInstant = LocalToInstant(SecondsFromCivil(
+      {shown.year, shown.month, shown.day, shown.hour, shown.minute, shown.second}));
+  const std::optional<Instant> start = StartInstant(out.file.summary.start);
   double lastDose = 0;
   int64_t lastOffset = 0;
   for (const RecordLine& line : out.file.records) {
@@ -156,6 +219,7 @@ bool DeriveReadOut(std::string name, File file, ReadOut& out, Diagnostic& error)
     d.line = line.line;
     d.time = ComputeEventTime(out.file.summary.start, record);
     d.offsetSeconds = record.OffsetSeconds();
+    if (start) d.instant = *start + d.offsetSeconds;
     d.impulses = record.Total();
     d.doseUsv = ImpulsesToUsv(c, d.impulses);
     d.stepUsv = d.doseUsv - lastDose;
@@ -165,6 +229,8 @@ bool DeriveReadOut(std::string name, File file, ReadOut& out, Diagnostic& error)
     d.specialSeconds = record.Kind();
     lastDose = d.doseUsv;
     lastOffset = d.offsetSeconds;
+    if (!out.saturatedRecord && d.impulses >= kSaturatedTotal)
+      out.saturatedRecord = static_cast<int>(out.records.size());
     out.records.push_back(d);
   }
   CheckRecords(out);
@@ -205,6 +271,25 @@ std::string IsoTime(const EventTime& t) {
 
 std::string IsoStart(const StartTime& start) {
   return IsoTime(ComputeEventTime(start, EventRecord{}));
+}
+
+std::optional<Instant> StartInstant(const StartTime& start, LocalFit* fit) {
+  if (fit) *fit = LocalFit::Exact;
+  if (start[1] < 1 || start[1] > 12) return std::nullopt;
+  const int64_t local = DaysFromCivil(1900 + start[0], start[1], start[2]) * 86400 +
+                        int64_t{start[3]} * 3600 + int64_t{start[4]} * 60 + start[5];
+  return LocalToInstant(local, fit);
+}
+
+StartTime StartBytes(const std::string& bytes) {
+  StartTime start{};
+  for (size_t i = 0; i < start.size() && i < bytes.size(); ++i)
+    start[i] = static_cast<uint8_t>(bytes[i]);
+  return start;
+}
+
+std::string IsoInstant(const std::optional<Instant>& at) {
+  return at ? IsoLocal(*at) : std::string();
 }
 
 std::string IsoShown(const ShownTime& t) {

@@ -5,7 +5,9 @@
 #include <map>
 #include <vector>
 
-#include "export/archive.h"
+#include "export/archive_backend.h"
+#include "export/local_time.h"
+#include "export/read_out.h"
 #include "export/sqlite_file.h"
 
 namespace dz::kex {
@@ -70,6 +72,19 @@ CREATE VIEW record_sources AS
   SELECT r.period, r.number, o.id AS readout, o.file_name
   FROM records r JOIN readouts o ON o.period = r.period AND r.number <= o.records_in_file;
 )"},
+    {2, R"(
+-- Instants in UTC ("YYYY-MM-DDThh:mm:ssZ"); the naive local times of
+-- schema 1 are carried over by the migration and dropped.
+ALTER TABLE periods ADD COLUMN start_utc TEXT;
+-- readout_time stays as the file shows it (the PC's wall clock).
+ALTER TABLE readouts ADD COLUMN readout_utc TEXT;
+-- The read-out's own point (its time, not before its last record, and the
+-- summary's total) closes the stretch worn by `wearer`.
+ALTER TABLE readouts ADD COLUMN point_utc TEXT;
+ALTER TABLE readouts ADD COLUMN wearer TEXT;
+ALTER TABLE readouts ADD COLUMN saturated_utc TEXT;
+ALTER TABLE records ADD COLUMN time_utc TEXT;
+)"},
 };
 
 class Statement {
@@ -116,6 +131,12 @@ class Statement {
   bool IsNull(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
   int64_t Int(int column) const { return sqlite3_column_int64(s_, column); }
   double Real(int column) const { return sqlite3_column_double(s_, column); }
+  std::string Blob(int column) const {
+    const void* b = sqlite3_column_blob(s_, column);
+    return b ? std::string(static_cast<const char*>(b),
+                           static_cast<size_t>(sqlite3_column_bytes(s_, column)))
+             : "";
+  }
   std::string Text(int column) const {
     const auto* t = sqlite3_column_text(s_, column);
     return t ? reinterpret_cast<const char*>(t) : "";
@@ -125,7 +146,43 @@ class Statement {
   sqlite3_stmt* s_ = nullptr;
 };
 
-class SqliteArchive final : public Archive {
+// Schema 2 finished: the UTC instants of schema 1's rows, computed the way an
+// import computes them (the start read in the local zone, each record the
+// start plus its elapsed seconds), the wearer from each read-out's user name,
+// the saturated points, then the naive local times dropped and the indexes
+// the queries need.
+constexpr const char* kVersion2Finish = R"(
+UPDATE readouts SET wearer = user;
+UPDATE readouts SET point_utc = max(readout_utc,
+  coalesce((SELECT max(time_utc) FROM records r
+            WHERE r.period = readouts.period AND r.number <= readouts.records_in_file),
+           readout_utc));
+UPDATE readouts SET saturated_utc = (
+  SELECT min(t) FROM (
+    SELECT min(r.time_utc) AS t FROM records r
+      WHERE r.period = readouts.period AND r.number <= readouts.records_in_file
+        AND r.impulses = 16777215
+    UNION ALL SELECT readouts.point_utc WHERE readouts.total_impulses = 16777215));
+ALTER TABLE records DROP COLUMN time;
+ALTER TABLE readouts DROP COLUMN start_time;
+ALTER TABLE periods DROP COLUMN start_time;
+CREATE INDEX records_by_time ON records (period, time_utc, number);
+CREATE INDEX readouts_by_period ON readouts (period, point_utc);
+CREATE INDEX readouts_by_wearer ON readouts (wearer, period);
+)";
+
+std::string UtcOrEmpty(const std::optional<Instant>& at) {
+  return at ? IsoUtc(*at) : std::string();
+}
+
+std::optional<Instant> InstantOf(const Statement& s, int column) {
+  if (s.IsNull(column)) return std::nullopt;
+  Instant at = 0;
+  if (!ParseIsoUtc(s.Text(column), at)) return std::nullopt;
+  return at;
+}
+
+class SqliteArchive final : public ArchiveBackend {
  public:
   explicit SqliteArchive(std::unique_ptr<SqliteConnection> connection)
       : connection_(std::move(connection)), db_(connection_->Db()) {}
@@ -164,11 +221,10 @@ class SqliteArchive final : public Archive {
     return schema == kArchiveSchema || Migrate(reason);
   }
 
-  bool Import(const ReadOut& r, const std::string& hash, ImportResult& result,
-              std::string& reason) override {
+  bool Import(const NewReadOut& r, ImportResult& result, std::string& reason) override {
     result = ImportResult{};
     if (!Exec("BEGIN IMMEDIATE", reason)) return false;
-    const bool ok = ImportInTransaction(r, hash, result, reason);
+    const bool ok = ImportInTransaction(r, result, reason);
     std::string ignored;
     if (!ok) {
       Exec("ROLLBACK", ignored);
@@ -183,70 +239,95 @@ class SqliteArchive final : public Archive {
     return true;
   }
 
-  bool List(std::vector<DosimeterLine>& lines, std::string& reason) override {
-    lines.clear();
+  bool Periods(const PeriodFilter& filter, std::vector<PeriodView>& periods,
+               std::string& reason) override {
+    periods.clear();
     Statement& s = Prepared(R"(
-SELECT d.number, d.user,
-  (SELECT min(time) FROM records r JOIN periods p ON r.period = p.id WHERE p.dosimeter = d.number),
-  (SELECT max(time) FROM records r JOIN periods p ON r.period = p.id WHERE p.dosimeter = d.number),
-  (SELECT count(*) FROM readouts o JOIN periods p ON o.period = p.id WHERE p.dosimeter = d.number),
-  (SELECT total((SELECT dose_usv FROM records r WHERE r.period = p.id
-                 ORDER BY offset_seconds DESC, number DESC LIMIT 1))
-     FROM periods p WHERE p.dosimeter = d.number)
-FROM dosimeters d ORDER BY d.number)",
+SELECT p.id, p.dosimeter, p.start_utc,
+  (SELECT min(saturated_utc) FROM readouts o WHERE o.period = p.id),
+  (SELECT min(time_utc) FROM records r WHERE r.period = p.id),
+  (SELECT max(time_utc) FROM records r WHERE r.period = p.id)
+FROM periods p
+WHERE (?1 IS NULL OR p.dosimeter = ?1)
+  AND (?2 IS NULL OR EXISTS (SELECT 1 FROM readouts o WHERE o.wearer = ?2 AND o.period = p.id))
+ORDER BY p.dosimeter, p.start_utc, p.id)",
                             reason);
     if (!reason.empty()) return false;
+    if (filter.dosimeter) s.Bind(1, int64_t{*filter.dosimeter});
+    if (filter.wearer) s.Bind(2, *filter.wearer);
+    std::map<int64_t, size_t> index;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
-      lines.push_back({static_cast<int>(s.Int(0)), s.Text(1), s.Text(2), s.Text(3),
-                       static_cast<int>(s.Int(4)), s.Real(5)});
+      PeriodView p;
+      p.id = s.Int(0);
+      p.dosimeter = static_cast<int>(s.Int(1));
+      p.startTime = InstantOf(s, 2);
+      p.saturatedAt = InstantOf(s, 3);
+      p.firstRecord = InstantOf(s, 4);
+      p.lastRecord = InstantOf(s, 5);
+      index[p.id] = periods.size();
+      periods.push_back(std::move(p));
     }
     s.Reset();
+    if (!Done(rc, reason)) return false;
+    Statement& o = Prepared(R"(
+SELECT period, id, file_name, readout_utc, point_utc, wearer, records_in_file, total_impulses,
+  total_dose_usv, factor_c
+FROM readouts ORDER BY period, point_utc, records_in_file, id)",
+                            reason);
+    if (!reason.empty()) return false;
+    while ((rc = o.Step()) == SQLITE_ROW) {
+      const auto at = index.find(o.Int(0));
+      if (at == index.end()) continue;
+      ReadOutPoint r;
+      r.id = o.Int(1);
+      r.fileName = o.Text(2);
+      r.readOutTime = InstantOf(o, 3).value_or(0);
+      r.pointTime = InstantOf(o, 4).value_or(r.readOutTime);
+      r.wearer = o.Text(5);
+      r.records = static_cast<int>(o.Int(6));
+      r.totalImpulses = static_cast<int32_t>(o.Int(7));
+      r.totalUsv = o.Real(8);
+      r.factorC = static_cast<int>(o.Int(9));
+      periods[at->second].readOuts.push_back(std::move(r));
+    }
+    o.Reset();
     return Done(rc, reason);
   }
 
-  bool Span(const std::string& from, const std::string& to, std::optional<int> dosimeter,
-            std::vector<SpanDose>& doses, std::string& reason) override {
-    doses.clear();
-    // In each period: the running total of the last record at or before `to`
-    // less that of the last record before `from`.
+  bool LastRecord(int64_t period, Instant at, std::optional<RecordTotal>& total,
+                  std::string& reason) override {
+    total.reset();
     Statement& s = Prepared(R"(
-SELECT d.number, d.user,
-  EXISTS (SELECT 1 FROM records r WHERE r.period = p.id AND r.time >= ?1 AND r.time <= ?2),
-  (SELECT dose_usv FROM records r WHERE r.period = p.id AND r.time <= ?2
-     ORDER BY offset_seconds DESC, number DESC LIMIT 1),
-  (SELECT dose_usv FROM records r WHERE r.period = p.id AND r.time < ?1
-     ORDER BY offset_seconds DESC, number DESC LIMIT 1)
-FROM dosimeters d JOIN periods p ON p.dosimeter = d.number
-WHERE ?3 IS NULL OR d.number = ?3
-ORDER BY d.number, p.id)",
+SELECT number, time_utc, impulses, dose_usv FROM records
+WHERE period = ?1 AND time_utc <= ?2 ORDER BY time_utc DESC, number DESC LIMIT 1)",
                             reason);
     if (!reason.empty()) return false;
-    s.Bind(1, from).Bind(2, to);
-    if (dosimeter) s.Bind(3, int64_t{*dosimeter});
-    int rc;
-    while ((rc = s.Step()) == SQLITE_ROW) {
-      const int number = static_cast<int>(s.Int(0));
-      if (doses.empty() || doses.back().number != number) doses.push_back({number, s.Text(1)});
-      if (s.Int(2) != 0) ++doses.back().periods;
-      if (!s.IsNull(3)) doses.back().doseUsv += s.Real(3) - (s.IsNull(4) ? 0.0 : s.Real(4));
+    const std::string upTo = IsoUtc(at);
+    s.Bind(1, period).Bind(2, upTo);
+    const int rc = s.Step();
+    if (rc == SQLITE_ROW) {
+      RecordTotal t;
+      t.number = static_cast<int>(s.Int(0));
+      t.time = InstantOf(s, 1).value_or(0);
+      t.impulses = static_cast<int32_t>(s.Int(2));
+      t.doseUsv = s.Real(3);
+      total = t;
     }
     s.Reset();
     return Done(rc, reason);
   }
 
  private:
-  bool ImportInTransaction(const ReadOut& r, const std::string& hash, ImportResult& result,
-                           std::string& reason) {
-    const Summary& sum = r.file.summary;
-    const std::string user = UserText(sum);
-    const std::string readOut = IsoShown(sum.readOut);
-    const std::string start = IsoStart(sum.start);
-    const std::string unit = UnitName(sum.unit);
+  bool ImportInTransaction(const NewReadOut& r, ImportResult& result, std::string& reason) {
+    const std::string readOut = IsoUtc(r.readOutTime);
+    const std::string point = IsoUtc(r.pointTime);
+    const std::string start = UtcOrEmpty(r.startTime);
+    const std::string saturated = UtcOrEmpty(r.saturatedAt);
 
     Statement& known = Prepared("SELECT id FROM readouts WHERE content_hash = ?1", reason);
     if (!reason.empty()) return false;
-    known.Bind(1, hash);
+    known.Bind(1, r.contentHash);
     int rc = known.Step();
     known.Reset();
     if (rc == SQLITE_ROW) {
@@ -262,55 +343,51 @@ ON CONFLICT (number) DO UPDATE SET user = excluded.user, user_read_out = exclude
 WHERE excluded.user_read_out >= dosimeters.user_read_out)",
                                     reason);
     if (!reason.empty()) return false;
-    if (!Run(dosimeter.Bind(1, int64_t{sum.dosimeter}).Bind(2, user).Bind(3, readOut), reason))
+    if (!Run(dosimeter.Bind(1, int64_t{r.dosimeter}).Bind(2, r.wearer).Bind(3, readOut), reason))
       return false;
 
-    // The measuring period: the dosimeter and the start time its dose reset stamped.
+    // The measuring period: the dosimeter and the start time its dose reset
+    // stamped.
     Statement& period = Prepared(R"(
-INSERT INTO periods (dosimeter, start_bytes, start_time) VALUES (?1, ?2, ?3)
-ON CONFLICT (dosimeter, start_bytes) DO UPDATE SET start_time = excluded.start_time
+INSERT INTO periods (dosimeter, start_bytes, start_utc) VALUES (?1, ?2, ?3)
+ON CONFLICT (dosimeter, start_bytes) DO UPDATE SET start_utc = excluded.start_utc
 RETURNING id)",
                                  reason);
     if (!reason.empty()) return false;
-    period.Bind(1, int64_t{sum.dosimeter})
-        .BindBlob(2, sum.start.data(), static_cast<int>(sum.start.size()))
+    period.Bind(1, int64_t{r.dosimeter})
+        .BindBlob(2, r.startBytes.data(), static_cast<int>(r.startBytes.size()))
         .BindOrNull(3, start);
     int64_t periodId = 0;
     if (!RunForId(period, periodId, reason)) return false;
 
-    std::string warnings;
-    for (const Diagnostic& w : r.warnings)
-      warnings += (w.line ? std::to_string(w.line) + ": " : std::string()) + w.text + "\n";
-    const Calibration& c = r.file.calibration;
-    const std::string calibration = std::to_string(c.refSensitivity) + " " +
-                                    std::to_string(c.refDivider) + " " + std::to_string(c.source) +
-                                    " " + std::to_string(c.adjSensitivity) + " " +
-                                    std::to_string(c.adjDivider);
     Statement& readout = Prepared(R"(
-INSERT INTO readouts (period, file_name, content_hash, readout_time, start_time, user, source,
+INSERT INTO readouts (period, file_name, content_hash, readout_time, user, source,
   unit_in_file, total_dose_shown, total_impulses, total_dose_usv, records_kept, stored_records,
-  records_in_file, factor_c, calibration, warnings)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)
+  records_in_file, factor_c, calibration, warnings, readout_utc, point_utc, wearer, saturated_utc)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)
 RETURNING id)",
                                   reason);
     if (!reason.empty()) return false;
     readout.Bind(1, periodId)
-        .Bind(2, r.name)
-        .Bind(3, hash)
-        .Bind(4, readOut)
-        .BindOrNull(5, start)
-        .Bind(6, user)
-        .Bind(7, sum.source)
-        .Bind(8, unit)
-        .Bind(9, sum.doseText)
-        .Bind(10, int64_t{sum.totalImpulses})
-        .Bind(11, r.totalUsv)
-        .Bind(12, int64_t{sum.keepsRecords})
-        .Bind(13, int64_t{sum.storedRecords})
-        .Bind(14, static_cast<int64_t>(r.records.size()))
-        .Bind(15, int64_t{r.factorC})
-        .Bind(16, calibration)
-        .Bind(17, warnings);
+        .Bind(2, r.fileName)
+        .Bind(3, r.contentHash)
+        .Bind(4, r.readOutShown)
+        .Bind(5, r.wearer)
+        .Bind(6, r.source)
+        .Bind(7, r.unitInFile)
+        .Bind(8, r.doseShown)
+        .Bind(9, int64_t{r.totalImpulses})
+        .Bind(10, r.totalUsv)
+        .Bind(11, int64_t{r.keepsRecords ? 1 : 0})
+        .Bind(12, int64_t{r.storedRecords})
+        .Bind(13, static_cast<int64_t>(r.records.size()))
+        .Bind(14, int64_t{r.factorC})
+        .Bind(15, r.calibration)
+        .Bind(16, r.warnings)
+        .Bind(17, readOut)
+        .Bind(18, point)
+        .Bind(19, r.wearer)
+        .BindOrNull(20, saturated);
     int64_t readoutId = 0;
     if (!RunForId(readout, readoutId, reason)) return false;
 
@@ -326,12 +403,12 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
     if (!reason.empty()) return false;
     std::vector<std::string> times;
     times.reserve(r.records.size());
-    for (const DoseRecord& d : r.records) times.push_back(IsoTime(d.time));
+    for (const StoredRecord& d : r.records) times.push_back(UtcOrEmpty(d.time));
     for (size_t at = 0; at < r.records.size();) {
       const int rows = r.records.size() - at >= kBatch ? kBatch : 1;
       Statement& insert = rows == kBatch ? batch : single;
       for (int k = 0; k < rows; ++k) {
-        const DoseRecord& d = r.records[at + static_cast<size_t>(k)];
+        const StoredRecord& d = r.records[at + static_cast<size_t>(k)];
         const int p = 7 * k;
         insert.Bind(p + 1, periodId)
             .Bind(p + 2, int64_t{d.number})
@@ -348,7 +425,7 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
       // Some were known from an earlier read-out of the period: each must be
       // the same record (the ones just added are).
       for (int k = 0; added < rows && k < rows; ++k) {
-        const DoseRecord& d = r.records[at + static_cast<size_t>(k)];
+        const StoredRecord& d = r.records[at + static_cast<size_t>(k)];
         archived.Bind(1, periodId).Bind(2, int64_t{d.number});
         const int rc = archived.Step();
         const bool same = rc == SQLITE_ROW && archived.Int(0) == d.offsetSeconds &&
@@ -382,7 +459,7 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
     if (from == kArchiveSchema) return Exec("COMMIT", reason);
     for (const Migration& m : kMigrations) {
       if (m.version <= from) continue;
-      if (!Exec(m.sql, reason) ||
+      if (!Exec(m.sql, reason) || (m.version == 2 && !FinishVersion2(from, reason)) ||
           !Exec("PRAGMA user_version = " + std::to_string(m.version), reason)) {
         Exec("ROLLBACK", ignored);
         return false;
@@ -394,6 +471,51 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
       return false;
     }
     return true;
+  }
+
+  // The UTC instants of an archive of schema 1 (nothing to do in a new one).
+  bool FinishVersion2(int from, std::string& reason) {
+    if (from >= 1) {
+      std::vector<std::pair<int64_t, std::string>> starts;
+      Statement& p = Prepared("SELECT id, start_bytes FROM periods", reason);
+      if (!reason.empty()) return false;
+      int rc;
+      while ((rc = p.Step()) == SQLITE_ROW) starts.emplace_back(p.Int(0), p.Blob(1));
+      p.Reset();
+      if (!Done(rc, reason)) return false;
+      Statement& period = Prepared("UPDATE periods SET start_utc = ?2 WHERE id = ?1", reason);
+      if (!reason.empty()) return false;
+      Statement& records = Prepared(R"(
+UPDATE records SET time_utc = strftime('%Y-%m-%dT%H:%M:%SZ', ?2 + offset_seconds, 'unixepoch')
+WHERE period = ?1)",
+                                    reason);
+      if (!reason.empty()) return false;
+      for (const auto& [id, bytes] : starts) {
+        const std::optional<Instant> start = StartInstant(StartBytes(bytes));
+        const std::string text = UtcOrEmpty(start);
+        if (!Run(period.Bind(1, id).BindOrNull(2, text), reason)) return false;
+        if (start && !Run(records.Bind(1, id).Bind(2, *start), reason)) return false;
+      }
+      // The read-out times the file shows, read in the local zone.
+      std::vector<std::pair<int64_t, std::string>> shown;
+      Statement& o = Prepared("SELECT id, readout_time FROM readouts", reason);
+      if (!reason.empty()) return false;
+      while ((rc = o.Step()) == SQLITE_ROW) shown.emplace_back(o.Int(0), o.Text(1));
+      o.Reset();
+      if (!Done(rc, reason)) return false;
+      Statement& readout = Prepared("UPDATE readouts SET readout_utc = ?2 WHERE id = ?1", reason);
+      if (!reason.empty()) return false;
+      for (const auto& [id, text] : shown) {
+        CivilTime t;
+        if (!ParseIsoFields(text, t)) {
+          reason = "read-out " + std::to_string(id) + " has no read-out time: " + text;
+          return false;
+        }
+        const std::string utc = IsoUtc(LocalToInstant(SecondsFromCivil(t)));
+        if (!Run(readout.Bind(1, id).Bind(2, utc), reason)) return false;
+      }
+    }
+    return Exec(kVersion2Finish, reason);
   }
 
   // A statement prepared once for the life of the archive.  On failure
@@ -456,7 +578,7 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
 
   static std::string InsertSql(int rows) {
     std::string sql =
-        "INSERT INTO records (period, number, offset_seconds, time, impulses, dose_usv, "
+        "INSERT INTO records (period, number, offset_seconds, time_utc, impulses, dose_usv, "
         "special_seconds) VALUES ";
     for (int i = 0; i < rows; ++i) sql += i ? ",(?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?)";
     return sql + " ON CONFLICT DO NOTHING";
@@ -473,8 +595,9 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
 
 }  // namespace
 
-std::unique_ptr<Archive> OpenArchive(const std::string& path, ArchiveAccess access,
-                                     const std::function<void()>& onWait, std::string& reason) {
+std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path, ArchiveAccess access,
+                                                  const std::function<void()>& onWait,
+                                                  std::string& reason) {
   SqliteOpening opening;
   opening.access = access == ArchiveAccess::Import ? SqliteAccess::Import : SqliteAccess::Query;
   opening.onWait = onWait;
@@ -491,11 +614,11 @@ std::unique_ptr<Archive> OpenArchive(const std::string& path, ArchiveAccess acce
   // An archive of an older schema (or one an import is just creating) is
   // migrated first, where this user may write it.
   archive.reset();
-  if (!OpenArchive(path, ArchiveAccess::Import, onWait, reason)) {
+  if (!OpenSqliteArchive(path, ArchiveAccess::Import, onWait, reason)) {
     reason = "the archive has an older schema and cannot be migrated here: " + reason;
     return nullptr;
   }
-  return OpenArchive(path, ArchiveAccess::Query, onWait, reason);
+  return OpenSqliteArchive(path, ArchiveAccess::Query, onWait, reason);
 }
 
 ArchiveHealth CheckArchive(const std::string& path, std::string& report) {

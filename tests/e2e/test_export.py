@@ -58,15 +58,20 @@ class ReadOuts(unittest.TestCase):
             self.sim.stop()
         self.sim = sim_control.start_sim("--state", self.state, *args, tmpdir=self.tmp)
 
-    def later(self, hours, *args):
-        """Stops the simulator, and starts it again as if `hours` had passed."""
+    def later(self, hours, *args, still=None):
+        """Stops the simulator, and starts it again as if `hours` had passed
+        (the counters catching up under `args`).  With `still`, it then starts
+        once more under those arguments, so that nothing changes while a
+        read-out is on: the state file then holds what the read-out shows."""
         self.sim.stop()
         with open(self.state) as f:
             doc = json.load(f)
-        doc["saved_at"] -= hours * 3600
+        doc["saved_at"] -= int(hours * 3600)
         with open(self.state, "w") as f:
             json.dump(doc, f)
         self.start_sim(*args)
+        if still is not None:
+            self.start_sim(*still)
 
     def readout(self, report=False, reset=False):
         """One read-out: download, report to IZLAZ.TXT if asked, H, then Z if asked.
@@ -146,7 +151,8 @@ class ReadOuts(unittest.TestCase):
         sim_control.make_state(self.state, "--records", "30", "--firmware", "126",
                                "--seed", "11", "--start", start.isoformat())
         running = ("--record-interval", "3600", "--rate", "2", "--special-every", "0")
-        self.start_sim(*running)
+        still = ("--record-interval", "0", "--rate", "0", "--special-every", "0")
+        self.start_sim(*still)
         archive = os.path.join(self.tmp, "archive.sqlite")
 
         first, _ = self.readout()
@@ -154,23 +160,28 @@ class ReadOuts(unittest.TestCase):
         self.assertIn("already in the archive, nothing added",
                       export("--archive", archive, first).stdout)
 
-        # Three hours later, a second read-out of the same period; then a dose reset.
-        self.later(3, *running)
+        # Three and a half hours later, a second read-out of the same period;
+        # then a dose reset.
+        self.later(3.5, *running, still=still)
         second, before_reset = self.readout(reset=True)
         self.assertEqual(len(before_reset.records), 33)
         self.assertIn("3 records added, 30 already in the archive",
                       export("--archive", archive, second).stdout)
 
         # Five hours after the reset, the third read-out: a new measuring period.
-        self.later(5, *running)
+        self.later(5.5, *running, still=still)
         third, after = self.readout()
         self.assertEqual(len(after.records), 5)
         self.assertIn("5 records added, 0 already", export("--archive", archive, third).stdout)
 
+        # Each period's dose is the instrument's total at its last read-out,
+        # with the dose since its last record.
         c = after.config[11]
         total = lambda r: r[4] << 16 | r[5] << 8 | r[6]
-        period1 = dose_usv(total(before_reset.records[-1]), c)
-        period2 = dose_usv(total(after.records[-1]), c)
+        ram_total = lambda s: s.ram[0x38] << 16 | s.ram[0x39] << 8 | s.ram[0x3A]
+        self.assertGreater(ram_total(before_reset), total(before_reset.records[-1]))
+        period1 = dose_usv(ram_total(before_reset), c)
+        period2 = dose_usv(ram_total(after), c)
         self.assertGreater(period1, 0)
         self.assertGreater(period2, 0)
 
@@ -189,7 +200,10 @@ class ReadOuts(unittest.TestCase):
         whole, periods = span("2000-01-01", "2099-12-31")
         near(whole, period1 + period2)
         self.assertEqual(periods, 2)
+        # The reset came in the same second as the read-out before it (whose
+        # own point closes period 1): the second after it holds period 2 alone.
         start = datetime.datetime(after.config[96] + 1900, *after.config[97:102])
+        start += datetime.timedelta(seconds=1)
         self.assertEqual(span(start.isoformat(), "2099-12-31"), (fixed(period2, 4), 1))
 
         listing = export("--archive", archive, "--list", "--csv").stdout

@@ -146,6 +146,11 @@ class ArchiveGuard(unittest.TestCase):
         self.assertFalse(os.path.exists(self.path("missing.sqlite")))
 
     def check_damage_is_refused(self, archive):
+        # --list reads the records' time index, not the records' own pages:
+        # with those damaged it may still answer, but only what it answered
+        # before the damage.
+        whole = {tuple(args): run("--archive", archive, *args).stdout
+                 for args in (["--list"], ["--list", "--csv"])}
         damage_a_record_page(archive)
         with open(archive, "rb") as f:
             before = f.read()
@@ -153,6 +158,9 @@ class ArchiveGuard(unittest.TestCase):
                      ["--check"], [self.files[3]]):
             with self.subTest(args=args):
                 proc = run("--archive", archive, *args)
+                if tuple(args) in whole and proc.returncode == 0:
+                    self.assertEqual(proc.stdout, whole[tuple(args)])
+                    continue
                 self.assertEqual(proc.returncode, 1, proc.stdout)
                 self.assertIn("damaged", proc.stderr + proc.stdout)
                 self.assertNotIn("dose uSv", proc.stdout)

@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "export/archive.h"
+#include "export/archive_backend.h"
+#include "export/archive_entry.h"
+#include "export/local_time.h"
+#include "export/register_queries.h"
 #include "export/sha256.h"
 #include "reports/data_file.h"
 #include "support/temp_dir.h"
+#include "support/zone_scope.h"
 
 namespace dz::kex {
 namespace {
@@ -43,21 +47,30 @@ std::string DataFile(const std::string& start, int records) {
 
 constexpr double kDosePerRecord = 1000 * 100 / 26214.0;
 
+// A UTC time of the tests' zone.
+Instant At(const std::string& text) {
+  Instant at = 0;
+  EXPECT_TRUE(ParseIsoUtc(text + "Z", at)) << text;
+  return at;
+}
+
 class ArchiveTest : public ::testing::Test {
  protected:
-  std::unique_ptr<Archive> Open() {
+  void SetUp() override { zone_.emplace("UTC"); }
+  void TearDown() override { zone_.reset(); }
+  std::unique_ptr<ArchiveBackend> Open() {
     std::string reason;
-    auto a = OpenArchive(path, ArchiveAccess::Import, {}, reason);
+    auto a = OpenSqliteArchive(path, ArchiveAccess::Import, {}, reason);
     EXPECT_TRUE(a) << reason;
     return a;
   }
-  static ImportResult Import(Archive& a, const std::string& name, const std::string& text) {
+  static ImportResult Import(ArchiveBackend& a, const std::string& name, const std::string& text) {
     ReadOut r;
     Diagnostic error;
     EXPECT_TRUE(ReadReadOut(name, text, r, error)) << error.text;
     ImportResult result;
     std::string reason;
-    EXPECT_TRUE(a.Import(r, Sha256Hex(text), result, reason)) << reason;
+    EXPECT_TRUE(a.Import(ArchiveEntry(r, Sha256Hex(text)), result, reason)) << reason;
     return result;
   }
   // One number from SQL run on the archive file itself.
@@ -81,17 +94,18 @@ class ArchiveTest : public ::testing::Test {
     sqlite3_close(db);
   }
   // The reason an import of `text` fails for.
-  static std::string Refused(Archive& a, const std::string& text) {
+  static std::string Refused(ArchiveBackend& a, const std::string& text) {
     ReadOut r;
     Diagnostic error;
     EXPECT_TRUE(ReadReadOut("B.KEX", text, r, error)) << error.text;
     ImportResult result;
     std::string reason;
-    EXPECT_FALSE(a.Import(r, Sha256Hex(text), result, reason));
+    EXPECT_FALSE(a.Import(ArchiveEntry(r, Sha256Hex(text)), result, reason));
     EXPECT_EQ(result.newRecords, 0);
     return reason;
   }
 
+  std::optional<test::ZoneScope> zone_;
   test::TempDir tmp{"dz_archive_test"};
   const std::string path = tmp.Path("a.sqlite");
 };
@@ -124,14 +138,14 @@ TEST_F(ArchiveTest, ListAndSpansAddUpAcrossADoseReset) {
   Import(*a, "B.KEX", DataFile("2.11.2026. 08:00:00", 5));   // after a reset: 09:00 .. 13:00
   std::vector<DosimeterLine> lines;
   std::string reason;
-  ASSERT_TRUE(a->List(lines, reason)) << reason;
+  ASSERT_TRUE(ListDosimeters(*a, lines, reason)) << reason;
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].number, 7);
-  EXPECT_EQ(lines[0].user, "Horvat Ivan");
-  EXPECT_EQ(lines[0].firstRecord, "2026-11-01T09:00:00");
-  EXPECT_EQ(lines[0].lastRecord, "2026-11-02T13:00:00");
+  EXPECT_EQ(lines[0].wearer, "Horvat Ivan");
+  EXPECT_EQ(lines[0].firstRecord, At("2026-11-01T09:00:00"));
+  EXPECT_EQ(lines[0].lastRecord, At("2026-11-02T13:00:00"));
   EXPECT_EQ(lines[0].readOuts, 2);
-  EXPECT_NEAR(lines[0].totalUsv, 15 * kDosePerRecord, 1e-9);
+  EXPECT_NEAR(lines[0].total.usv, 15 * kDosePerRecord, 1e-9);
 
   struct Case {
     const char *from, *to;
@@ -146,14 +160,21 @@ TEST_F(ArchiveTest, ListAndSpansAddUpAcrossADoseReset) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + ".." + c.to);
-    std::vector<SpanDose> doses;
-    ASSERT_TRUE(a->Span(c.from, c.to, std::nullopt, doses, reason)) << reason;
+    std::vector<SpanLine> doses;
+    SpanQuery q;
+    q.from = At(c.from);
+    q.to = At(c.to);
+    ASSERT_TRUE(SpanDoses(*a, q, doses, reason)) << reason;
     ASSERT_EQ(doses.size(), 1u);
-    EXPECT_NEAR(doses[0].doseUsv, c.records * kDosePerRecord, 1e-9);
+    EXPECT_NEAR(doses[0].dose.usv, c.records * kDosePerRecord, 1e-9);
     EXPECT_EQ(doses[0].periods, c.periods);
   }
-  std::vector<SpanDose> none;
-  ASSERT_TRUE(a->Span("2026-11-01T00:00:00", "2026-11-30T23:59:59", 8, none, reason));
+  std::vector<SpanLine> none;
+  SpanQuery other;
+  other.from = At("2026-11-01T00:00:00");
+  other.to = At("2026-11-30T23:59:59");
+  other.dosimeter = 8;
+  ASSERT_TRUE(SpanDoses(*a, other, none, reason));
   EXPECT_TRUE(none.empty());
 }
 
@@ -202,7 +223,7 @@ TEST_F(ArchiveTest, DamagedForeignAndNewerDatabasesAreRefusedAndLeftAlone) {
     }
     const auto before = std::filesystem::file_size(path);
     std::string reason;
-    EXPECT_EQ(OpenArchive(path, ArchiveAccess::Import, {}, reason), nullptr);
+    EXPECT_EQ(OpenSqliteArchive(path, ArchiveAccess::Import, {}, reason), nullptr);
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     EXPECT_EQ(std::filesystem::file_size(path), before);
   }

@@ -8,7 +8,9 @@
 
 #include "export/csv_output.h"
 #include "export/json_output.h"
+#include "export/local_time.h"
 #include "export/options.h"
+#include "support/zone_scope.h"
 
 namespace dz::kex {
 namespace {
@@ -76,6 +78,12 @@ TEST(ExportOptions, UsageErrorsAndValidCombinations) {
       {{"--json", "-o", "out.json", "a.KEX"}, true},
       {{"--archive", "A", "a.KEX"}, true},
       {{"--archive", "A", "--list", "--csv"}, true},
+      {{"--archive", "A", "--people"}, true},
+      {{"--archive", "A", "--period", "2026-11-01..2026-11-30", "--by", "wearer", "--wearer", "X"},
+       true},
+      {{"--archive", "A", "--people", "--list"}, false},
+      {{"--archive", "A", "--people", "--wearer", "X"}, false},
+      {{"--archive", "A", "--period", "2026-11-01..2026-11-30", "--by", "person"}, false},
       {{"--archive", "A", "--period", "2026-11-01..2026-11-30", "--dosimeter", "7"}, true},
       {{"--archive", "A", "--period", "2026-11-01T08:00..2026-11-01T12:30:15"}, true},
       {{"--help"}, true},
@@ -100,11 +108,12 @@ TEST(ExportOptions, UsageErrorsAndValidCombinations) {
     EXPECT_EQ(ParseOptions(c.args, o, error), c.ok) << joined << ": " << error;
     EXPECT_EQ(error.empty(), c.ok) << joined;
   }
+  test::ZoneScope zone("UTC");
   Options o;
   std::string error;
   ASSERT_TRUE(ParseOptions({"--archive", "A", "--period", "2026-11-01..2026-11-30"}, o, error));
-  EXPECT_EQ(o.periodFrom, "2026-11-01T00:00:00");
-  EXPECT_EQ(o.periodTo, "2026-11-30T23:59:59");
+  EXPECT_EQ(IsoUtc(o.periodFrom), "2026-11-01T00:00:00Z");
+  EXPECT_EQ(IsoUtc(o.periodTo), "2026-11-30T23:59:59Z");
 }
 
 }  // namespace
