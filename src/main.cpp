@@ -12,6 +12,7 @@
 #include "platform/posix/ansi_console.h"
 #include "platform/posix/posix_atomic_file.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_line_log.h"
 #include "platform/posix/posix_text_outputs.h"
 #include "platform/posix/sdl_platform.h"
 #include "platform/posix/serial_port.h"
@@ -20,6 +21,7 @@
 #include "platform/posix/terminal_mode.h"
 #include "program.h"
 #include "shell/main_screen.h"
+#include "unattended_entry.h"
 
 namespace {
 
@@ -172,10 +174,18 @@ int main(int argc, char** argv) {
     std::fputs(dz::PortListingText(listing, com).c_str(), stdout);
     return 0;
   }
+  const dz::UnattendedRequest unattended = dz::FindUnattendedRequest(argc - 1, argv + 1);
+  if (!unattended.error.empty()) {
+    std::fprintf(stderr, "dozimetar: %s (see dozimetar --help)\n", unattended.error.c_str());
+    return dz::kExitUsage;
+  }
+  // A script's read-out reads no key: the terminal stays as it is, and
+  // Ctrl-C ends it as any command.
+  const bool readsKeys = unattended.mode != dz::UnattendedRequest::Mode::ReadOut;
 
   // Platform.
   InstallSignalHandlers();
-  g_rawMode = dz::EnterRawMode(STDIN_FILENO, &g_savedMode);
+  g_rawMode = readsKeys && dz::EnterRawMode(STDIN_FILENO, &g_savedMode);
   if (g_rawMode) ::tcgetattr(STDIN_FILENO, &g_programMode);
   std::atexit(RestoreTerminal);
   const bool colour = ::isatty(STDOUT_FILENO) && !std::getenv("NO_COLOR");
@@ -196,6 +206,13 @@ int main(int argc, char** argv) {
   dz::SerialPortService port({settings.com1, settings.com2}, settings.rxTimeoutMs, trace.get());
   g_port = &port;
   const std::unique_ptr<dz::Tone> tone = dz::MakeTone(settings);
+  if (unattended.mode != dz::UnattendedRequest::Mode::None) {
+    dz::PosixLineLog log;
+    EndProgram(dz::RunUnattended(
+        unattended,
+        {port, readsKeys ? &keyboard : nullptr, console, ::isatty(STDOUT_FILENO) == 1, clock, *tone,
+         outputs, settings, log, &portDirectory, &EndProgram, argc - 1, argv + 1}));
+  }
   const std::unique_ptr<dz::GraphicsLibrary> graphics =
       dz::MakeGraphicsLibrary(settings, console, outputs.Files());
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/memory_map.h"
+#include "data/summary_values.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -91,6 +92,8 @@ enum class ReportHeader : int { DataFile = 0, DoseReport = 1, Screen = 2 };
 struct ReportState {
   ReportHeader HeaderMode = ReportHeader::DataFile;  // the data file and hex dump: DataFile
   std::string FileName;
+  // The instrument's live values as the last summary showed them.
+  SummaryValues LastValues;
 };
 
 struct GraphicsState {

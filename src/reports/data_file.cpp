@@ -21,8 +21,8 @@ std::string DataRecordLine(int i, const EventRecord& record) {
          FormatInt(record.Kind(), 4);
 }
 
-void SaveDataFile(Program& p) {
-  if (!OpenDatedFile(p, ".KEX")) return;
+bool WriteDataFile(Program& p) {
+  if (!OpenDatedFile(p, ".KEX")) return false;
   TextChannel& out = p.ReportFile;
   p.reports.HeaderMode = ReportHeader::DataFile;
   WriteSummary(p);
@@ -30,7 +30,11 @@ void SaveDataFile(Program& p) {
   const int count = p.data.EventCount < kMaxEventRecords ? p.data.EventCount : kMaxEventRecords;
   for (int i = 1; i <= count && !out.Failed(); ++i)
     out.WriteLine(DataRecordLine(i, p.data.Log.At(i)));
-  out.Close();
+  return out.Close();
+}
+
+void SaveDataFile(Program& p) {
+  WriteDataFile(p);
 }
 
 }  // namespace dz

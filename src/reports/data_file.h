@@ -13,8 +13,11 @@ namespace dz {
 std::string CalibrationLine(const EeImage& image);
 // The line of record number i, without the line end.
 std::string DataRecordLine(int i, const EventRecord& record);
-// Writes the dated .KEX file.  A failure is reported on the console, the file
-// is not written and an older file of the name stays as it was.
+// Writes the dated .KEX file; true when it is saved whole.  A failure is
+// reported on the console, the file is not written and an older file of the
+// name stays as it was.
+bool WriteDataFile(Program& p);
+// The H key: WriteDataFile, whose outcome the console has shown.
 void SaveDataFile(Program& p);
 
 }  // namespace dz

@@ -13,6 +13,29 @@ namespace {
 
 constexpr int kPauseEvery = 16;
 
+// Heading, summary and record lines to the destination in FileName (a dated
+// file keeps an older one that is not this dosimeter's of this period); true
+// when the channel took all of it.
+bool WriteReport(Program& p, bool dated) {
+  Console& con = p.console();
+  TextChannel& out = p.ReportFile;
+  if (!out.Open(p.reports.FileName)) return false;
+  if (dated) KeepOlderDatedFile(p, p.reports.FileName);
+  out.WriteLine();
+  out.WriteLine("  Dozimetrijski izvjestaj za: ");
+  p.reports.HeaderMode = ReportHeader::DoseReport;
+  WriteSummary(p);  // also refreshes StartTime, which the dates count from
+  out.WriteLine();
+  const bool onScreen = p.reports.FileName == "CON";
+  const int count = p.data.EventCount < kMaxEventRecords ? p.data.EventCount : kMaxEventRecords;
+  for (int i = 1; i <= count && !out.Failed(); ++i) {
+    if (onScreen && i % kPauseEvery == 0) ReadKeyUpper(p);  // any key goes on
+    con.Write("  ");
+    out.WriteLine(ReportLine(p, p.data.Log.At(i)));
+  }
+  return out.Close();
+}
+
 }  // namespace
 
 std::string ReportLine(const Program& p, const EventRecord& record) {
@@ -64,22 +87,12 @@ void PrintReport(Program& p) {
       break;
   }
 
-  TextChannel& out = p.ReportFile;
-  if (!out.Open(p.reports.FileName)) return;
-  if (dated) KeepOlderDatedFile(p, p.reports.FileName);
-  out.WriteLine();
-  out.WriteLine("  Dozimetrijski izvjestaj za: ");
-  p.reports.HeaderMode = ReportHeader::DoseReport;
-  WriteSummary(p);  // also refreshes StartTime, which the dates count from
-  out.WriteLine();
-  const bool onScreen = p.reports.FileName == "CON";
-  const int count = p.data.EventCount < kMaxEventRecords ? p.data.EventCount : kMaxEventRecords;
-  for (int i = 1; i <= count && !out.Failed(); ++i) {
-    if (onScreen && i % kPauseEvery == 0) ReadKeyUpper(p);  // any key goes on
-    con.Write("  ");
-    out.WriteLine(ReportLine(p, p.data.Log.At(i)));
-  }
-  out.Close();
+  WriteReport(p, dated);
+}
+
+bool SaveDatedReport(Program& p) {
+  p.reports.FileName = MakeFileName(p, ".TXT");
+  return WriteReport(p, true);
 }
 
 }  // namespace dz

@@ -16,5 +16,9 @@ std::string ReportLine(const Program& p, const EventRecord& record);
 // fails is reported on the console and the report stops; LastKey holds the
 // last key read (the destination or a pause key).
 void PrintReport(Program& p);
+// The report to the dated file, as the destination key 5 writes it, with no
+// key read; true when it is saved whole (a failure is on the console and an
+// older file of the name stays).
+bool SaveDatedReport(Program& p);
 
 }  // namespace dz

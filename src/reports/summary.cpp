@@ -17,6 +17,7 @@ void RenderSummary(Program& p, const SummaryValues& values) {
   const uint8_t fw = p.link.FirmwareVersion;
   const ReportHeader mode = p.reports.HeaderMode;
 
+  p.reports.LastValues = values;
   p.data.Start = StartTimeOf(ee);
   const StartTime& st = p.data.Start;
   const uint8_t h = values.pointerHigh;

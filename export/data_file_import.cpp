@@ -1,0 +1,42 @@
+#include "export/data_file_import.h"
+
+#include "export/archive.h"
+#include "export/archive_run.h"
+
+namespace dz::kex {
+namespace {
+
+// The error among the messages (warnings may come first), without the
+// program's name and the line end.
+std::string FirstMessage(const std::string& messages) {
+  const size_t error = messages.find(": error: ");
+  size_t at = 0;
+  if (error != std::string::npos) {
+    const size_t lineEnd = messages.rfind('\n', error);
+    at = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+  }
+  std::string text = messages.substr(at, messages.find('\n', at) - at);
+  const std::string prefix = "dozimetar-export: ";
+  if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+  return text;
+}
+
+}  // namespace
+
+bool ImportDataFile(const std::string& archivePath, const std::string& dataFile, std::string& why) {
+  std::string reason;
+  const std::unique_ptr<Archive> archive = OpenArchive(archivePath, reason);
+  if (!archive) {
+    why = archivePath + ": " + reason;
+    return false;
+  }
+  std::string messages;
+  const ImportTotals totals = ImportFiles({dataFile}, *archive, messages, nullptr);
+  if (totals.failed != 0 || totals.files != 1) {
+    why = messages.empty() ? dataFile + ": not imported" : FirstMessage(messages);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace dz::kex

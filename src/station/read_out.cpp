@@ -1,0 +1,161 @@
+#include "station/read_out.h"
+
+#include "data/cp852.h"
+#include "data/dose.h"
+#include "data/firmware.h"
+#include "link/commands.h"
+#include "link/event_download.h"
+#include "link/transfers.h"
+#include "platform/format.h"
+#include "reports/data_file.h"
+#include "reports/dose_report.h"
+#include "reports/summary.h"
+
+namespace dz {
+namespace {
+
+std::string DoseText(const Program& p, int32_t impulses) {
+  if (ProfileOf(p.link.FirmwareVersion).oldUnit) {
+    return FormatReal(ImpulsesToMr(p, impulses), 0, 2) + " mR";
+  }
+  return FormatReal(ImpulsesToUsv(p, impulses), 0, 1) + " uSv";
+}
+
+std::string UserText(const EeImage& image) {
+  std::string user = Cp852ToScreen(
+      std::string_view(reinterpret_cast<const char*>(&image[ee::kUserName]), ee::kUserNameLength));
+  const size_t end = user.find_last_not_of(' ');
+  user.resize(end == std::string::npos ? 0 : end + 1);
+  return user;
+}
+
+// What the link leaves when a step went wrong, in the words its lines use.
+std::string TransferFault(const Program& p, const UnattendedLine& line) {
+  if (line.EscPressed()) return "prekinuto tipkom ESC";
+  if (line.Stopped()) return "instrument ne odgovara - transfer aborted";
+  if (p.link.LocalSum != p.link.RemoteSum) return "wrong chksum";
+  return "transfer aborted";
+}
+
+// The steps of the read-out up to the files; the caller disconnects.
+ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) {
+  auto failed = [&](ReadOutOutcome outcome, std::string why) {
+    r.outcome = outcome;
+    r.why = std::move(why);
+    return r;
+  };
+
+  line.Arm(kTransferSilenceMs);
+  ReadEeImage(p);
+  if (line.Stopped() || p.link.AbortFlag || p.link.LocalSum != p.link.RemoteSum) {
+    return failed(ReadOutOutcome::TransferFailed, "konfiguracija: " + TransferFault(p, line));
+  }
+  p.data.ImageChecked = true;
+  r.identified = true;
+  r.dosimeter = DosimeterNumber(p.data.Image);
+  r.user = UserText(p.data.Image);
+  line.Arm(kTransferSilenceMs);
+  ReadVersion(p);
+  if (line.Stopped()) return failed(ReadOutOutcome::TransferFailed, TransferFault(p, line));
+  // The menus set RAM 0x9F after connecting to some firmware; a read-out
+  // leaves the instrument as it found it, so it writes nothing.
+  line.Arm(kTransferSilenceMs);
+  ShowInfo(p);
+  if (line.Stopped()) return failed(ReadOutOutcome::TransferFailed, TransferFault(p, line));
+
+  line.Arm(kTransferSilenceMs);
+  LoadEvents(p);
+  if (line.Stopped()) {
+    return failed(ReadOutOutcome::TransferFailed, "zapisi: " + TransferFault(p, line));
+  }
+  if (!p.data.LogDownloaded) {
+    // "  wrong chksum", or more records than the program can keep: a file of
+    // them would not hold the instrument's whole log.
+    return failed(ReadOutOutcome::TransferFailed, p.link.LocalSum != p.link.RemoteSum
+                                                      ? "zapisi: wrong chksum"
+                                                      : "zapisi: nisu svi zadrzani");
+  }
+  r.records = p.data.EventCount;
+
+  line.Arm(kTransferSilenceMs);
+  const bool dataSaved = WriteDataFile(p);
+  if (line.Stopped()) return failed(ReadOutOutcome::TransferFailed, TransferFault(p, line));
+  if (dataSaved) r.files.push_back(p.reports.FileName);
+  const std::string dataName = p.reports.FileName;
+  line.Arm(kTransferSilenceMs);
+  const bool reportSaved = SaveDatedReport(p);
+  if (line.Stopped()) return failed(ReadOutOutcome::TransferFailed, TransferFault(p, line));
+  if (reportSaved) r.files.push_back(p.reports.FileName);
+  r.dose = DoseText(p, p.reports.LastValues.totalDose);
+  if (!dataSaved || !reportSaved) {
+    return failed(ReadOutOutcome::SaveFailed,
+                  (dataSaved ? p.reports.FileName : dataName) + " nije zapisana");
+  }
+  r.outcome = ReadOutOutcome::Saved;
+  return r;
+}
+
+}  // namespace
+
+ReadOutResult ReadOutInstrument(Program& p, UnattendedLine& line) {
+  // A fresh start, as each pass of the main screen makes one.
+  p.data.EventCount = 0;
+  p.data.LogDownloaded = false;
+  p.link.FirmwareVersion = 0;
+  p.link.AbortFlag = false;
+  const int hour12 = p.ClockNow.hour12;
+  p.ClockNow = p.svc.clock.Now();
+  p.ClockNow.hour12 = hour12;
+
+  ReadOutResult r;
+  r.when = p.ClockNow;
+  line.Arm(kAnswerSilenceMs);
+  Connect(p);
+  if (!p.link.Connected) {
+    r.outcome = ReadOutOutcome::NoAnswer;
+    r.why = !p.link.LastPortError.empty() ? p.link.LastPortError : "no connection";
+    if (line.EscPressed()) r.why = "prekinuto tipkom ESC";
+    r.escPressed = line.EscPressed();
+    return r;
+  }
+  r = ConnectedSteps(p, line, r);
+  line.Arm(kTransferSilenceMs);
+  Disconnect(p);
+  p.data.ImageChecked = false;
+  r.escPressed = line.EscPressed();
+  return r;
+}
+
+int ExitCodeOf(ReadOutOutcome outcome) {
+  switch (outcome) {
+    case ReadOutOutcome::Saved:
+      return 0;
+    case ReadOutOutcome::NoAnswer:
+      return 3;
+    case ReadOutOutcome::TransferFailed:
+      return 4;
+    case ReadOutOutcome::SaveFailed:
+      return 5;
+  }
+  return 4;
+}
+
+std::string ReadOutSummaryLine(const ReadOutResult& r) {
+  std::string line;
+  if (r.identified) {
+    line = "Dozimetar broj: " + FormatInt(r.dosimeter) + "  Korisnik: " + r.user;
+  }
+  if (r.outcome == ReadOutOutcome::Saved || r.outcome == ReadOutOutcome::SaveFailed) {
+    line += "  zapisa: " + FormatInt(r.records) + "  ukupna doza: " + r.dose;
+  }
+  if (!r.files.empty()) {
+    line += "  datoteke:";
+    for (const std::string& f : r.files) line += " " + f;
+  }
+  if (r.outcome != ReadOutOutcome::Saved) {
+    line += std::string(line.empty() ? "" : "  ") + "GRESKA: " + r.why;
+  }
+  return line;
+}
+
+}  // namespace dz

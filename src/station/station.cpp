@@ -1,0 +1,111 @@
+#include "station/station.h"
+
+#include "link/port_access.h"
+#include "platform/format.h"
+
+namespace dz {
+namespace {
+
+constexpr uint8_t kProbe = 0x00;
+constexpr int kSuccessToneHz = 1200;
+constexpr int kSuccessToneMs = 150;
+constexpr int kErrorToneHz = 300;
+constexpr int kErrorToneMs = 600;
+
+// One try, with nothing on the screen: the connect probe, and whether any
+// byte answers it.  The probe changes nothing in the instrument; what it
+// sends after the first byte is discarded.
+bool InstrumentAnswers(Program& p, UnattendedLine& line, PlainConsole& console) {
+  console.SetMuted(true);
+  InitPort(p);
+  line.Arm(kProbeSilenceMs);
+  FlushInput(p);
+  SendByte(p, kProbe);
+  ReceiveByteNoAck(p);
+  const bool answered = !line.Stopped();
+  if (answered) FlushInput(p);
+  p.link.AbortFlag = false;
+  p.link.ReplyCutShort = false;
+  console.SetMuted(false);
+  return answered;
+}
+
+// Tries about once a second until the instrument's answer is `wanted` (there,
+// or gone); false when ESC was pressed meanwhile.
+bool WaitUntilAnswer(Program& p, UnattendedLine& line, PlainConsole& console, bool wanted) {
+  for (;;) {
+    if (line.PollEsc()) return false;
+    const int64_t start = p.svc.clock.Milliseconds();
+    if (InstrumentAnswers(p, line, console) == wanted) return !line.PollEsc();
+    while (p.svc.clock.Milliseconds() - start < kStationTryEveryMs) {
+      if (line.PollEsc()) return false;
+      p.svc.clock.Pause(50);
+    }
+  }
+}
+
+void Sound(Program& p, bool success) {
+  p.svc.tone.On(success ? kSuccessToneHz : kErrorToneHz);
+  p.svc.clock.Pause(success ? kSuccessToneMs : kErrorToneMs);
+  p.svc.tone.Off();
+}
+
+std::string ComName(const Program& p) {
+  return "COM" + std::to_string(p.link.ComPort + 1);
+}
+
+}  // namespace
+
+std::string StationResultLine(const ReadOutResult& r, const std::string& archived, bool withDate) {
+  const DateTime& t = r.when;
+  std::string line = withDate ? FormatDate(t.day, t.month, t.year) + " " : std::string();
+  line += FormatTime(t.hour, t.minute, t.second) + "  " + ReadOutSummaryLine(r);
+  if (!archived.empty()) line += "  " + archived;
+  return line;
+}
+
+int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const StationSetup& s) {
+  Console& con = p.console();
+  for (;;) {
+    con.SetTextAttribute(kTextHighlight);
+    con.WriteLine("Stanica: cekam dozimetar na " + ComName(p) + "   ESC: kraj");
+    if (!WaitUntilAnswer(p, line, console, true)) break;
+
+    con.SetTextAttribute(kTextNormal);
+    const ReadOutResult r = ReadOutInstrument(p, line);
+    std::string archived;
+    bool success = r.outcome == ReadOutOutcome::Saved;
+    if (s.archive && success) {
+      std::string why;
+      if (s.archive->Import(r.files.front(), why)) {
+        archived = "arhivirano";
+      } else {
+        archived = "nije arhivirano: " + why;
+        success = false;
+      }
+    }
+    const std::string result = StationResultLine(r, archived, false);
+    con.WriteLine();
+    if (success) {
+      con.SetTextAttribute(kTextTitle);
+      con.WriteLine(result);
+    } else {
+      con.WriteErrorLine(result + "\a");
+    }
+    std::string why;
+    if (!s.log.Append(s.logName, StationResultLine(r, archived, true) + "\r\n", why)) {
+      con.WriteErrorLine("  Greska: " + s.logName + " nije zapisan: " + why);
+      success = false;
+    }
+    Sound(p, success);
+    if (r.escPressed) break;
+    // The same instrument is not read again until it has been taken out.
+    if (!WaitUntilAnswer(p, line, console, false)) break;
+  }
+  con.SetTextAttribute(kTextNormal);
+  con.WriteLine();
+  con.WriteLine("Stanica: kraj");
+  return 0;
+}
+
+}  // namespace dz

@@ -1,0 +1,37 @@
+// The program's runs without keys: `--read-out` (one read-out, for scripts)
+// and `--station` (one dosimeter after another), their command line and
+// their start.
+#pragma once
+#include <string>
+
+#include "program.h"
+#include "station/plain_console.h"
+#include "station/station.h"
+#include "station/unattended_line.h"
+
+namespace dz {
+
+struct UnattendedRequest {
+  enum class Mode { None, ReadOut, Station };
+  Mode mode = Mode::None;
+  bool safe = false;    // --safe: safe mode where the instrument offers it
+  std::string archive;  // --archive FILE (the station only)
+  std::string error;    // the command line makes no sense: what is wrong
+};
+
+// --read-out, --station, --safe and --archive FILE among the arguments; the
+// switches (/2) are the program's own and are read at the start.  Mode None
+// leaves the arguments to the operator's program.
+UnattendedRequest FindUnattendedRequest(int argCount, char** args);
+
+// The exit code of a command line that makes no sense.
+constexpr int kExitUsage = 2;
+
+// One read-out: its lines and the summary line on the console; the exit code
+// (0 saved, 3 no instrument, 4 transfer failed, 5 a file not saved).
+int RunReadOutCommand(Program& p, UnattendedLine& line, const UnattendedRequest& r);
+// The station until ESC; the exit code.
+int RunStationCommand(Program& p, UnattendedLine& line, PlainConsole& console,
+                      const StationSetup& setup, const UnattendedRequest& r);
+
+}  // namespace dz

@@ -1,0 +1,35 @@
+#include "unattended_entry.h"
+
+#include "export/data_file_import.h"
+#include "platform/line_log.h"
+
+namespace dz {
+namespace {
+
+// The archive of --archive: each import opens it, imports the data file and
+// closes it, through the exporter's own import.
+class ExporterArchive : public ReadOutArchive {
+ public:
+  explicit ExporterArchive(std::string path) : path_(std::move(path)) {}
+  bool Import(const std::string& dataFile, std::string& why) override {
+    return kex::ImportDataFile(path_, dataFile, why);
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+int RunUnattended(const UnattendedRequest& r, const UnattendedMachine& m) {
+  PlainConsole console(m.console, m.consoleIsTerminal);
+  UnattendedLine line(m.port, m.keys, m.clock);
+  Program p(Services{line, console, line, m.clock, m.tone, m.outputs, nullptr, m.settings,
+                     m.endProgram, m.argCount, m.argText, m.ports});
+  if (r.mode == UnattendedRequest::Mode::ReadOut) return RunReadOutCommand(p, line, r);
+  ExporterArchive archive(r.archive);
+  StationSetup setup{r.archive.empty() ? nullptr : &archive, m.log};
+  return RunStationCommand(p, line, console, setup, r);
+}
+
+}  // namespace dz
