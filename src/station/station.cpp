@@ -66,6 +66,10 @@ std::string StationResultLine(const ReadOutResult& r, const std::string& archive
 
 int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const StationSetup& s) {
   Console& con = p.console();
+  // A port that cannot be opened is named once, with the machine's ports; the
+  // tries after it say nothing, and do not list the ports every second.
+  InitPort(p);
+  p.svc.ports = nullptr;
   for (;;) {
     con.SetTextAttribute(kTextHighlight);
     con.WriteLine("Stanica: cekam dozimetar na " + ComName(p) + "   ESC: kraj");

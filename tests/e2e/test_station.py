@@ -1,0 +1,279 @@
+"""`dozimetar --read-out` and `dozimetar --station` against dozimetar-sim: the
+files of a read-out without keys are those an operator saves with SPACE, L, H
+and I; the exit codes of no instrument, a broken transfer and a file that
+cannot be saved; an instrument that falls silent in the middle; the station
+with three instruments swapped on one port, their files, archive imports and
+log lines, none read twice, little CPU while it waits, and ESC."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import sim_control
+from harness import BIN, ESC, Dozimetar
+from test_fault_matrix import cpu_seconds
+
+EXPORT_BIN = os.environ.get("DOZIMETAR_EXPORT_BIN", "dozimetar-export")
+STILL = ["--rate", "0", "--record-interval", "0", "--special-every", "0"]
+MENU = "?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>"
+READ_OUT_TIME = re.compile(rb"(  Vrijeme ocitavanja: )\d+\.\d+\.\d{4}\. \d\d:\d\d:\d\d")
+SUMMARY = re.compile(r"Dozimetar broj: (\d+)  Korisnik: (.*?)  zapisa: (\d+)  ukupna doza: "
+                     r"([\d.]+ uSv)  datoteke: (\w+\.KEX) (\w+\.TXT)$")
+# The commands a read-out may send: connect probe and 'a', configuration,
+# version, RAM reads, the download, disconnect.  No write of any kind.
+READ_ONLY_COMMANDS = {0x00, ord("a"), ord("r"), ord("v"), ord("g"), ord("l"), ord("q")}
+
+
+def env_for(com1, **more):
+    env = dict(os.environ, DOZIMETAR_COM1=com1, DOZIMETAR_COM2="/nonexistent/COM2",
+               DOZIMETAR_SOUND="off", DOZIMETAR_GRAPHICS="none", DOZIMETAR_RX_TIMEOUT_MS="50",
+               NO_COLOR="1")
+    env.update(more)
+    return env
+
+
+def read_out(com1, cwd, *args, run_by=(), timeout=120):
+    """dozimetar --read-out with its output in a pipe: (exit code, lines)."""
+    done = subprocess.run([*run_by, BIN, "--read-out", *args], cwd=cwd, env=env_for(com1),
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+    return done.returncode, done.stdout.decode("latin-1").split("\r\n")
+
+
+def files_of(folder):
+    files = {}
+    for name in os.listdir(folder):
+        if name.endswith((".KEX", ".TXT")):
+            with open(os.path.join(folder, name), "rb") as f:
+                files[name] = f.read()
+    return files
+
+
+def masked(data):
+    out, count = READ_OUT_TIME.subn(rb"\1<time>", data)
+    assert count == 1, data[:300]
+    return out
+
+
+# The argument bytes that follow a command byte the program sends.
+ARGUMENTS = {ord("g"): 1, ord("s"): 2, ord("w"): 64, ord("u"): 64, 0xB3: 64}
+
+
+def commands_sent(sim):
+    """The command bytes the program sent, in order, their arguments left out."""
+    sent = [e.byte for e in sim.read_log() if e.direction == "in"]
+    commands, i = [], 0
+    while i < len(sent):
+        commands.append(sent[i])
+        i += 1 + ARGUMENTS.get(sent[i], 0)
+    return commands
+
+
+class ReadOutCommand(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="dz-readout-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+
+    def folder(self, name):
+        path = os.path.join(self.tmp, name)
+        os.mkdir(path)
+        return path
+
+    def sim(self, *args, state=None):
+        state = state or os.path.join(self.tmp, "instrument.json")
+        sim = sim_control.start_sim(*STILL, *args, "--state", state, tmpdir=self.tmp)
+        self.addCleanup(sim.stop)
+        return sim
+
+    def test_files_equal_those_of_an_operator_session_and_nothing_is_written(self):
+        state = os.path.join(self.tmp, "instrument.json")
+        sim_control.make_state(state, "--records", "4064", "--dosimeter", "1234", *STILL)
+        before = sim_control.read_state_file(state)
+        sim = self.sim()
+        operator = self.folder("operator")
+        dz = Dozimetar(com1=sim.device, cwd=operator, timeout=60)
+        self.addCleanup(dz.close)
+        dz.main_screen()
+        dz.send(" ")
+        dz.expect_exact(MENU)
+        for key in ("L", "H"):
+            dz.send(key)
+            dz.expect_exact(MENU)
+        dz.send("I")
+        dz.expect_exact("5: ")
+        dz.send("5")
+        dz.expect_exact(MENU)
+        dz.send("Q")
+        dz.main_screen()
+        self.assertEqual(dz.quit(), 0)
+        sim.stop()
+
+        sim = self.sim()
+        script = self.folder("script")
+        code, lines = read_out(sim.device, script)
+        self.assertEqual(code, 0, lines)
+        operators, scripts = files_of(operator), files_of(script)
+        self.assertEqual(sorted(operators), sorted(scripts))
+        self.assertEqual(len(scripts), 2)
+        for name in operators:
+            self.assertEqual(masked(operators[name]), masked(scripts[name]), name)
+        # The program's own lines, and one summary line at the end.
+        text = "\n".join(lines)
+        self.assertIn("connected 97", text)
+        self.assertIn("UKUPNO: 4064", text)
+        self.assertIn("  transfer ok", text)
+        self.assertNotIn("\r  1", text)  # no progress in a pipe
+        self.assertEqual(lines[-1], "")
+        match = SUMMARY.fullmatch(lines[-2])
+        self.assertIsNotNone(match, lines[-4:])
+        self.assertEqual(match.group(1, 2, 3), ("1234", "Horvat Ivan", "4064"))
+        self.assertEqual(sorted(match.group(5, 6)), sorted(scripts))
+        # Nothing but reads went to the instrument, and its memories are as
+        # they were.
+        self.assertLessEqual(set(commands_sent(sim)), READ_ONLY_COMMANDS)
+        after = sim.read_state()
+        self.assertEqual(after.config, before.config)
+        self.assertEqual(after.events, before.events)
+        self.assertEqual(after.ram[0x9F], before.ram[0x9F])
+
+    def test_exit_codes_of_what_went_wrong(self):
+        state = os.path.join(self.tmp, "instrument.json")
+        sim_control.make_state(state, "--records", "300", *STILL)
+        cases = [
+            ("silent instrument", ["--silent"], 3, "GRESKA: no connection"),
+            # byte 200 lies in the configuration reply; a later one in the records
+            ("byte lost in the configuration", ["--drop-byte", "60"], 4, "GRESKA: konfiguracija"),
+            ("byte lost in the records", ["--drop-byte", "1000"], 4, "GRESKA: zapisi"),
+        ]
+        for name, args, expected, words in cases:
+            with self.subTest(name):
+                sim = self.sim(*args, state=state)
+                work = self.folder(name.replace(" ", "_"))
+                started = time.monotonic()
+                code, lines = read_out(sim.device, work)
+                self.assertEqual(code, expected, lines)
+                self.assertIn(words, lines[-2])
+                self.assertEqual(files_of(work), {})
+                self.assertLess(time.monotonic() - started, 20)
+                sim.stop()
+        code, lines = read_out(os.path.join(self.tmp, "no-such-port"), self.tmp)
+        self.assertEqual(code, 3)
+        self.assertIn("No such file or directory", lines[-2])
+
+    def test_a_folder_that_takes_no_file_gives_5_and_keeps_the_older_files(self):
+        sim_control.make_state(os.path.join(self.tmp, "instrument.json"), "--records", "40",
+                               *STILL)
+        sim = self.sim()
+        work = self.folder("work")
+        code, _ = read_out(sim.device, work)
+        self.assertEqual(code, 0)
+        older = files_of(work)
+        for name in older:
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(b"older\r\n")
+        os.chmod(work, 0o555)
+        self.addCleanup(os.chmod, work, 0o755)
+        # root writes anywhere unless the capability is taken away
+        run_by = ("setpriv", "--bounding-set", "-dac_override") if os.geteuid() == 0 else ()
+        code, lines = read_out(sim.device, work, run_by=run_by)
+        self.assertEqual(code, 5, lines)
+        self.assertIn("GRESKA:", lines[-2])
+        self.assertIn("nije zapisana", lines[-2])
+        self.assertEqual(files_of(work), {name: b"older\r\n" for name in older})
+
+    def test_an_instrument_that_falls_silent_in_the_download(self):
+        sim_control.make_state(os.path.join(self.tmp, "instrument.json"), "--records", "2000",
+                               *STILL)
+        sim = self.sim("--stall-after", "3000")
+        work = self.folder("work")
+        code, lines = read_out(sim.device, work)
+        self.assertEqual(code, 4, lines)
+        self.assertIn("transfer aborted", "\n".join(lines))
+        self.assertRegex(lines[-2], r"^Dozimetar broj: 1234  Korisnik: Horvat Ivan  GRESKA: "
+                                    r"zapisi: instrument ne odgovara")
+        self.assertEqual(files_of(work), {})
+        self.assertLessEqual(set(commands_sent(sim)), READ_ONLY_COMMANDS)
+
+
+class Station(unittest.TestCase):
+    NUMBERS = (101, 202, 303)
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="dz-station-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.work = os.path.join(self.tmp, "work")
+        os.mkdir(self.work)
+        self.port = os.path.join(self.tmp, "COM1")
+
+    def instrument(self, number):
+        """A simulator for dosimeter `number` behind the station's port."""
+        folder = os.path.join(self.tmp, "sim%d" % number)
+        os.makedirs(folder, exist_ok=True)
+        sim = sim_control.start_sim("--records", "50", "--dosimeter", str(number), *STILL,
+                                    tmpdir=folder, link=self.port)
+        self.addCleanup(sim.stop)
+        return sim
+
+    def test_three_instruments_one_after_another(self):
+        archive = os.path.join(self.tmp, "doses.db")
+        dz = Dozimetar(("--station", "--archive", archive), com1=self.port, cwd=self.work,
+                       timeout=30)
+        self.addCleanup(dz.close)
+        dz.expect_exact("Stanica: cekam dozimetar na COM1   ESC: kraj")
+        # Waiting costs next to nothing.
+        time.sleep(1)
+        cpu, started = cpu_seconds(dz.child.pid), time.monotonic()
+        time.sleep(4)
+        share = (cpu_seconds(dz.child.pid) - cpu) / (time.monotonic() - started)
+        self.assertLess(share, 0.01)
+
+        sims = []
+        for number in self.NUMBERS:
+            sim = self.instrument(number)
+            sims.append(sim)
+            dz.expect(r"\r\n(\d\d:\d\d:\d\d  Dozimetar broj: %d  .*)\r\n" % number)
+            line = dz.child.match.group(1)
+            self.assertRegex(line, r"  zapisa: 50  ukupna doza: [\d.]+ uSv  datoteke: "
+                                   r"%03d\d{4}\w\.KEX %03d\d{4}\w\.TXT  arhivirano$"
+                             % (number, number))
+            # Left in, it is not read again.
+            time.sleep(3)
+            sim.stop()
+            dz.expect_exact("Stanica: cekam dozimetar na COM1")
+        dz.send(ESC)
+        self.assertEqual(dz.wait_exit(), 0)
+
+        names = sorted(files_of(self.work))
+        self.assertEqual([n[:3] for n in names], ["101", "101", "202", "202", "303", "303"])
+        for sim in sims:
+            self.assertEqual(commands_sent(sim).count(ord("l")), 1)
+        with open(os.path.join(self.work, "STANICA.LOG"), "rb") as f:
+            log = f.read().decode().split("\r\n")
+        self.assertEqual(len(log), 4, log)
+        for number, entry in zip(self.NUMBERS, log):
+            self.assertRegex(entry, r"^\d+\.\d+\.\d{4}\. \d\d:\d\d:\d\d  Dozimetar broj: %d  "
+                                    r".*  arhivirano$" % number)
+        listed = subprocess.run([EXPORT_BIN, "--archive", archive, "--list"],
+                                capture_output=True, text=True, check=True).stdout
+        for number in self.NUMBERS:
+            self.assertRegex(listed, r"\n +%d  Horvat Ivan .* +1 +[\d.]+\n" % number)
+
+    def test_a_failed_import_keeps_the_files_and_says_why(self):
+        archive = os.path.join(self.tmp, "not-an-archive.db")
+        with open(archive, "w") as f:
+            f.write("this is no archive\n")
+        dz = Dozimetar(("--station", "--archive", archive), com1=self.port, cwd=self.work)
+        self.addCleanup(dz.close)
+        dz.expect_exact("Stanica: cekam dozimetar")
+        self.instrument(101)
+        dz.expect(r"\r\n(\d\d:\d\d:\d\d  Dozimetar broj: 101  .*)\r\n")
+        self.assertIn("  nije arhivirano: ", dz.child.match.group(1))
+        dz.send(ESC)
+        self.assertEqual(dz.wait_exit(), 0)
+        self.assertEqual(len(files_of(self.work)), 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
