@@ -23,9 +23,11 @@ std::string FirstMessage(const std::string& messages) {
 
 }  // namespace
 
-bool ImportDataFile(const std::string& archivePath, const std::string& dataFile, std::string& why) {
+bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
+                    const std::function<void()>& onWait, std::string& why) {
   std::string reason;
-  const std::unique_ptr<Archive> archive = OpenArchive(archivePath, reason);
+  const std::unique_ptr<Archive> archive =
+      OpenArchive(archivePath, ArchiveAccess::Import, onWait, reason);
   if (!archive) {
     why = archivePath + ": " + reason;
     return false;

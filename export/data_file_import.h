@@ -3,6 +3,7 @@
 // opened, the file imported as `dozimetar-export --archive` imports it, and
 // the archive closed again, so another desk may import between two read-outs.
 #pragma once
+#include <functional>
 #include <string>
 
 namespace dz::kex {
@@ -10,6 +11,9 @@ namespace dz::kex {
 // True when the read-out of `dataFile` is in the archive at `archivePath`
 // (added now, or there already from an earlier import).  Otherwise `why` says
 // why not; the archive is then as it was, and the file is never touched.
-bool ImportDataFile(const std::string& archivePath, const std::string& dataFile, std::string& why);
+// `onWait` is called once when another import holds the archive for more than
+// a second (the import then waits for it).
+bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
+                    const std::function<void()>& onWait, std::string& why);
 
 }  // namespace dz::kex

@@ -10,13 +10,15 @@ namespace {
 // closes it, through the exporter's own import.
 class ExporterArchive : public ReadOutArchive {
  public:
-  explicit ExporterArchive(std::string path) : path_(std::move(path)) {}
+  ExporterArchive(std::string path, Console& console) : path_(std::move(path)), console_(console) {}
   bool Import(const std::string& dataFile, std::string& why) override {
-    return kex::ImportDataFile(path_, dataFile, why);
+    const auto waiting = [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };
+    return kex::ImportDataFile(path_, dataFile, waiting, why);
   }
 
  private:
   std::string path_;
+  Console& console_;
 };
 
 }  // namespace
@@ -27,7 +29,7 @@ int RunUnattended(const UnattendedRequest& r, const UnattendedMachine& m) {
   Program p(Services{line, console, line, m.clock, m.tone, m.outputs, nullptr, m.settings,
                      m.endProgram, m.argCount, m.argText, m.ports});
   if (r.mode == UnattendedRequest::Mode::ReadOut) return RunReadOutCommand(p, line, r);
-  ExporterArchive archive(r.archive);
+  ExporterArchive archive(r.archive, console);
   StationSetup setup{r.archive.empty() ? nullptr : &archive, m.log};
   return RunStationCommand(p, line, console, setup, r);
 }

@@ -24,6 +24,8 @@ void WriteEndLine(Program& p, const char* text) {
   p.console().WriteLine(text);
 }
 
+}  // namespace
+
 void WriteBlockRead(Program& p, const BlockRead& r) {
   Console& con = p.console();
   if (r.dataComplete) {
@@ -37,6 +39,8 @@ void WriteBlockRead(Program& p, const BlockRead& r) {
     con.WriteLine("transfer aborted");
   }
 }
+
+namespace {
 
 // True when the write is a success; the error line only when `reported`.
 bool WriteBlockWrite(Program& p, const BlockWrite& w, bool reported) {
@@ -92,17 +96,21 @@ void WritePortChoice(Program& p) {
   p.console().WriteLine(PortChoiceLine(p.svc.ports->List(), p.link.ComPort));
 }
 
-void Connect(Program& p) {
-  const Connection c = driver::Connect(p);
+void WriteConnection(Program& p, const Connection& c) {
   if (c.outcome == LinkOutcome::Ok) {
     p.console().WriteLine("connected " + FormatInt(c.reply) + p.link.SafeModeTag);
     return;
   }
-  // No instrument, or one that does not accept: the operator's key ends the
-  // attempt (after no reply at all that key is already waiting).
-  DiscardKey(p);
   p.console().WriteLine("no connection");
   WritePortChoice(p);
+}
+
+void Connect(Program& p) {
+  const Connection c = driver::Connect(p);
+  // No instrument, or one that does not accept: the operator's key ends the
+  // attempt (after no reply at all that key is already waiting).
+  if (c.outcome != LinkOutcome::Ok) DiscardKey(p);
+  WriteConnection(p, c);
 }
 
 void Disconnect(Program& p) {
@@ -150,8 +158,11 @@ void WriteEeSpare(Program& p) {
 }
 
 void LoadEvents(Program& p) {
+  WriteDownloadEnd(p, driver::LoadEvents(p));
+}
+
+void WriteDownloadEnd(Program& p, const EventDownload& d) {
   Console& con = p.console();
-  const EventDownload d = driver::LoadEvents(p);
   if (d.recordsComplete) con.Write("\r");
   if (d.outcome == LinkOutcome::Aborted) {
     con.WriteLine();

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "link/commands.h"
+#include "link/event_download.h"
 #include "link/link_events.h"
+#include "link/transfers.h"
 #include "program.h"
 
 namespace dz {
@@ -33,6 +36,8 @@ void WritePortChoice(Program& p);
 // The connect handshake: "connected N" (with "/S" in safe mode), or, after
 // one key (waited for if none is there), "no connection" and the ports.
 void Connect(Program& p);
+// The lines of a connect handshake that has been made (no key is read).
+void WriteConnection(Program& p, const Connection& c);
 // "disconnected" and "reset" after the instrument's commands.
 void Disconnect(Program& p);
 void RestartInstrument(Program& p);
@@ -45,6 +50,8 @@ void FillFF(Program& p);
 // "transfer aborted".
 void ReadEeImage(Program& p);
 void ReadEeSpare(Program& p);
+// The lines of a block read that has been made.
+void WriteBlockRead(Program& p, const BlockRead& r);
 // Block writes: the two sums, "transfer aborted" when a key ended the sum
 // wait, and "  Greska u prijenosu" for every write that is no success.
 void WriteEeLow(Program& p);
@@ -58,5 +65,7 @@ bool WriteEeHighUnreported(Program& p);
 // aborted", and a line when records beyond the room were not kept.  The
 // speaker is silent afterwards in every case.
 void LoadEvents(Program& p);
+// The lines after a download that has been made (the tone is turned off).
+void WriteDownloadEnd(Program& p, const EventDownload& d);
 
 }  // namespace dz

@@ -3,13 +3,11 @@
 #include "data/cp852.h"
 #include "data/dose.h"
 #include "data/firmware.h"
-#include "link/commands.h"
-#include "link/event_download.h"
-#include "link/transfers.h"
 #include "platform/format.h"
 #include "reports/data_file.h"
 #include "reports/dose_report.h"
 #include "reports/summary.h"
+#include "service/link_lines.h"
 
 namespace dz {
 namespace {
@@ -29,11 +27,12 @@ std::string UserText(const EeImage& image) {
   return user;
 }
 
-// What the link leaves when a step went wrong, in the words its lines use.
-std::string TransferFault(const Program& p, const UnattendedLine& line) {
+// Why a step failed, in the words of the link's lines: a wait ended by the
+// instrument's silence or by ESC, or a sum that does not agree.
+std::string Fault(const UnattendedLine& line, LinkOutcome outcome) {
   if (line.EscPressed()) return "prekinuto tipkom ESC";
+  if (outcome == LinkOutcome::WrongSum) return "wrong chksum";
   if (line.Stopped()) return "instrument ne odgovara - transfer aborted";
-  if (p.link.LocalSum != p.link.RemoteSum) return "wrong chksum";
   return "transfer aborted";
 }
 
@@ -46,50 +45,60 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
   };
 
   line.Arm(kTransferSilenceMs);
-  ReadEeImage(p);
-  if (line.Stopped() || p.link.AbortFlag || p.link.LocalSum != p.link.RemoteSum) {
-    return failed(ReadOutOutcome::TransferFailed, "konfiguracija: " + TransferFault(p, line));
+  p.console().SetTextAttribute(kTextNormal);
+  const BlockRead image = driver::ReadEeImage(p);
+  WriteBlockRead(p, image);
+  if (image.outcome != LinkOutcome::Ok) {
+    return failed(ReadOutOutcome::TransferFailed, "konfiguracija: " + Fault(line, image.outcome));
   }
-  p.data.ImageChecked = true;
   r.identified = true;
   r.dosimeter = DosimeterNumber(p.data.Image);
   r.user = UserText(p.data.Image);
   line.Arm(kTransferSilenceMs);
   ReadVersion(p);
-  if (line.Stopped()) return failed(ReadOutOutcome::TransferFailed, TransferFault(p, line));
+  if (line.Stopped())
+    return failed(ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted));
   // The menus set RAM 0x9F after connecting to some firmware; a read-out
   // leaves the instrument as it found it, so it writes nothing.
   line.Arm(kTransferSilenceMs);
   ShowInfo(p);
-  if (line.Stopped()) return failed(ReadOutOutcome::TransferFailed, TransferFault(p, line));
+  if (p.reports.LastValues.aborted) {
+    return failed(ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted));
+  }
 
   line.Arm(kTransferSilenceMs);
-  LoadEvents(p);
-  if (line.Stopped()) {
-    return failed(ReadOutOutcome::TransferFailed, "zapisi: " + TransferFault(p, line));
+  const EventDownload log = driver::LoadEvents(p);
+  WriteDownloadEnd(p, log);
+  if (log.outcome != LinkOutcome::Ok) {
+    return failed(ReadOutOutcome::TransferFailed, "zapisi: " + Fault(line, log.outcome));
   }
-  if (!p.data.LogDownloaded) {
-    // "  wrong chksum", or more records than the program can keep: a file of
-    // them would not hold the instrument's whole log.
-    return failed(ReadOutOutcome::TransferFailed, p.link.LocalSum != p.link.RemoteSum
-                                                      ? "zapisi: wrong chksum"
-                                                      : "zapisi: nisu svi zadrzani");
+  if (log.overRoom()) {
+    // A file of them would not hold the instrument's whole log.
+    return failed(ReadOutOutcome::TransferFailed, "zapisi: zadrzano samo prvih " +
+                                                      FormatInt(log.kept) + " zapisa od " +
+                                                      FormatInt(log.announced));
   }
-  r.records = p.data.EventCount;
+  r.records = log.kept;
 
   line.Arm(kTransferSilenceMs);
   const bool dataSaved = WriteDataFile(p);
-  if (line.Stopped()) return failed(ReadOutOutcome::TransferFailed, TransferFault(p, line));
-  if (dataSaved) r.files.push_back(p.reports.FileName);
   const std::string dataName = p.reports.FileName;
+  if (p.reports.LastValues.aborted) {
+    return failed(ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted));
+  }
+  if (dataSaved) r.files.push_back(dataName);
   line.Arm(kTransferSilenceMs);
   const bool reportSaved = SaveDatedReport(p);
-  if (line.Stopped()) return failed(ReadOutOutcome::TransferFailed, TransferFault(p, line));
+  if (p.reports.LastValues.aborted) {
+    return failed(ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted));
+  }
   if (reportSaved) r.files.push_back(p.reports.FileName);
   r.dose = DoseText(p, p.reports.LastValues.totalDose);
   if (!dataSaved || !reportSaved) {
+    std::string unsaved = dataSaved ? "" : dataName;
+    if (!reportSaved) unsaved += (unsaved.empty() ? "" : ", ") + p.reports.FileName;
     return failed(ReadOutOutcome::SaveFailed,
-                  (dataSaved ? p.reports.FileName : dataName) + " nije zapisana");
+                  unsaved + " nije zapisana (prijasnja datoteka tog imena ostaje nepromijenjena)");
   }
   r.outcome = ReadOutOutcome::Saved;
   return r;
@@ -110,18 +119,17 @@ ReadOutResult ReadOutInstrument(Program& p, UnattendedLine& line) {
   ReadOutResult r;
   r.when = p.ClockNow;
   line.Arm(kAnswerSilenceMs);
-  Connect(p);
-  if (!p.link.Connected) {
+  const Connection c = driver::Connect(p);
+  WriteConnection(p, c);
+  if (c.outcome == LinkOutcome::Ok) {
+    r = ConnectedSteps(p, line, r);
+    line.Arm(kTransferSilenceMs);
+    Disconnect(p);
+  } else {
     r.outcome = ReadOutOutcome::NoAnswer;
-    r.why = !p.link.LastPortError.empty() ? p.link.LastPortError : "no connection";
+    r.why = !c.portOpened ? p.link.LastPortError : "no connection";
     if (line.EscPressed()) r.why = "prekinuto tipkom ESC";
-    r.escPressed = line.EscPressed();
-    return r;
   }
-  r = ConnectedSteps(p, line, r);
-  line.Arm(kTransferSilenceMs);
-  Disconnect(p);
-  p.data.ImageChecked = false;
   r.escPressed = line.EscPressed();
   return r;
 }

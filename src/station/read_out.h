@@ -38,7 +38,8 @@ constexpr int kAnswerSilenceMs = 1000;
 constexpr int kTransferSilenceMs = 2000;
 
 // The read-out on p's port; p's keyboard and port must be `line`.  The console
-// gets the program's lines as the menus write them.
+// gets the program's lines as the menus write them (with the operator's link
+// lines installed as p's LinkEvents).
 ReadOutResult ReadOutInstrument(Program& p, UnattendedLine& line);
 
 // The exit code of `dozimetar --read-out`: 0, 3, 4 or 5.

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "service/link_lines.h"
 #include "shell/main_screen.h"
 
 namespace dz {
@@ -53,19 +54,26 @@ UnattendedRequest FindUnattendedRequest(int argCount, char** args) {
 }
 
 int RunReadOutCommand(Program& p, UnattendedLine& line, const UnattendedRequest& r) {
+  OperatorLinkLines lines(p);  // the link's lines as the menus show them
+  p.svc.linkEvents = &lines;
   StartLink(p, r);
   const ReadOutResult result = ReadOutInstrument(p, line);
   Console& con = p.console();
   con.SetTextAttribute(kTextNormal);
   con.WriteLine();
   con.WriteLine(ReadOutSummaryLine(result));
+  p.svc.linkEvents = nullptr;
   return ExitCodeOf(result.outcome);
 }
 
 int RunStationCommand(Program& p, UnattendedLine& line, PlainConsole& console,
                       const StationSetup& setup, const UnattendedRequest& r) {
+  OperatorLinkLines lines(p);
+  p.svc.linkEvents = &lines;
   StartLink(p, r);
-  return RunStation(p, line, console, setup);
+  const int code = RunStation(p, line, console, setup);
+  p.svc.linkEvents = nullptr;
+  return code;
 }
 
 }  // namespace dz
