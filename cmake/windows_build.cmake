@@ -16,8 +16,9 @@ list(REMOVE_ITEM DOZIMETAR_WIN32_SOURCES ${DOZIMETAR_CORE_WIN32_SOURCES})
 add_library(dozimetar_win32 STATIC ${DOZIMETAR_WIN32_SOURCES})
 target_link_libraries(dozimetar_win32 PUBLIC dozimetar_core winmm gdi32 user32 winspool setupapi)
 
-add_executable(dozimetar src/main_windows.cpp)
-target_link_libraries(dozimetar PRIVATE dozimetar_win32)
+add_executable(dozimetar src/main_windows.cpp src/unattended_entry.cpp)
+# The read-out station imports into the dose archive through the exporter's library.
+target_link_libraries(dozimetar PRIVATE dozimetar_win32 dozimetar_export)
 install(TARGETS dozimetar RUNTIME DESTINATION .)
 
 # dozimetar-export.exe (export/, added next) keeps its archive on SQLite

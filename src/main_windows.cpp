@@ -12,11 +12,13 @@
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_keyboard.h"
+#include "platform/win32/win32_line_log.h"
 #include "platform/win32/win32_port_list.h"
 #include "platform/win32/win32_serial_port.h"
 #include "platform/win32/win32_text_outputs.h"
 #include "program.h"
 #include "shell/main_screen.h"
+#include "unattended_entry.h"
 
 namespace {
 
@@ -127,6 +129,13 @@ int main(int argc, char** argv) {
     std::fputs(dz::PortListingText(portDirectory.List(), com).c_str(), stdout);
     return 0;
   }
+  const dz::UnattendedRequest unattended = dz::FindUnattendedRequest(argc - 1, argv + 1);
+  if (!unattended.error.empty()) {
+    std::fprintf(stderr, "dozimetar: %s (see dozimetar --help)\n", unattended.error.c_str());
+    return dz::kExitUsage;
+  }
+  // A script's read-out reads no key: the console stays as it is.
+  const bool readsKeys = unattended.mode != dz::UnattendedRequest::Mode::ReadOut;
 
   // Platform.
   g_in = GetStdHandle(STD_INPUT_HANDLE);
@@ -137,7 +146,7 @@ int main(int argc, char** argv) {
     g_attributesKnown = true;
   }
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-  EnterRawMode();
+  if (readsKeys) EnterRawMode();
   std::atexit(RestoreConsole);
   dz::Win32Console console(g_out, !Env("NO_COLOR"));
   if (!warnings.empty()) console.Write(warnings);
@@ -155,6 +164,14 @@ int main(int argc, char** argv) {
   dz::Win32SerialPortService port({settings.com1, settings.com2}, settings.rxTimeoutMs,
                                   trace.get());
   const std::unique_ptr<dz::Tone> tone = dz::MakeTone(settings);
+  if (unattended.mode != dz::UnattendedRequest::Mode::None) {
+    dz::Win32LineLog log;
+    DWORD mode = 0;
+    const bool terminal = GetConsoleMode(g_out, &mode) != 0;
+    EndProgram(dz::RunUnattended(
+        unattended, {port, readsKeys ? &keyboard : nullptr, console, terminal, clock, *tone,
+                     outputs, settings, log, &portDirectory, &EndProgram, argc - 1, argv + 1}));
+  }
   const std::unique_ptr<dz::GraphicsLibrary> graphics =
       dz::MakeGraphicsLibrary(settings, console, outputs.Files());
 

@@ -1,0 +1,191 @@
+// The parts of --read-out and --station that need no instrument: the line
+// whose silence ends a wait, the plain console, the command line, the
+// summary line and the exit codes.
+#include "station/station.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "station/plain_console.h"
+#include "station/read_out.h"
+#include "station/unattended_command.h"
+#include "station/unattended_line.h"
+#include "support/fakes.h"
+
+namespace dz {
+namespace {
+
+struct Line {
+  test::ScriptedPort port;
+  test::FakeKeyboard keys;
+  test::FakeClock clock;
+  UnattendedLine line{port, &keys, clock};
+};
+
+TEST(UnattendedLine, SilenceLongerThanTheStepAllowsIsAKeyUntilTheNextStep) {
+  Line l;
+  l.line.Arm(300);
+  l.clock.elapsedMs += 300;
+  EXPECT_FALSE(l.line.KeyWaiting());  // not longer than allowed yet
+  l.clock.elapsedMs += 1;
+  EXPECT_TRUE(l.line.KeyWaiting());
+  l.port.Queue({0x61});
+  EXPECT_EQ(l.line.Receive(0).status, 0);
+  EXPECT_TRUE(l.line.KeyWaiting());  // stays, as a key stays in the buffer
+  EXPECT_EQ(l.line.WaitKey(), UnattendedLine::kStopKey);
+  EXPECT_TRUE(l.line.Stopped());
+  l.line.Arm(300);
+  EXPECT_FALSE(l.line.Stopped());
+  EXPECT_FALSE(l.line.KeyWaiting());
+}
+
+TEST(UnattendedLine, EveryByteEitherWayStartsTheSilenceAgain) {
+  Line l;
+  l.line.Arm(300);
+  l.clock.elapsedMs += 250;
+  l.line.Send(0, 'r');
+  l.clock.elapsedMs += 250;
+  EXPECT_FALSE(l.line.KeyWaiting());
+  l.port.Queue({1});
+  l.line.Receive(0);
+  l.clock.elapsedMs += 250;
+  EXPECT_FALSE(l.line.KeyWaiting());
+  l.line.Receive(0);  // a failed attempt is no activity
+  l.clock.elapsedMs += 100;
+  EXPECT_TRUE(l.line.KeyWaiting());
+  EXPECT_EQ(l.port.sent, std::vector<uint8_t>{'r'});
+}
+
+TEST(UnattendedLine, OnlyEscCountsAndNoKeyReachesTheLink) {
+  Line l;
+  l.line.Arm(1000);
+  l.keys.Type("q ");
+  l.keys.TypeExtended(0x48);  // Up, whose scan code is 'H'
+  EXPECT_FALSE(l.line.KeyWaiting());
+  EXPECT_TRUE(l.keys.keys.empty());
+  EXPECT_FALSE(l.line.EscPressed());
+  l.keys.TypeExtended(27);  // an Alt key with the code of ESC after its 0
+  EXPECT_FALSE(l.line.PollEsc());
+  l.keys.Type("\x1b");
+  EXPECT_TRUE(l.line.KeyWaiting());
+  EXPECT_TRUE(l.line.EscPressed());
+  l.line.Arm(1000);  // ESC ends every later step at once
+  EXPECT_TRUE(l.line.Stopped());
+}
+
+TEST(UnattendedLine, WaitKeyWaitsForTheSilenceWithoutSpinning) {
+  Line l;
+  l.line.Arm(200);
+  EXPECT_EQ(l.line.WaitKey(), UnattendedLine::kStopKey);
+  EXPECT_GT(l.clock.elapsedMs, 200);
+  EXPECT_LT(l.clock.pauses.size(), 20u);
+}
+
+TEST(PlainConsole, ProgressInPlaceAndTrailingBlanksAreLeftOutOfAPipe) {
+  test::FakeConsole out;
+  PlainConsole con(out, false);
+  con.Write("UKUPNO: 3\r\n");
+  con.Write("\r  1");
+  con.Write("\r  2\r  3");
+  con.Write("\r");
+  con.WriteLine("  transfer ok");
+  con.Write(" ");
+  con.Write("    ");
+  con.WriteLine();
+  con.Write("97 ");
+  con.WriteLine("connected 97");
+  EXPECT_EQ(out.text, "UKUPNO: 3\r\n  transfer ok\r\n\r\n97 connected 97\r\n");
+}
+
+TEST(PlainConsole, OnATerminalEverythingGoesOnAndMutedNothing) {
+  test::FakeConsole out;
+  PlainConsole con(out, true);
+  con.Write("\r  1\r  2 ");
+  con.SetMuted(true);
+  con.WriteLine("COM1: No such file or directory");
+  con.SetTextAttribute(14);
+  con.SetMuted(false);
+  con.WriteLine("x");
+  EXPECT_EQ(out.text, "\r  1\r  2 x\r\n");
+  EXPECT_EQ(out.log, "\r  1\r  2 x\r\n");
+}
+
+UnattendedRequest Parse(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  return FindUnattendedRequest(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(UnattendedRequest, TheCommandLine) {
+  using Mode = UnattendedRequest::Mode;
+  struct Case {
+    std::vector<std::string> args;
+    Mode mode;
+    bool safe;
+    std::string archive;
+    std::string error;  // a part of it
+  };
+  const Case cases[] = {
+      {{}, Mode::None, false, "", ""},
+      {{"/2", "--safe"}, Mode::None, false, "", ""},  // the operator's program
+      {{"--read-out"}, Mode::ReadOut, false, "", ""},
+      {{"/2", "--read-out", "--safe"}, Mode::ReadOut, true, "", ""},
+      {{"--station", "--archive", "a.db"}, Mode::Station, false, "a.db", ""},
+      {{"--archive", "b.db", "--safe", "--station"}, Mode::Station, true, "b.db", ""},
+      {{"--station", "--archive"}, Mode::Station, false, "", "needs the archive"},
+      {{"--station", "--archive", ""}, Mode::Station, false, "", "needs the archive"},
+      {{"--read-out", "--archive", "a.db"}, Mode::ReadOut, false, "a.db", "option of --station"},
+      {{"--read-out", "--station"}, Mode::Station, false, "", "cannot be given together"},
+  };
+  for (const Case& c : cases) {
+    const UnattendedRequest r = Parse(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(r.mode, c.mode);
+    if (c.error.empty()) {
+      EXPECT_EQ(r.error, "");
+      EXPECT_EQ(r.safe, c.safe);
+      EXPECT_EQ(r.archive, c.archive);
+    } else {
+      EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    }
+  }
+}
+
+TEST(ReadOutResult, SummaryLinesAndExitCodes) {
+  ReadOutResult r;
+  r.when = DateTime{2026, 12, 5, 6, 9, 9, 3, 7, 0};
+  r.identified = true;
+  r.dosimeter = 1234;
+  r.user = "Horvat Ivan";
+  r.records = 4064;
+  r.dose = "7.0 uSv";
+  r.files = {"2340512T.KEX", "2340512T.TXT"};
+  r.outcome = ReadOutOutcome::Saved;
+  const std::string saved =
+      "Dozimetar broj: 1234  Korisnik: Horvat Ivan  zapisa: 4064  ukupna doza: 7.0 uSv  "
+      "datoteke: 2340512T.KEX 2340512T.TXT";
+  EXPECT_EQ(ReadOutSummaryLine(r), saved);
+  EXPECT_EQ(StationResultLine(r, "arhivirano", false), "09:03:07  " + saved + "  arhivirano");
+  EXPECT_EQ(StationResultLine(r, "", true), "5.12.2026. 09:03:07  " + saved);
+
+  r.outcome = ReadOutOutcome::SaveFailed;
+  r.files = {"2340512T.KEX"};
+  r.why = "2340512T.TXT nije zapisana";
+  EXPECT_EQ(ReadOutSummaryLine(r),
+            "Dozimetar broj: 1234  Korisnik: Horvat Ivan  zapisa: 4064  ukupna doza: 7.0 uSv  "
+            "datoteke: 2340512T.KEX  GRESKA: 2340512T.TXT nije zapisana");
+
+  ReadOutResult none;
+  none.why = "no connection";
+  EXPECT_EQ(ReadOutSummaryLine(none), "GRESKA: no connection");
+
+  EXPECT_EQ(ExitCodeOf(ReadOutOutcome::Saved), 0);
+  EXPECT_EQ(ExitCodeOf(ReadOutOutcome::NoAnswer), 3);
+  EXPECT_EQ(ExitCodeOf(ReadOutOutcome::TransferFailed), 4);
+  EXPECT_EQ(ExitCodeOf(ReadOutOutcome::SaveFailed), 5);
+}
+
+}  // namespace
+}  // namespace dz
