@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_sim.h"
 #include "bench_support.h"
 #include "link/commands.h"
 #include "link/event_download.h"
@@ -41,47 +42,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr double kDownloadBytes = 2 + 4064 * 8 + 2 + 2;
 constexpr double kByteSeconds = 11.0 / 9600.0;  // 1 start, 8 data, 2 stop bits
-
-std::string SimBinary() {
-  if (const char* env = std::getenv("DOZIMETAR_SIM_BIN"); env && *env) return env;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe");
-  return (self.parent_path().parent_path() / "sim" / "dozimetar-sim").string();
-}
-
-// dozimetar-sim on a pseudo-terminal; the device path is its first line.
-struct Sim {
-  pid_t pid = -1;
-  std::string device;
-
-  bool Start(const std::vector<std::string>& args) {
-    int out[2];
-    if (::pipe(out) != 0) return false;
-    pid = ::fork();
-    if (pid == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::close(out[1]);
-      const std::string bin = SimBinary();
-      std::vector<char*> argv{const_cast<char*>(bin.c_str())};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(bin.c_str(), argv.data());
-      std::perror(bin.c_str());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') device += c;
-    ::close(out[0]);
-    return !device.empty();
-  }
-  ~Sim() {
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
 
 struct Result {
   bool ok = false;
@@ -132,9 +92,9 @@ Result Download(bool lineRate, bool safeMode) {
     ::close(logFd);
     args.insert(args.end(), {"--log", logPath});
   }
-  Sim sim;
+  bench::Sim sim;
   if (!sim.Start(args)) {
-    std::fprintf(stderr, "cannot start %s\n", SimBinary().c_str());
+    std::fprintf(stderr, "cannot start %s\n", bench::SimBinary().c_str());
     return {};
   }
   dz::SerialPortService port({sim.device, ""}, 100, nullptr);

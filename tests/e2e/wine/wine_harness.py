@@ -115,7 +115,7 @@ class Screen:
 class WineDozimetar:
     """dozimetar.exe under Wine in a pseudo-terminal, read through pyte."""
 
-    def __init__(self, cwd, env=None, timeout=20):
+    def __init__(self, cwd, env=None, timeout=20, args=()):
         self.cwd = cwd
         full_env = wine_environment()
         full_env.update(DOZIMETAR_GRAPHICS="png", DOZIMETAR_SOUND="off",
@@ -125,7 +125,7 @@ class WineDozimetar:
         self.screen = Screen()
         self.raw = b""
         self.consumed = {}
-        self.child = pexpect.spawn("wine", [EXE], cwd=cwd, env=full_env, timeout=timeout,
+        self.child = pexpect.spawn("wine", [EXE, *args], cwd=cwd, env=full_env, timeout=timeout,
                                    dimensions=(ROWS, COLUMNS))
         self.child.delaybeforesend = 0.05
 
@@ -180,7 +180,7 @@ class WineRig:
     """dozimetar-sim on a pseudo-terminal mapped as COM1 of the Wine prefix,
     COM2 leading nowhere, and dozimetar.exe started in a folder of its own."""
 
-    def __init__(self, sim_args=(), state=None, env=None, com="COM1"):
+    def __init__(self, sim_args=(), state=None, env=None, com="COM1", dz_args=()):
         self.tmp = tempfile.mkdtemp(prefix="dz-wine-")
         self.work = os.path.join(self.tmp, "work")
         os.mkdir(self.work)
@@ -200,7 +200,7 @@ class WineRig:
         full_env = dict(env or {})
         if com != "COM1":
             full_env.update(DOZIMETAR_COM1=com)
-        self.dz = WineDozimetar(self.work, env=full_env)
+        self.dz = WineDozimetar(self.work, env=full_env, args=dz_args)
 
     def __enter__(self):
         return self

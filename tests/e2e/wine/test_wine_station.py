@@ -1,0 +1,79 @@
+"""dozimetar.exe --read-out under Wine against dozimetar-sim: the summary line,
+exit code 0 and the two files, byte for byte those of the Linux program's
+--read-out of the same instrument; and exit code 3 when no instrument answers."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import wine_harness
+from wine_harness import WineRig
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import sim_control  # noqa: E402
+from harness import BIN  # noqa: E402
+
+STILL = ["--rate", "0", "--record-interval", "0", "--special-every", "0"]
+READ_OUT_TIME = re.compile(rb"(  Vrijeme ocitavanja: )\d+\.\d+\.\d{4}\. \d\d:\d\d:\d\d")
+SUMMARY = re.compile(r"Dozimetar broj: 1234  Korisnik: Ivana Horvat  zapisa: 300  ukupna doza: "
+                     r"[\d.]+ uSv  datoteke: (\w+\.KEX) (\w+\.TXT)")
+
+
+def files(folder):
+    found = {}
+    for name in os.listdir(folder):
+        with open(os.path.join(folder, name), "rb") as f:
+            found[name] = READ_OUT_TIME.sub(rb"\1<time>", f.read())
+    return found
+
+
+class WindowsReadOut(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        wine_harness.skip_without_windows_build()
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="dz-wine-readout-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+
+    def test_read_out_saves_the_files_the_linux_program_saves(self):
+        state = os.path.join(self.tmp, "windows.json")
+        sim_control.make_state(state, "--firmware", "126", "--dosimeter", "1234", "--user",
+                               "Ivana Horvat", "--records", "300", *STILL)
+        linux_state = os.path.join(self.tmp, "linux.json")
+        shutil.copy(state, linux_state)
+        with WineRig(sim_args=STILL, state=state, dz_args=["--read-out"]) as rig:
+            screen = rig.dz.expect("datoteke:", timeout=60)
+            self.assertEqual(rig.dz.wait_exit(), 0)
+            screen = rig.dz.screen.text()
+            self.assertIn("UKUPNO: 300", screen)
+            match = SUMMARY.search(screen)
+            self.assertIsNotNone(match, screen)
+            windows = files(rig.work)
+        self.assertEqual(sorted(windows), sorted(match.groups()))
+
+        sim = sim_control.start_sim(*STILL, "--state", linux_state, tmpdir=self.tmp, log=False)
+        self.addCleanup(sim.stop)
+        work = os.path.join(self.tmp, "linux")
+        os.mkdir(work)
+        env = dict(os.environ, DOZIMETAR_COM1=sim.device, DOZIMETAR_SOUND="off",
+                   DOZIMETAR_RX_TIMEOUT_MS="50")
+        done = subprocess.run([BIN, "--read-out"], cwd=work, env=env, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        self.assertEqual(windows, files(work))
+
+    def test_no_instrument_gives_exit_code_3(self):
+        state = os.path.join(self.tmp, "silent.json")
+        sim_control.make_state(state, "--records", "10", *STILL)
+        with WineRig(sim_args=[*STILL, "--silent"], state=state, dz_args=["--read-out"]) as rig:
+            rig.dz.expect("GRESKA: no connection", timeout=30)
+            self.assertEqual(rig.dz.wait_exit(), 3)
+            self.assertEqual(os.listdir(rig.work), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
