@@ -1,7 +1,9 @@
 #include "export/data_file_import.h"
 
-#include "export/archive.h"
+#include "export/archive_backend.h"
 #include "export/archive_run.h"
+#include "export/postgres_archive.h"
+#include "export/postgres_target.h"
 
 namespace dz::kex {
 namespace {
@@ -26,10 +28,14 @@ std::string FirstMessage(const std::string& messages) {
 bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
                     const std::function<void()>& onWait, std::string& why) {
   std::string reason;
-  const std::unique_ptr<Archive> archive =
-      OpenArchive(archivePath, ArchiveAccess::Import, onWait, reason);
+  // A PostgreSQL register is never created here (that is --init's, by its
+  // owner); an SQLite archive is, as an import of dozimetar-export makes it.
+  const std::unique_ptr<ArchiveBackend> archive =
+      IsPostgresTarget(archivePath)
+          ? OpenPostgresArchive(archivePath, false, reason)
+          : OpenSqliteArchive(archivePath, ArchiveAccess::Import, onWait, reason);
   if (!archive) {
-    why = archivePath + ": " + reason;
+    why = ShownTarget(archivePath) + ": " + reason;
     return false;
   }
   std::string messages;

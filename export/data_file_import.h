@@ -1,7 +1,8 @@
 // The import of one data file into the archive for a program that files each
-// read-out as it saves it (the read-out station of dozimetar): the archive is
-// opened, the file imported as `dozimetar-export --archive` imports it, and
-// the archive closed again, so another desk may import between two read-outs.
+// read-out as it saves it (the read-out station of dozimetar): the archive (an
+// SQLite file or a PostgreSQL register) is opened, the file imported as
+// `dozimetar-export --archive` imports it, and the archive closed again, so
+// another desk may import between two read-outs.
 #pragma once
 #include <functional>
 #include <string>
