@@ -115,6 +115,11 @@ class ArchiveBackend {
   // and then number.  Empty `total` when there is none.
   virtual bool LastRecord(int64_t period, Instant at, std::optional<RecordTotal>& total,
                           std::string& reason) = 0;
+  // Every read-out as it was imported (its records 1 to N of its period, the
+  // file's line numbers not kept), in the order of their import, to `each`;
+  // stops when `each` returns false.  For copying an archive into another.
+  virtual bool ReadOuts(const std::function<bool(const NewReadOut&)>& each,
+                        std::string& reason) = 0;
 };
 
 enum class ArchiveAccess {

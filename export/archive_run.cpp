@@ -236,6 +236,19 @@ int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
   return kExitDone;
 }
 
+std::unique_ptr<ArchiveBackend> OpenArchiveTarget(const std::string& target, ArchiveAccess access,
+                                                  bool init, std::string& reason) {
+  // A PostgreSQL register is created only when asked (--init): a mistyped
+  // database name must not become a new register beside the office's.
+  if (IsPostgresTarget(target)) return OpenPostgresArchive(target, init, reason);
+  // Said at once, not at the end with the other messages: the clerk sees why
+  // nothing happens.
+  auto waiting = [] {
+    std::fputs("dozimetar-export: waiting for the archive (another import)\n", stderr);
+  };
+  return OpenSqliteArchive(target, access, waiting, reason);
+}
+
 int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages) {
   std::string reason;
   if (o.check && IsPostgresTarget(o.archive)) {
@@ -260,18 +273,8 @@ int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages)
     return health == ArchiveHealth::Whole ? kExitDone : kExitFailed;
   }
   const bool query = o.list || o.people || o.period;
-  // Said at once, not at the end with the other messages: the clerk sees why
-  // nothing happens.
-  auto waiting = [] {
-    std::fputs("dozimetar-export: waiting for the archive (another import)\n", stderr);
-  };
-  // A PostgreSQL register is created only when asked (--init): a mistyped
-  // database name must not become a new register beside the office's.
-  const std::unique_ptr<ArchiveBackend> archive =
-      IsPostgresTarget(o.archive)
-          ? OpenPostgresArchive(o.archive, o.init, reason)
-          : OpenSqliteArchive(o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import,
-                              waiting, reason);
+  const std::unique_ptr<ArchiveBackend> archive = OpenArchiveTarget(
+      o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import, o.init, reason);
   if (!archive) {
     messages += "dozimetar-export: " + ShownTarget(o.archive) + ": refused: " + reason + "\n";
     return kExitFailed;

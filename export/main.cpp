@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "export/archive_copy.h"
 #include "export/archive_run.h"
 #include "export/chart_run.h"
 #include "export/export_run.h"
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
   }
   if (!options.chart.empty())
     code = RunChart(options, files, messages);
+  else if (!options.copyFrom.empty())
+    code = RunCopy(options, messages);
   else if (options.archive.empty())
     code = RunExport(options, files, messages);
   else

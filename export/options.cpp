@@ -108,6 +108,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       }
     } else if (a == "--init") {
       o.init = true;
+    } else if (a == "--copy-archive") {
+      if (!value(o.copyFrom) || !value(o.copyTo)) {
+        error = "--copy-archive takes two archives: FROM TO";
+        return false;
+      }
+      if (o.copyFrom.empty() || o.copyTo.empty()) {
+        error = "--copy-archive needs a file name or a PostgreSQL connection, twice";
+        return false;
+      }
     } else if (a == "--list") {
       o.list = true;
     } else if (a == "--check") {
@@ -232,6 +241,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                                      o.output.compare(o.output.size() - 4, 4, ".PNG") != 0))
       error = "--chart needs -o FILE.svg or -o FILE.png";
     return error.empty();
+  } else if (!o.copyFrom.empty()) {
+    if (!o.archive.empty() || query || o.check || o.json || o.csv || !o.files.empty() ||
+        !o.output.empty())
+      error = "--copy-archive FROM TO goes alone (with --init to create a register TO)";
+    return error.empty();
   } else if (yearly && o.archive.empty()) {
     error = std::string(o.reportYear ? "--report" : "--year-summary") + " needs --archive";
   } else if (query && o.archive.empty()) {
@@ -271,6 +285,7 @@ const char* HelpText() {
   return R"(Usage: dozimetar-export [-o FILE] [--json] FILE.KEX|FOLDER...
        dozimetar-export --archive ARCHIVE.sqlite FILE.KEX|FOLDER...
        dozimetar-export --archive REGISTER --init [FILE.KEX...]
+       dozimetar-export --copy-archive FROM TO [--init]
        dozimetar-export --archive ARCHIVE.sqlite --list|--people [--csv] [-o FILE]
        dozimetar-export --archive ARCHIVE.sqlite --period FROM..TO [--by wearer|dosimeter]
                         [--dosimeter N] [--wearer NAME] [--csv] [-o FILE]
@@ -296,6 +311,10 @@ regular files of at most 1 MiB are read.
                       (PGPASSFILE, ~/.pgpass, PGSERVICE, sslmode) apply
   --init              create the register, or migrate it to this program's
                       schema (on PostgreSQL: as the register's owner role)
+  --copy-archive FROM TO
+                      copy every read-out of the archive FROM into TO (SQLite
+                      files or PostgreSQL registers, either way); what TO
+                      holds already is kept, and a second copy adds nothing
   --list              one line per dosimeter in the archive
   --people            one line per wearer: the dosimeters worn, the first and
                       last time, the dose

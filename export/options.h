@@ -10,13 +10,14 @@ namespace dz::kex {
 
 struct Options {
   std::vector<std::string> files;
-  std::string output;   // -o FILE; empty: standard output
-  bool json = false;    // --json instead of CSV
-  std::string archive;  // --archive FILE, or a PostgreSQL URI or service=NAME
-  bool init = false;    // --init: create or migrate the register
-  bool list = false;    // --list
-  bool people = false;  // --people
-  bool period = false;  // --period FROM..TO
+  std::string output;            // -o FILE; empty: standard output
+  bool json = false;             // --json instead of CSV
+  std::string archive;           // --archive FILE, or a PostgreSQL URI or service=NAME
+  bool init = false;             // --init: create or migrate the register
+  std::string copyFrom, copyTo;  // --copy-archive FROM TO
+  bool list = false;             // --list
+  bool people = false;           // --people
+  bool period = false;           // --period FROM..TO
   Instant periodFrom = 0, periodTo = 0;
   bool byWearer = false;              // --by wearer (--by dosimeter: false)
   std::optional<int> dosimeter;       // --dosimeter N

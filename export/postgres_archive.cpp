@@ -34,6 +34,14 @@ std::string Hex(const void* data, size_t size) {
   return out;
 }
 
+std::string FromHex(const std::string& hex) {
+  auto value = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(value(hex[i]) * 16 + value(hex[i + 1]));
+  return out;
+}
+
 PgParam OrNull(const std::string& v) {
   return v.empty() ? PgParam{} : PgParam{v};
 }
@@ -152,6 +160,59 @@ WHERE period = $1 AND time_utc <= $2 ORDER BY time_utc DESC, number DESC LIMIT 1
       t.impulses = static_cast<int32_t>(rows.Int(0, 2));
       t.doseUsv = rows.Real(0, 3);
       total = t;
+    }
+    return true;
+  }
+
+  bool ReadOuts(const std::function<bool(const NewReadOut&)>& each, std::string& reason) override {
+    PgResult o;
+    if (!c_->Run(R"(
+SELECT p.dosimeter, encode(p.start_bytes, 'hex'), p.start_utc, o.file_name, o.content_hash,
+  o.readout_utc, o.readout_time, o.point_utc, o.wearer, o.source, o.unit_in_file,
+  o.total_dose_shown, o.calibration, o.warnings, o.total_impulses, o.total_dose_usv,
+  o.records_kept, o.stored_records, o.factor_c, o.saturated_utc, o.period, o.records_in_file
+FROM readouts o JOIN periods p ON o.period = p.id ORDER BY o.id)",
+                 {}, &o, reason))
+      return false;
+    for (int i = 0; i < o.Rows(); ++i) {
+      NewReadOut r;
+      r.dosimeter = static_cast<int>(o.Int(i, 0));
+      r.startBytes = FromHex(o.Text(i, 1));
+      r.startTime = InstantOf(o, i, 2);
+      r.fileName = o.Text(i, 3);
+      r.contentHash = o.Text(i, 4);
+      r.readOutTime = InstantOf(o, i, 5).value_or(0);
+      r.readOutShown = o.Text(i, 6);
+      r.pointTime = InstantOf(o, i, 7).value_or(r.readOutTime);
+      r.wearer = o.Text(i, 8);
+      r.source = o.Text(i, 9);
+      r.unitInFile = o.Text(i, 10);
+      r.doseShown = o.Text(i, 11);
+      r.calibration = o.Text(i, 12);
+      r.warnings = o.Text(i, 13);
+      r.totalImpulses = static_cast<int32_t>(o.Int(i, 14));
+      r.totalUsv = o.Real(i, 15);
+      r.keepsRecords = o.Int(i, 16) != 0;
+      r.storedRecords = static_cast<int>(o.Int(i, 17));
+      r.factorC = static_cast<int>(o.Int(i, 18));
+      r.saturatedAt = InstantOf(o, i, 19);
+      PgResult rows;
+      if (!c_->Run(R"(
+SELECT number, offset_seconds, time_utc, impulses, dose_usv, special_seconds FROM records
+WHERE period = $1 AND number <= $2 ORDER BY number)",
+                   {o.Text(i, 20), o.Text(i, 21)}, &rows, reason))
+        return false;
+      for (int k = 0; k < rows.Rows(); ++k) {
+        StoredRecord d;
+        d.number = static_cast<int>(rows.Int(k, 0));
+        d.offsetSeconds = rows.Int(k, 1);
+        d.time = InstantOf(rows, k, 2);
+        d.impulses = static_cast<int32_t>(rows.Int(k, 3));
+        d.doseUsv = rows.Real(k, 4);
+        d.specialSeconds = static_cast<int>(rows.Int(k, 5));
+        r.records.push_back(d);
+      }
+      if (!each(r)) return true;
     }
     return true;
   }

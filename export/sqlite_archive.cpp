@@ -318,6 +318,67 @@ WHERE period = ?1 AND time_utc <= ?2 ORDER BY time_utc DESC, number DESC LIMIT 1
     return Done(rc, reason);
   }
 
+  bool ReadOuts(const std::function<bool(const NewReadOut&)>& each, std::string& reason) override {
+    Statement& o = Prepared(R"(
+SELECT p.dosimeter, p.start_bytes, p.start_utc, o.file_name, o.content_hash, o.readout_utc,
+  o.readout_time, o.point_utc, o.wearer, o.source, o.unit_in_file, o.total_dose_shown,
+  o.calibration, o.warnings, o.total_impulses, o.total_dose_usv, o.records_kept,
+  o.stored_records, o.factor_c, o.saturated_utc, o.period, o.records_in_file
+FROM readouts o JOIN periods p ON o.period = p.id ORDER BY o.id)",
+                            reason);
+    if (!reason.empty()) return false;
+    Statement& records = Prepared(R"(
+SELECT number, offset_seconds, time_utc, impulses, dose_usv, special_seconds FROM records
+WHERE period = ?1 AND number <= ?2 ORDER BY number)",
+                                  reason);
+    if (!reason.empty()) return false;
+    int rc;
+    bool more = true;
+    while (more && (rc = o.Step()) == SQLITE_ROW) {
+      NewReadOut r;
+      r.dosimeter = static_cast<int>(o.Int(0));
+      r.startBytes = o.Blob(1);
+      r.startTime = InstantOf(o, 2);
+      r.fileName = o.Text(3);
+      r.contentHash = o.Text(4);
+      r.readOutTime = InstantOf(o, 5).value_or(0);
+      r.readOutShown = o.Text(6);
+      r.pointTime = InstantOf(o, 7).value_or(r.readOutTime);
+      r.wearer = o.Text(8);
+      r.source = o.Text(9);
+      r.unitInFile = o.Text(10);
+      r.doseShown = o.Text(11);
+      r.calibration = o.Text(12);
+      r.warnings = o.Text(13);
+      r.totalImpulses = static_cast<int32_t>(o.Int(14));
+      r.totalUsv = o.Real(15);
+      r.keepsRecords = o.Int(16) != 0;
+      r.storedRecords = static_cast<int>(o.Int(17));
+      r.factorC = static_cast<int>(o.Int(18));
+      r.saturatedAt = InstantOf(o, 19);
+      records.Bind(1, o.Int(20)).Bind(2, o.Int(21));
+      int rr;
+      while ((rr = records.Step()) == SQLITE_ROW) {
+        StoredRecord d;
+        d.number = static_cast<int>(records.Int(0));
+        d.offsetSeconds = records.Int(1);
+        d.time = InstantOf(records, 2);
+        d.impulses = static_cast<int32_t>(records.Int(3));
+        d.doseUsv = records.Real(4);
+        d.specialSeconds = static_cast<int>(records.Int(5));
+        r.records.push_back(d);
+      }
+      records.Reset();
+      if (!Done(rr, reason)) {
+        o.Reset();
+        return false;
+      }
+      more = each(r);
+    }
+    o.Reset();
+    return !more || Done(rc, reason);
+  }
+
  private:
   bool ImportInTransaction(const NewReadOut& r, ImportResult& result, std::string& reason) {
     const std::string readOut = IsoUtc(r.readOutTime);

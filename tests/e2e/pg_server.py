@@ -99,8 +99,12 @@ class PgServer:
         return os.path.join(self.folder, "server.log")
 
     def _run(self, *args, check=True, **kw):
-        return subprocess.run(list(args), user=self.user, check=check, capture_output=True,
-                              text=True, cwd=self.folder, **kw)
+        proc = subprocess.run(list(args), user=self.user, capture_output=True, text=True,
+                              cwd=self.folder, **kw)
+        if check and proc.returncode != 0:
+            raise RuntimeError("%s failed (exit %d):\n%s%s" % (
+                " ".join(args), proc.returncode, proc.stdout, proc.stderr))
+        return proc
 
     def __enter__(self):
         self.start()

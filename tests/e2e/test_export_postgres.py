@@ -276,6 +276,51 @@ class Register(unittest.TestCase):
         export("--archive", uri(OWNER, unfinished), "--init")
         export("--archive", uri(OWNER, unfinished), path)
 
+    def test_copying_an_archive_either_way_keeps_what_is_there_and_doubles_nothing(self):
+        db = new_register()
+        specs = [(1001, 30, {}), (1001, 55, {}), (1002, 40, {"user": "Kovač Ana"}),
+                 (1003, 4064, {"every_hours": 2, "step": 3}), (1001, 80, {}),
+                 (1004, 12, {"start": (2022, 1, 10, 7, 30, 0)}), (1002, 70, {"user": "Kovač Ana"})]
+        paths = self.files(specs)
+        source = os.path.join(self.tmp, "desk.sqlite")
+        export("--archive", source, *paths[:5])
+        # The register has some of the same read-outs already, and others of its own.
+        export("--archive", uri(DESK, db), *paths[3:])
+        reference = os.path.join(self.tmp, "all.sqlite")
+        export("--archive", reference, *paths)
+        queries = [["--list"], ["--people", "--csv"], ["--period", "2021-01-01..2022-12-31"],
+                   ["--period", "2021-03-01..2021-03-02", "--by", "wearer", "--csv"]]
+
+        def same_as_reference(target):
+            for q in queries:
+                with self.subTest(target=target, query=q):
+                    self.assertEqual(export("--archive", target, *q).stdout,
+                                     export("--archive", reference, *q).stdout)
+
+        first = export("--copy-archive", source, uri(DESK, db))
+        self.assertIn(": 3 read-outs copied", first.stdout)
+        self.assertIn(", 2 already there", first.stdout)
+        self.assertNotIn(PASSWORDS[DESK], first.stdout + first.stderr)
+        again = export("--copy-archive", source, uri(DESK, db))
+        self.assertIn(": 0 read-outs copied (0 records added), 5 already there", again.stdout)
+        same_as_reference(uri(READER, db))
+        # And back: the whole register into a new SQLite file.
+        back = os.path.join(self.tmp, "back.sqlite")
+        export("--copy-archive", uri(READER, db), back)
+        self.assertIn(": 0 read-outs copied", export("--copy-archive", uri(READER, db),
+                                                     back).stdout)
+        same_as_reference(back)
+        # A file imported again into the copy is known by its content.
+        self.assertEqual(export("--archive", back, *paths).stdout.count(
+            "already in the archive, nothing added"), len(paths))
+        # Into a database that is no register yet, only with --init by its owner.
+        empty = new_register(init=False)
+        refused = export("--copy-archive", back, uri(DESK, empty), check=False)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("holds no dose register", refused.stderr)
+        export("--copy-archive", back, uri(OWNER, empty), "--init")
+        same_as_reference(uri(OWNER, empty))
+
     def test_libpq_settings_work_untouched(self):
         db = new_register()
         path = self.files([(1001, 10, {})])[0]
