@@ -125,7 +125,13 @@ class Register(unittest.TestCase):
                    ["--period", "2020-01-01..2030-12-31"],
                    ["--period", "2022-01-10..2022-01-10", "--dosimeter", "1001"],
                    ["--period", "2021-01-01..2021-12-31", "--dosimeter", "1003", "--csv"],
-                   ["--period", "2021-01-01..2021-12-31", "--dosimeter", "4242"]]
+                   ["--period", "2021-01-01..2021-12-31", "--dosimeter", "4242"],
+                   ["--people"], ["--people", "--csv"],
+                   ["--period", "2021-03-01..2021-03-03", "--by", "wearer"],
+                   ["--period", "2021-01-01..2022-12-31", "--by", "wearer", "--csv"],
+                   ["--period", "2021-01-01..2022-12-31", "--by", "dosimeter"],
+                   ["--period", "2021-01-01..2022-12-31", "--wearer", "Kovač Ana"],
+                   ["--period", "2021-01-01..2022-12-31", "--wearer", "Nobody"]]
         for q in queries:
             with self.subTest(query=q):
                 a = export("--archive", self.sqlite(), *q, check=False)
