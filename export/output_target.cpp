@@ -55,34 +55,38 @@ std::string Utf8Name(const fs::path& path) {
 
 OutputTarget ResolveOutput(const std::string& path) {
   OutputTarget t;
+  // What the name leads to, links followed by the system itself (a link of
+  // /proc/self/fd to a pipe included).
+  std::error_code ec;
+  const fs::file_status st = fs::status(FsPath(path), ec);
+  switch (st.type()) {
+    case fs::file_type::character:
+    case fs::file_type::fifo:
+    case fs::file_type::socket:
+      t.kind = OutputKind::Device;
+      t.path = path;
+      return t;
+    case fs::file_type::directory:
+      t.kind = OutputKind::Refused;
+      t.reason = "Is a directory";
+      return t;
+    case fs::file_type::regular:
+    case fs::file_type::not_found:
+      break;
+    default:
+      t.kind = OutputKind::Refused;
+      t.reason = ec ? ec.message() : "not a regular file, a character device or a FIFO";
+      return t;
+  }
+  // A file: the one a link names is replaced, the link stays.
   const fs::path final = FollowLinks(FsPath(path));
   if (final.empty()) {
     t.kind = OutputKind::Refused;
     t.reason = "Too many levels of symbolic links";
     return t;
   }
+  t.kind = OutputKind::File;
   t.path = Utf8Name(final);
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(final, ec);
-  switch (st.type()) {
-    case fs::file_type::not_found:
-    case fs::file_type::none:
-    case fs::file_type::regular:
-      t.kind = OutputKind::File;
-      break;
-    case fs::file_type::character:
-    case fs::file_type::fifo:
-    case fs::file_type::socket:
-      t.kind = OutputKind::Device;
-      break;
-    case fs::file_type::directory:
-      t.kind = OutputKind::Refused;
-      t.reason = "Is a directory";
-      break;
-    default:
-      t.kind = OutputKind::Refused;
-      t.reason = "not a regular file, a character device or a FIFO";
-  }
   return t;
 }
 

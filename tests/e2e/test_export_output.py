@@ -179,6 +179,10 @@ class OutputGuard(unittest.TestCase):
                 self.assertTrue(os.path.islink(self.path(name)))
                 with open(file, "rb") as f:
                     self.assertEqual(f.read(), expected)
+        # A link the system resolves itself: standard output, a pipe here.
+        proc = run("-o", "/proc/self/fd/1", self.a)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(proc.stdout, expected)
         os.symlink("loop.csv", self.path("loop.csv"))
         proc = run("-o", self.path("loop.csv"), self.a)
         self.assertEqual(proc.returncode, 1)
