@@ -207,12 +207,12 @@ class Station(unittest.TestCase):
         os.mkdir(self.work)
         self.port = os.path.join(self.tmp, "COM1")
 
-    def instrument(self, number):
+    def instrument(self, number, *args, records=50):
         """A simulator for dosimeter `number` behind the station's port."""
         folder = os.path.join(self.tmp, "sim%d" % number)
         os.makedirs(folder, exist_ok=True)
-        sim = sim_control.start_sim("--records", "50", "--dosimeter", str(number), *STILL,
-                                    tmpdir=folder, link=self.port)
+        sim = sim_control.start_sim("--records", str(records), "--dosimeter", str(number),
+                                    *STILL, *args, tmpdir=folder, link=self.port)
         self.addCleanup(sim.stop)
         return sim
 
@@ -273,6 +273,47 @@ class Station(unittest.TestCase):
         dz.send(ESC)
         self.assertEqual(dz.wait_exit(), 0)
         self.assertEqual(len(files_of(self.work)), 2)
+
+    def log_lines(self):
+        with open(os.path.join(self.work, "STANICA.LOG"), "rb") as f:
+            return f.read().decode().split("\r\n")[:-1]
+
+    def test_an_instrument_pulled_out_in_the_middle_is_no_read_out(self):
+        dz = Dozimetar(("--station",), com1=self.port, cwd=self.work, timeout=30)
+        self.addCleanup(dz.close)
+        dz.expect_exact("Stanica: cekam dozimetar")
+        pulled = self.instrument(101, "--hangup-after", "2000", records=400)
+        dz.expect(r"\r\n(\d\d:\d\d:\d\d  Dozimetar broj: 101  .*)\r\n")
+        self.assertRegex(dz.child.match.group(1), r"Korisnik: Horvat Ivan  GRESKA: zapisi: "
+                                                   r"instrument ne odgovara - transfer aborted")
+        self.assertEqual(files_of(self.work), {})
+        pulled.stop()
+        dz.expect_exact("Stanica: cekam dozimetar")
+        self.instrument(101, records=400)
+        dz.expect(r"\r\n(\d\d:\d\d:\d\d  Dozimetar broj: 101  .*)\r\n")
+        self.assertIn("  zapisa: 400  ", dz.child.match.group(1))
+        dz.send(ESC)
+        self.assertEqual(dz.wait_exit(), 0)
+        self.assertEqual(len(files_of(self.work)), 2)
+        log = self.log_lines()
+        self.assertEqual(len(log), 2, log)
+        self.assertIn("GRESKA: zapisi:", log[0])
+        self.assertIn("  zapisa: 400  ", log[1])
+
+    def test_esc_ends_a_read_out_in_progress_and_saves_nothing(self):
+        dz = Dozimetar(("--station",), com1=self.port, cwd=self.work, timeout=30)
+        self.addCleanup(dz.close)
+        dz.expect_exact("Stanica: cekam dozimetar")
+        self.instrument(202, "--line-rate", records=4064)
+        dz.expect_exact("UKUPNO: 4064")
+        pressed = time.monotonic()
+        dz.send(ESC)
+        dz.expect_exact("GRESKA: zapisi: prekinuto tipkom ESC")
+        dz.expect_exact("Stanica: kraj")
+        self.assertEqual(dz.wait_exit(), 0)
+        self.assertLess(time.monotonic() - pressed, 5)
+        self.assertEqual(files_of(self.work), {})
+        self.assertIn("GRESKA: zapisi: prekinuto tipkom ESC", self.log_lines()[0])
 
 
 if __name__ == "__main__":
