@@ -79,7 +79,11 @@ int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const St
     const ReadOutResult r = ReadOutInstrument(p, line);
     std::string archived;
     bool success = r.outcome == ReadOutOutcome::Saved;
-    if (s.archive && success) {
+    // A whole transfer whose data file was saved goes into the archive, also
+    // when the report could not be saved beside it.
+    const bool dataSaved = (success || r.outcome == ReadOutOutcome::SaveFailed) &&
+                           !r.files.empty() && r.files.front().ends_with(".KEX");
+    if (s.archive && dataSaved) {
       std::string why;
       if (s.archive->Import(r.files.front(), why)) {
         archived = "arhivirano";

@@ -162,6 +162,20 @@ class ReadOutCommand(unittest.TestCase):
         self.assertEqual(code, 3)
         self.assertIn("No such file or directory", lines[-2])
 
+    def test_safe_mode_only_when_asked(self):
+        sim_control.make_state(os.path.join(self.tmp, "instrument.json"), "--records", "40",
+                               "--connect-reply", "250", *STILL)
+        sim = self.sim()
+        for args, connected in (((), "250 connected 250"), (("--safe",), "250 connected 250/S")):
+            with self.subTest(args=args):
+                work = self.folder("safe" if args else "normal")
+                code, lines = read_out(sim.device, work, *args)
+                self.assertEqual(code, 0, lines)
+                self.assertIn(connected, lines)
+                self.assertIsNotNone(SUMMARY.fullmatch(lines[-2]), lines[-2])
+        acknowledged = [e for e in sim.read_log() if e.direction == "in" and e.byte == 0xFC]
+        self.assertGreater(len(acknowledged), 40 * 8)
+
     def test_a_folder_that_takes_no_file_gives_5_and_keeps_the_older_files(self):
         sim_control.make_state(os.path.join(self.tmp, "instrument.json"), "--records", "40",
                                *STILL)
