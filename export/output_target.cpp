@@ -1,5 +1,6 @@
 #include "export/output_target.h"
 
+#include <cctype>
 #include <system_error>
 
 #include "export/input_files.h"
@@ -33,6 +34,18 @@ fs::path FollowLinks(fs::path path) {
   return {};
 }
 
+#ifdef _WIN32
+// NUL, CON, PRN, AUX, COM1-9 and LPT1-9 (with any extension, in any folder):
+// Windows' own devices, opened as such under any path.
+bool IsWindowsDeviceName(const std::string& path) {
+  std::string stem = Utf8Name(FsPath(path).filename().stem());
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (stem == "NUL" || stem == "CON" || stem == "PRN" || stem == "AUX") return true;
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+#endif
+
 bool SameFile(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   if (fs::equivalent(a, b, ec)) return true;
@@ -55,6 +68,13 @@ std::string Utf8Name(const fs::path& path) {
 
 OutputTarget ResolveOutput(const std::string& path) {
   OutputTarget t;
+#ifdef _WIN32
+  if (IsWindowsDeviceName(path)) {
+    t.kind = OutputKind::Device;
+    t.path = path;
+    return t;
+  }
+#endif
   // What the name leads to, links followed by the system itself (a link of
   // /proc/self/fd to a pipe included).
   std::error_code ec;

@@ -185,10 +185,10 @@ bool PutInPlace(const std::string& temp, const std::string& path, std::string& r
 }
 
 // A new, empty archive: made whole under a temporary name beside `path`
-// (pages with room for their checksum, this program's application id, the
-// write-ahead log) and then given the name `path`, never replacing a file
-// another import made there meanwhile.  False with the reason when it cannot be made;
-// nothing of it is left then.
+// (pages with room for their checksum, this program's application id) and
+// then given the name `path`, never replacing a file another import made
+// there meanwhile.  False with the reason when it cannot be made; nothing of
+// it is left then.
 bool CreateArchive(const std::string& path, std::string& reason) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
