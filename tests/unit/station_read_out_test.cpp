@@ -1,0 +1,143 @@
+// The read-out without keys against the in-process instrument: the bytes it
+// sends (reads only, in the menus' order), the files it leaves (those of the
+// operator's SPACE, L, H, I 5), and the outcome of each way it can go wrong.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "link/commands.h"
+#include "reports/data_file.h"
+#include "reports/dose_report.h"
+#include "reports/summary.h"
+#include "service/link_lines.h"
+#include "station/read_out.h"
+#include "station/unattended_line.h"
+#include "support/fakes.h"
+#include "support/sim_port.h"
+
+namespace dz {
+namespace {
+
+constexpr int kRecords = 5;
+constexpr int kAttemptMs = 50;  // a failed receive attempt lasts one time-out
+
+void FillRecords(test::SimPort& port) {
+  for (int i = 0; i < kRecords * kRecordSize; ++i) {
+    port.instrument.Memory().events[i] = static_cast<uint8_t>(i * 13 + 1);
+  }
+  sim::SetEventPointer(port.instrument.Memory(),
+                       static_cast<uint16_t>(0x0100 + kRecords * kRecordSize));
+}
+
+// A program with no operator: the line whose silence ends a wait.
+struct Unattended {
+  test::SimPort port;
+  test::FakeConsole console;
+  test::FakeClock clock;
+  test::FakeTone tone;
+  test::FakeTextOutputs outputs;
+  Settings settings;
+  UnattendedLine line{port, nullptr, clock};
+  Program p{
+      Services{line, console, line, clock, tone, outputs, nullptr, settings, nullptr, 0, nullptr}};
+  OperatorLinkLines lines{p};
+
+  Unattended() {
+    FillRecords(port);
+    port.onIdle = [this] { clock.elapsedMs += kAttemptMs; };
+    p.svc.linkEvents = &lines;
+    p.link.SafeModeAllowed = false;
+  }
+};
+
+TEST(StationReadOut, SendsOnlyReadsAndSavesTheOperatorsFiles) {
+  Unattended u;
+  const ReadOutResult r = ReadOutInstrument(u.p, u.line);
+  ASSERT_EQ(r.outcome, ReadOutOutcome::Saved) << r.why;
+  EXPECT_EQ(r.records, kRecords);
+  const auto& config = u.port.instrument.Memory().config;
+  EXPECT_EQ(r.dosimeter, config[ee::kDosimeterNumber] << 8 | config[ee::kDosimeterNumber + 1]);
+
+  const std::vector<uint8_t> summary = {'g', 0x75, 'g', 0x76, 'g', 0x38, 'g', 0x39, 'g', 0x3A};
+  std::vector<uint8_t> expected = {0x00, 'a', 'r', 'v'};
+  expected.insert(expected.end(), summary.begin(), summary.end());  // on the screen
+  expected.push_back('l');
+  expected.insert(expected.end(), summary.begin(), summary.end());  // the data file
+  expected.insert(expected.end(), summary.begin(), summary.end());  // the report
+  expected.push_back('q');
+  EXPECT_EQ(u.port.sent, expected);
+
+  // The operator's read-out of the same instrument on the same day.
+  test::SimPort port;
+  FillRecords(port);
+  test::TestProgram t(&port);
+  t->ClockNow = t.clock.now;  // as the main screen reads it
+  t.keyboard.Type("5");
+  Connect(*t);
+  ReadEeImage(*t);
+  ReadVersion(*t);
+  ShowInfo(*t);
+  LoadEvents(*t);
+  SaveDataFile(*t);
+  PrintReport(*t);
+  Disconnect(*t);
+  EXPECT_EQ(u.outputs.files.files, t.outputs.files.files);
+  EXPECT_EQ(u.outputs.files.files.size(), 2u);
+  EXPECT_EQ(r.files, (std::vector<std::string>{t->reports.FileName.substr(0, 8) + ".KEX",
+                                               t->reports.FileName}));
+}
+
+TEST(StationReadOut, WhatGoesWrongAndWhatIsLeft) {
+  struct Case {
+    const char* name;
+    std::function<void(Unattended&)> setup;
+    ReadOutOutcome outcome;
+    const char* why;  // a part of it
+    size_t files;
+  };
+  auto faults = [](std::function<void(sim::FaultOptions&)> change) {
+    return [change](Unattended& u) {
+      sim::FaultOptions f;
+      change(f);
+      u.port.faults.emplace(f);
+    };
+  };
+  // Bytes the instrument sends: 1 probe reply, 4 of the accept, 132 of the
+  // configuration, 3 of the version, 15 of the summary, then the download.
+  const Case cases[] = {
+      {"silent", faults([](auto& f) { f.silent = true; }), ReadOutOutcome::NoAnswer,
+       "no connection", 0},
+      {"configuration byte changed", faults([](auto& f) {
+         f.corruptBytes = {{20, 0x01}};
+       }),
+       ReadOutOutcome::TransferFailed, "konfiguracija: wrong chksum", 0},
+      {"configuration byte lost", faults([](auto& f) { f.dropBytes = {20}; }),
+       ReadOutOutcome::TransferFailed, "konfiguracija: ", 0},
+      {"record byte changed", faults([](auto& f) {
+         f.corruptBytes = {{170, 0x01}};
+       }),
+       ReadOutOutcome::TransferFailed, "zapisi: wrong chksum", 0},
+      {"silent in the records", [](Unattended& u) { u.port.stallAfter = 170; },
+       ReadOutOutcome::TransferFailed, "zapisi: instrument ne odgovara", 0},
+      {"the data file cannot be saved", [](Unattended& u) { u.outputs.files.failCommit = "x"; },
+       ReadOutOutcome::SaveFailed, "nije zapisana", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unattended u;
+    c.setup(u);
+    const ReadOutResult r = ReadOutInstrument(u.p, u.line);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_NE(r.why.find(c.why), std::string::npos) << r.why;
+    EXPECT_EQ(u.outputs.files.files.size(), c.files);
+    EXPECT_FALSE(u.tone.on);
+    for (const uint8_t b : u.port.sent) EXPECT_NE(b, 's');  // no RAM write
+    if (c.outcome != ReadOutOutcome::NoAnswer) {
+      EXPECT_EQ(u.port.sent.back(), 'q');
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dz
