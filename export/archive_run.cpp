@@ -237,7 +237,8 @@ int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
 }
 
 std::unique_ptr<ArchiveBackend> OpenArchiveTarget(const std::string& target, ArchiveAccess access,
-                                                  bool init, std::string& reason) {
+                                                  bool init, std::string& reason,
+                                                  const std::function<void()>& onWait) {
   // A PostgreSQL register is created only when asked (--init): a mistyped
   // database name must not become a new register beside the office's.
   if (IsPostgresTarget(target)) return OpenPostgresArchive(target, init, reason);
@@ -246,7 +247,7 @@ std::unique_ptr<ArchiveBackend> OpenArchiveTarget(const std::string& target, Arc
   auto waiting = [] {
     std::fputs("dozimetar-export: waiting for the archive (another import)\n", stderr);
   };
-  return OpenSqliteArchive(target, access, waiting, reason);
+  return OpenSqliteArchive(target, access, onWait ? onWait : waiting, reason);
 }
 
 int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages) {

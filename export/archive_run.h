@@ -2,6 +2,7 @@
 // the wearers, and the dose of a time span.  Messages for standard error are appended to
 // `messages`; what the command prints goes to standard output or -o FILE.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,11 @@ int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
              std::string& messages);
 // Opens an SQLite archive or, for a PostgreSQL target, a register (created or
 // migrated only with `init`).  Null with the reason, which never shows a
-// password.
+// password.  `onWait` says that an SQLite import waits for another's lock
+// (by default a line on standard error).
 std::unique_ptr<ArchiveBackend> OpenArchiveTarget(const std::string& target, ArchiveAccess access,
-                                                  bool init, std::string& reason);
+                                                  bool init, std::string& reason,
+                                                  const std::function<void()>& onWait = {});
 // Opens the archive of --archive and runs what the options ask for.
 int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages);
 

@@ -2,7 +2,6 @@
 
 #include "export/archive_backend.h"
 #include "export/archive_run.h"
-#include "export/postgres_archive.h"
 #include "export/postgres_target.h"
 
 namespace dz::kex {
@@ -31,9 +30,7 @@ bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
   // A PostgreSQL register is never created here (that is --init's, by its
   // owner); an SQLite archive is, as an import of dozimetar-export makes it.
   const std::unique_ptr<ArchiveBackend> archive =
-      IsPostgresTarget(archivePath)
-          ? OpenPostgresArchive(archivePath, false, reason)
-          : OpenSqliteArchive(archivePath, ArchiveAccess::Import, onWait, reason);
+      OpenArchiveTarget(archivePath, ArchiveAccess::Import, false, reason, onWait);
   if (!archive) {
     why = ShownTarget(archivePath) + ": " + reason;
     return false;
