@@ -2,11 +2,12 @@
 # (Debian ships no SQLite for MinGW): the amalgamation is generated from the
 # full source tree with the native compiler and tclsh, then compiled with the
 # MinGW compiler into a static library, with the options Debian's libsqlite3
-# is built with.  Both steps are kept in a folder named after the package
-# version under the build folder, so that a rebuild, or a fresh configure of
-# the same folder, skips them.
+# is built with.  The amalgamation is kept in a folder named after the
+# package version under the build folder, and both steps are build steps of
+# their own, so that a rebuild, or a fresh configure of the same folder,
+# skips them.
 #
-# Gives SQLite::SQLite3 (an imported static library) and DOZIMETAR_SQLITE_TREE
+# Gives SQLite::SQLite3 (a static library target) and DOZIMETAR_SQLITE_TREE
 # (the unpacked source tree, for extensions from its ext/ folder).
 
 execute_process(
@@ -32,52 +33,20 @@ set(DOZIMETAR_SQLITE_OPTIONS
   SQLITE_ENABLE_PREUPDATE_HOOK SQLITE_ENABLE_SESSION SQLITE_ENABLE_STMTVTAB
   SQLITE_MAX_VARIABLE_NUMBER=250000 SQLITE_ENABLE_MATH_FUNCTIONS)
 
-# The amalgamation: the source tree's own configure and make, natively, in a
-# scratch folder; the three files it makes are kept.
-if(NOT EXISTS ${sqlite_dir}/sqlite3.c)
-  set(scratch ${CMAKE_BINARY_DIR}/sqlite-amalgamation-work)
-  file(REMOVE_RECURSE ${scratch})
-  file(MAKE_DIRECTORY ${scratch})
-  message(STATUS "Making the SQLite amalgamation from ${sqlite_version_name}")
-  execute_process(
-    COMMAND sh -c "sh '${DOZIMETAR_SQLITE_TREE}/configure' CC=gcc --disable-tcl >configure.log 2>&1 && make sqlite3.c >make.log 2>&1"
-    WORKING_DIRECTORY ${scratch} RESULT_VARIABLE made)
-  if(NOT made EQUAL 0)
-    message(FATAL_ERROR "The SQLite amalgamation could not be made: see ${scratch}/configure.log and make.log")
-  endif()
-  file(MAKE_DIRECTORY ${sqlite_dir}/new)
-  file(COPY ${scratch}/sqlite3.c ${scratch}/sqlite3.h ${scratch}/sqlite3ext.h
-       DESTINATION ${sqlite_dir}/new)
-  file(COPY_FILE ${sqlite_dir}/new/sqlite3.h ${sqlite_dir}/sqlite3.h)
-  file(COPY_FILE ${sqlite_dir}/new/sqlite3ext.h ${sqlite_dir}/sqlite3ext.h)
-  # sqlite3.c last: its presence says the folder is whole.
-  file(RENAME ${sqlite_dir}/new/sqlite3.c ${sqlite_dir}/sqlite3.c)
-  file(REMOVE_RECURSE ${sqlite_dir}/new ${scratch})
-endif()
-
-# The static library, compiled once per version with the MinGW compiler.
-if(NOT EXISTS ${sqlite_dir}/libsqlite3.a)
-  message(STATUS "Compiling SQLite ${sqlite_version_name} for MinGW (about a minute, once)")
-  list(TRANSFORM DOZIMETAR_SQLITE_OPTIONS PREPEND -D OUTPUT_VARIABLE sqlite_defines)
-  execute_process(
-    COMMAND ${CMAKE_C_COMPILER} -c -O2 -fno-strict-aliasing ${sqlite_defines}
-            ${sqlite_dir}/sqlite3.c -o ${sqlite_dir}/sqlite3.o
-    RESULT_VARIABLE compiled)
-  if(NOT compiled EQUAL 0)
-    message(FATAL_ERROR "SQLite could not be compiled for MinGW")
-  endif()
-  file(REMOVE ${sqlite_dir}/libsqlite3.a.new)
-  execute_process(COMMAND ${CMAKE_AR} rcs ${sqlite_dir}/libsqlite3.a.new ${sqlite_dir}/sqlite3.o
-                  RESULT_VARIABLE archived)
-  if(NOT archived EQUAL 0)
-    message(FATAL_ERROR "The SQLite library could not be made")
-  endif()
-  file(RENAME ${sqlite_dir}/libsqlite3.a.new ${sqlite_dir}/libsqlite3.a)
-  file(REMOVE ${sqlite_dir}/sqlite3.o)
-endif()
-
-add_library(SQLite::SQLite3 STATIC IMPORTED)
-set_target_properties(SQLite::SQLite3 PROPERTIES
-  IMPORTED_LOCATION ${sqlite_dir}/libsqlite3.a
-  INTERFACE_INCLUDE_DIRECTORIES ${sqlite_dir})
-set(SQLite3_FOUND TRUE)
+# Both steps run in the build, beside the program's own compiles: the
+# amalgamation with the source tree's own configure and make, natively, then
+# the library with the MinGW compiler.
+add_custom_command(
+  OUTPUT ${sqlite_dir}/sqlite3.c ${sqlite_dir}/sqlite3.h ${sqlite_dir}/sqlite3ext.h
+  COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/sqlite_amalgamation.sh ${DOZIMETAR_SQLITE_TREE} ${sqlite_dir}
+  COMMENT "Making the SQLite amalgamation from ${sqlite_version_name}"
+  VERBATIM)
+add_library(dozimetar_sqlite3 STATIC ${sqlite_dir}/sqlite3.c)
+set_target_properties(dozimetar_sqlite3 PROPERTIES OUTPUT_NAME sqlite3
+  ARCHIVE_OUTPUT_DIRECTORY ${sqlite_dir})
+target_compile_definitions(dozimetar_sqlite3 PRIVATE ${DOZIMETAR_SQLITE_OPTIONS})
+# SQLite's own code, built as its authors and Debian build it: -O2, no
+# warnings of ours.
+target_compile_options(dozimetar_sqlite3 PRIVATE -O2 -fno-strict-aliasing -w)
+target_include_directories(dozimetar_sqlite3 PUBLIC ${sqlite_dir})
+add_library(SQLite::SQLite3 ALIAS dozimetar_sqlite3)
