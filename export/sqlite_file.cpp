@@ -20,6 +20,8 @@
 #else
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include "platform/posix/terminating_signals_held.h"
 #endif
 
 // SQLite's checksum VFS shim (ext/misc/cksumvfs.c), linked in statically: it
@@ -190,6 +192,11 @@ bool PutInPlace(const std::string& temp, const std::string& path, std::string& r
 // there meanwhile.  False with the reason when it cannot be made; nothing of
 // it is left then.
 bool CreateArchive(const std::string& path, std::string& reason) {
+#ifndef _WIN32
+  // A few milliseconds: a signal that ends the program waits until the
+  // temporary file is gone again.
+  TerminatingSignalsHeld held;
+#endif
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

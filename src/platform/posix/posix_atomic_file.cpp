@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/posix/terminating_signals_held.h"
 #include "platform/posix/write_signal_guard.h"
 
 namespace dz {
@@ -40,24 +41,6 @@ std::string RandomTag() {
   for (unsigned char b : bytes) tag += kChars[b % (sizeof kChars - 1)];
   return tag;
 }
-
-// The signals that end the program, held back while a temporary file is
-// created and registered, so that none falls between the two.
-class TerminatingSignalsHeld {
- public:
-  TerminatingSignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, s);
-    pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~TerminatingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  TerminatingSignalsHeld(const TerminatingSignalsHeld&) = delete;
-  TerminatingSignalsHeld& operator=(const TerminatingSignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 // What stood at the target when the save began.
 struct Target {
