@@ -4,6 +4,7 @@
 
 #include "export/local_time.h"
 #include "export/period_input.h"
+#include "export/year_figures.h"
 
 namespace dz::kex {
 namespace {
@@ -195,7 +196,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (a == "--now") {
       std::string t;
       if (!value(t)) return false;
-      const auto instant = ParseInstant(t, false);
+      const auto instant = ParseReportNow(t);
       if (!instant) {
         error = "--now takes YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss]: " + t;
         return false;

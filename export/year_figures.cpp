@@ -88,6 +88,22 @@ long DayNumber(int year, int month, int day) {
   return era * 146097 + doe - 719468;
 }
 
+std::optional<std::string> ParseReportNow(const std::string& text) {
+  static constexpr const char* kShape = "dddd-dd-ddTdd:dd:dd";
+  if (text.size() != 10 && text.size() != 16 && text.size() != 19) return std::nullopt;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
+  }
+  const std::string full = text + std::string("T00:00:00").substr(text.size() - 10);
+  const auto t = ParseReportTime(full);
+  if (!t || t->hour > 23 || t->minute > 59 || t->second > 59 ||
+      t->day > DayNumber(t->year + (t->month == 12 ? 1 : 0), t->month % 12 + 1, 1) -
+                   DayNumber(t->year, t->month, 1))
+    return std::nullopt;
+  return full;
+}
+
 int DaysInYear(int year) {
   return static_cast<int>(DayNumber(year + 1, 1, 1) - DayNumber(year, 1, 1));
 }

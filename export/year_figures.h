@@ -85,6 +85,9 @@ std::string DateText(const std::string& iso);
 std::string DateTimeText(const std::string& iso);
 // Days from 1970-01-01 to a date (proleptic Gregorian).
 long DayNumber(int year, int month, int day);
+// The time of --now, "YYYY-MM-DD" or "YYYY-MM-DDThh:mm[:ss]", as
+// "YYYY-MM-DDThh:mm:ss"; nullopt when it is no real date and time.
+std::optional<std::string> ParseReportNow(const std::string& text);
 // Days in a year.
 int DaysInYear(int year);
 

@@ -105,6 +105,15 @@ TEST(YearFlags, LevelsFollowTheOptions) {
   EXPECT_EQ(FlagWords(f), "granica dosegnuta; istražna razina");
 }
 
+TEST(ReportNow, TakesRealDatesAndTimesOnly) {
+  EXPECT_EQ(ParseReportNow("2026-12-20"), "2026-12-20T00:00:00");
+  EXPECT_EQ(ParseReportNow("2026-12-20T10:15"), "2026-12-20T10:15:00");
+  EXPECT_EQ(ParseReportNow("2024-02-29T23:59:59"), "2024-02-29T23:59:59");
+  for (const char* bad : {"2026-02-29", "2026-13-01", "2026-12-20T24:00", "2026-12-20 10:15",
+                          "20.12.2026", "2026-12-20T10:15:0", ""})
+    EXPECT_EQ(ParseReportNow(bad), std::nullopt) << bad;
+}
+
 TEST(UnreadDosimeters, OlderThanTheDaysAtTheReportDate) {
   const std::vector<DosimeterSeen> all = {{1, "a", "2026-11-19T23:59:00+01:00"},
                                           {2, "b", "2026-11-18T08:00:00+01:00"},
