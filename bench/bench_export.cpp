@@ -6,7 +6,9 @@
 // against 20 s; 20 desks at once, each importing the same 50 files in an
 // order of its own, into SQLite and into PostgreSQL; and on both full
 // archives of 4,064,000 records the queries --period over all of it (by
-// dosimeter and by wearer), --people and --list, each against 50 ms.  The files are made
+// dosimeter and by wearer), --people and --list, each against 50 ms; and the
+// yearly report of 500 wearers from an archive of the same size, against 2 s
+// and 10 MB.  The files are made
 // beforehand in a fresh directory under /tmp (or the directory given as the
 // first argument), where the archives are written too.
 #include <stdlib.h>
@@ -23,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "export/archive.h"
 #include "export/archive_run.h"
 #include "export/csv_output.h"
 #include "export/output_file.h"
@@ -31,6 +32,8 @@
 #include "export/postgres_connection.h"
 #include "export/read_out.h"
 #include "export/register_queries.h"
+#include "export/year_query.h"
+#include "export/year_report_html.h"
 #include "pg_bench_server.h"
 #include "platform/posix/posix_atomic_file.h"
 #include "reports/data_file.h"
@@ -197,6 +200,92 @@ std::vector<QueryTime> TimeQueries(const OpenOne& open) {
   return times;
 }
 
+// Data file `k` of the report's archive: wearer k / 2 (500 of them) with a
+// dosimeter of their own, read out twice in 2026 with a dose reset between:
+// 4064 records one an hour from 5 January, and again from 1 July.
+std::string ReportDataFile(int k) {
+  const std::string end = "\r\n";
+  const int dosimeter = 3000 + k / 2;
+  const bool second = k % 2 == 1;
+  char wearer[17];
+  std::snprintf(wearer, sizeof wearer, "Korisnik %03d    ", k / 2);
+  std::string t = end + "  Dozimetar broj: " + std::to_string(dosimeter) + end +
+                  "  Korisnik: " + wearer + end +
+                  "  Startno vrijeme   : " + (second ? "1.7." : "5.1.") + "2026. 08:00:00" + end +
+                  "  Vrijeme ocitavanja: " + (second ? "18.12." : "24.6.") + "2026. 10:00:00" +
+                  end + "  Instrument je podesen na Cs137" + end;
+  const int step = 1 + k % 5;  // doses that differ from wearer to wearer
+  const int32_t last = step * dz::kMaxEventRecords;
+  char dose[80];
+  std::snprintf(dose, sizeof dose, "  ukupna doza: %9.1f uSv    %8d impulsa", last * 100.0 / 26214,
+                last);
+  t += dose + end + "  4064 zapisa u memoriji  Brojac: 4064" + end +
+       "  Osjetljivost: 26214   4   1   26214   1" + end;
+  for (int i = 1; i <= dz::kMaxEventRecords; ++i) {
+    dz::EventRecord r;
+    const int32_t total = step * i;
+    r.bytes = {static_cast<uint8_t>(i >> 8),
+               static_cast<uint8_t>(i),
+               0,
+               0,
+               static_cast<uint8_t>(total >> 16),
+               static_cast<uint8_t>(total >> 8),
+               static_cast<uint8_t>(total),
+               0};
+    t += dz::DataRecordLine(i, r) + end;
+  }
+  return t;
+}
+
+// The yearly report of 500 wearers from an archive of 1000 files of 4064
+// records: the figures queried, the page made and saved.  False when a
+// step fails (said on standard error).
+bool ReportBenchmark(const std::string& dir, dz::PosixAtomicFileWriter& files, double& seconds,
+                     uintmax_t& bytes, size_t& wearers) {
+  std::vector<std::string> names;
+  for (int k = 0; k < 1000; ++k) {
+    names.push_back(dir + "/r" + std::to_string(k) + ".KEX");
+    std::string reason;
+    if (!dz::kex::WriteOutput(files, names.back(), ReportDataFile(k), reason)) {
+      std::fprintf(stderr, "%s: %s\n", names.back().c_str(), reason.c_str());
+      return false;
+    }
+  }
+  const std::string path = dir + "/report.sqlite";
+  {
+    std::string reason, messages;
+    auto archive = dz::kex::OpenSqliteArchive(path, dz::kex::ArchiveAccess::Import, {}, reason);
+    if (!archive) {
+      std::fprintf(stderr, "report archive: %s\n", reason.c_str());
+      return false;
+    }
+    const dz::kex::ImportTotals totals = dz::kex::ImportFiles(names, *archive, messages, nullptr);
+    if (totals.failed) {
+      std::fputs(messages.c_str(), stderr);
+      return false;
+    }
+  }
+  for (const std::string& n : names) std::filesystem::remove(n);
+  const auto t0 = SteadyClock::now();
+  std::string reason;
+  auto archive = dz::kex::OpenSqliteArchive(path, dz::kex::ArchiveAccess::Query, {}, reason);
+  dz::kex::YearFigures figures;
+  if (!archive || !dz::kex::QueryYearFigures(*archive, 2026, figures, reason)) {
+    std::fprintf(stderr, "report archive: %s\n", reason.c_str());
+    return false;
+  }
+  const std::string page = dz::kex::YearReportHtml(
+      figures, dz::kex::Levels{}, {path, "2026-12-20T10:00:00", DOZIMETAR_VERSION});
+  if (!dz::kex::WriteOutput(files, dir + "/report.html", page, reason)) {
+    std::fprintf(stderr, "report.html: %s\n", reason.c_str());
+    return false;
+  }
+  seconds = Seconds(SteadyClock::now() - t0);
+  bytes = page.size();
+  wearers = figures.wearers.size();
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,6 +387,10 @@ int main(int argc, char** argv) {
   }
   const double pgDesks = ManyDesks(desks, fifty);
   if (pgDesks < 0) return 1;
+  double reportSeconds = 0;
+  uintmax_t reportBytes = 0;
+  size_t reportWearers = 0;
+  if (!ReportBenchmark(dir, files, reportSeconds, reportBytes, reportWearers)) return 1;
   std::filesystem::remove_all(dir);
 
   std::printf("files in %s; %ld records imported, archive of %.1f MB\n", base.c_str(), records,
@@ -326,5 +419,15 @@ int main(int argc, char** argv) {
       queriesFit = queriesFit && q.medianMs <= queryLimit;
     }
   }
-  return median <= csvLimit && import <= importLimit && pgImport <= pgLimit && queriesFit ? 0 : 1;
+  const double reportLimit = 2.0, reportSizeLimit = 10e6;
+  std::printf("%-34s %8.2fs %8.2fs %8.3f (%zu wearers, %.2f MB against %.0f MB: %.3f)\n",
+              "yearly report of the 4,064,000", reportSeconds, reportLimit,
+              reportSeconds / reportLimit, reportWearers, static_cast<double>(reportBytes) / 1e6,
+              reportSizeLimit / 1e6, static_cast<double>(reportBytes) / reportSizeLimit);
+  const bool reportFits =
+      reportSeconds <= reportLimit && reportBytes <= reportSizeLimit && reportWearers == 500;
+  return median <= csvLimit && import <= importLimit && pgImport <= pgLimit && queriesFit &&
+                 reportFits
+             ? 0
+             : 1;
 }

@@ -14,6 +14,7 @@
 #include "export/register_queries.h"
 #include "export/sha256.h"
 #include "export/standard_stream.h"
+#include "export/year_run.h"
 #include "platform/format.h"
 #include "platform/utf8.h"
 
@@ -273,13 +274,15 @@ int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages)
     }
     return health == ArchiveHealth::Whole ? kExitDone : kExitFailed;
   }
-  const bool query = o.list || o.people || o.period;
+  const bool yearly = o.reportYear || o.summaryYear;
+  const bool query = o.list || o.people || o.period || yearly;
   const std::unique_ptr<ArchiveBackend> archive = OpenArchiveTarget(
       o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import, o.init, reason);
   if (!archive) {
     messages += "dozimetar-export: " + ShownTarget(o.archive) + ": refused: " + reason + "\n";
     return kExitFailed;
   }
+  if (yearly) return RunYearly(o, *archive, files, messages);
   if (query) return RunQuery(o, *archive, files, messages);
   if (o.init && o.files.empty()) {
     std::printf("%s: the register is ready (schema %d)\n", ShownTarget(o.archive).c_str(),

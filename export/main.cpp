@@ -110,11 +110,6 @@ int main(int argc, char** argv) {
 #endif
   std::string messages;
   int code = kExitDone;
-  if (options.reportYear || options.summaryYear) {
-    WriteStandard(stderr,
-                  "dozimetar-export: --report and --year-summary are not in this build yet\n");
-    return kExitFailed;
-  }
   if (!options.chart.empty())
     code = RunChart(options, files, messages);
   else if (!options.copyFrom.empty())

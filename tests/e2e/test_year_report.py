@@ -123,6 +123,9 @@ class GoldenPage(unittest.TestCase, PageInBrowser):
 
 EXPORT_BIN = os.environ.get("DOZIMETAR_EXPORT_BIN", "dozimetar-export")
 SATURATED = 16777215
+VERSION = subprocess.run([EXPORT_BIN, "--version"], capture_output=True, text=True,
+                         check=False).stdout.split()[-1] if shutil.which(EXPORT_BIN) or \
+    os.path.exists(EXPORT_BIN) else ""
 C = 100  # factor C of the files (sensitivity 26214)
 
 
@@ -213,7 +216,8 @@ class ReportOfAnArchive(unittest.TestCase, PageInBrowser):
 
         a_start = d(2026, 1, 5, 7, 0, 0)
         a = [3000 * i for i in range(1, 2001)]
-        add("a1.KEX", 1234, "Babić Željka", a_start, a[:1000], d(2026, 2, 20, 9, 0, 0))
+        # Read out between record 1000 (15.2. 23:00) and record 1001: handed over.
+        add("a1.KEX", 1234, "Babić Željka", a_start, a[:1000], d(2026, 2, 15, 23, 30, 0))
         add("a2.KEX", 1234, "Kovač Ana", a_start, a, d(2026, 3, 30, 9, 0, 0))
         self.expected.period(a_start, a, [(1000, "Babić Željka"), (2000, "Kovač Ana")])
         b_start = d(2026, 4, 1, 8, 0, 0)
@@ -290,11 +294,27 @@ class ReportOfAnArchive(unittest.TestCase, PageInBrowser):
                 self.assertEqual("istražna razina" in flags,
                                  total >= 6000 or max(months) >= 500)
         # The unread list: both dosimeters' last read-outs are months before the report.
-        self.assertRegex(dom, r'<table id="neocitani">.*<td>1234</td>.*06\.05\.2026')
-        self.assertRegex(dom, r'<table id="neocitani">.*<td>2345</td>.*20\.06\.2026')
+        unread = dom[dom.index('<table id="neocitani">'):dom.index("</table>", dom.index(
+            '<table id="neocitani">'))]
+        self.assertEqual(re.findall(r"<tr><td>(\d+)</td><td>.*?</td><td>(.*?)</td>", unread),
+                         [("1234", "06.05.2026"), ("2345", "20.06.2026")])
         self.assertIn("Arhiva: " + self.archive, text)
         self.check_print(page, self.tmp, ["Babić Željka", "Kovač Ana", "bez imena"])
         self.check_screens(page, text, self.tmp)
+
+    def test_page_matches_the_reviewed_one(self):
+        """The whole page of this archive, byte for byte (DOZIMETAR_UPDATE_GOLDEN=1
+        rewrites tests/data/golden/year_report_archive.html after a reviewed change)."""
+        golden = os.path.join(HERE, "..", "data", "golden", "year_report_archive.html")
+        proc = subprocess.run([EXPORT_BIN, "--archive", "doze.sqlite", "--report", "2026", "--now",
+                               "2026-12-20T10:00"], capture_output=True, timeout=120,
+                              env=self.env, cwd=self.tmp, check=True)
+        page = proc.stdout.replace(b"dozimetar-export " + VERSION.encode(),
+                                   b"dozimetar-export VERSION")
+        if os.environ.get("DOZIMETAR_UPDATE_GOLDEN") == "1":
+            with open(golden, "wb") as f:
+                f.write(page)
+        self.assertEqual(page, read(golden, "rb"))
 
     def test_the_same_archive_gives_the_same_page(self):
         first = read(self.report(), "rb")

@@ -1,0 +1,56 @@
+#include "export/year_query.h"
+
+#include <algorithm>
+#include <map>
+
+#include "export/local_time.h"
+#include "export/register_queries.h"
+
+namespace dz::kex {
+namespace {
+
+DoseFigure FigureOf(const Dose& d) {
+  return {d.usv, d.lowerBound};
+}
+
+}  // namespace
+
+bool QueryYearFigures(ArchiveBackend& archive, int year, YearFigures& out, std::string& reason) {
+  out = YearFigures{};
+  out.year = year;
+  std::vector<WearerYear> wearers;
+  if (!YearSummary(archive, year, std::nullopt, wearers, reason)) return false;
+  for (const WearerYear& w : wearers) {
+    ReportWearer r;
+    r.wearer = w.wearer;
+    r.dosimeters = w.dosimeters;
+    for (size_t m = 0; m < 12; ++m) r.months[m] = FigureOf(w.months[m]);
+    r.year = FigureOf(w.total);
+    DoseFigure running;
+    for (const YearReadOut& ro : w.readOuts) {
+      running.usv += ro.dose.usv;
+      running.lowerBound = running.lowerBound || ro.dose.lowerBound;
+      r.readOuts.push_back({IsoLocal(ro.time), ro.dosimeter, FigureOf(ro.dose), running});
+    }
+    out.wearers.push_back(std::move(r));
+  }
+  // The stretches of no known wearer after the named.
+  std::stable_partition(out.wearers.begin(), out.wearers.end(),
+                        [](const ReportWearer& w) { return !w.wearer.empty(); });
+
+  // Every dosimeter's latest read-out, in any year: one not read out this
+  // year is the first the unread list must show.
+  std::vector<PeriodView> periods;
+  if (!archive.Periods(PeriodFilter{}, periods, reason)) return false;
+  std::map<int, std::pair<Instant, std::string>> latest;
+  for (const PeriodView& p : periods)
+    for (const ReadOutPoint& r : p.readOuts) {
+      auto [at, fresh] = latest.try_emplace(p.dosimeter, r.readOutTime, r.wearer);
+      if (!fresh && r.readOutTime >= at->second.first) at->second = {r.readOutTime, r.wearer};
+    }
+  for (const auto& [number, seen] : latest)
+    out.dosimeters.push_back({number, seen.second, IsoLocal(seen.first)});
+  return true;
+}
+
+}  // namespace dz::kex
