@@ -71,6 +71,8 @@ struct InstrumentData {
   // ("transfer ok") since the connect: a dose reset then destroys no record
   // the program has not received.
   bool LogDownloaded = false;
+  // That downloaded log has been saved in a data file (H) since the download.
+  bool LogSaved = false;
   EeImage Spare{};  // EeSpare
   EventLog Log{};   // EventLog, records 1..4064
   int16_t EventCount = 0;
@@ -78,9 +80,8 @@ struct InstrumentData {
   std::string SourceLabelText;
 };
 
-// Shell: keys and the choices of the command line.
+// Shell: the choices of the command line.
 struct ShellState {
-  uint8_t LastKey = 0;
   int16_t ResolutionMode = 3;
 };
 

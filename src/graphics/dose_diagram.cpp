@@ -104,11 +104,11 @@ void TextAt(GraphicsLibrary& g, std::optional<int64_t> x, std::optional<int64_t>
 
 }  // namespace
 
-void ShowDoseDiagram(Program& p) {
+Key ShowDoseDiagram(Program& p) {
   // The log holds 4064 records at most; a larger count is never read past it.
   const int count = std::min<int>(p.data.EventCount, kMaxEventRecords);
-  if (count < 1) return;
-  if (!OpenGraphics(p)) return;
+  if (count < 1) return {};
+  if (!OpenGraphics(p)) return {};
   GraphicsLibrary& g = *p.svc.graphics;
   DrawPromptAndColourStrip(p);
 
@@ -169,8 +169,9 @@ void ShowDoseDiagram(Program& p) {
     }
   }
 
-  p.shell.LastKey = WaitGraphicsKey(p);
+  const Key closing = WaitGraphicsKey(p);
   CloseGraphics(p);
+  return closing;
 }
 
 }  // namespace dz

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "input/key_reader.h"
 #include "program.h"
 
 namespace dz {
 
-void ShowDoseDiagram(Program& p);
+// Draws the diagram and waits for the key that closes it, which comes back
+// (no key when graphics could not be opened).
+Key ShowDoseDiagram(Program& p);
 
 }  // namespace dz

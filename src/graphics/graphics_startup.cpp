@@ -41,14 +41,14 @@ bool OpenGraphics(Program& p) {
   return true;
 }
 
-uint8_t WaitGraphicsKey(Program& p) {
+Key WaitGraphicsKey(Program& p) {
   GraphicsLibrary* g = p.svc.graphics;
   const uint8_t key =
       g ? g->WaitKey(p.svc.keyboard, MakeFileName(p, ".PNG")) : p.svc.keyboard.WaitKey();
   // An arrow or function key closes the screen as one key: its scan code is
   // taken too, or the menu would run it as a command of its own (Up is 'H').
-  if (key == 0) p.svc.keyboard.WaitKey();
-  return key;
+  if (key == 0) return {p.svc.keyboard.WaitKey(), true};
+  return {key, false};
 }
 
 void CloseGraphics(Program& p) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "input/key_reader.h"
 #include "program.h"
 
 namespace dz {
@@ -15,9 +16,9 @@ void InstallGraphicsDriver(Program& p);
 // "Graph Driver:" line is written, the program is ended with exit code 1, and
 // (where ending returns, as in tests) false comes back with graphics closed.
 bool OpenGraphics(Program& p);
-// Shows the finished screen and returns the key that ends it, as read.  An
-// extended key gives 0 and is taken whole: its scan code does not stay behind.
-uint8_t WaitGraphicsKey(Program& p);
+// Shows the finished screen and returns the key that ends it, as read (not
+// upper-cased).  An extended key is taken whole and returned as one.
+Key WaitGraphicsKey(Program& p);
 // Back to the text screen.
 void CloseGraphics(Program& p);
 

@@ -20,11 +20,12 @@ void DrawPromptAndColourStrip(Program& p) {
   }
 }
 
-void ShowPaletteTest(Program& p) {
-  if (!OpenGraphics(p)) return;
+Key ShowPaletteTest(Program& p) {
+  if (!OpenGraphics(p)) return {};
   DrawPromptAndColourStrip(p);
-  p.shell.LastKey = WaitGraphicsKey(p);
+  const Key closing = WaitGraphicsKey(p);
   CloseGraphics(p);
+  return closing;
 }
 
 }  // namespace dz

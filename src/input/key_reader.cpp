@@ -9,42 +9,38 @@ uint8_t UpperCase(uint8_t c) {
 
 }  // namespace
 
-void ReadKeyUpper(Program& p) {
-  ReadTypedKeyUpper(p);
+Key ReadKey(Program& p) {
+  const uint8_t first = p.svc.keyboard.WaitKey();
+  if (first != 0) return {UpperCase(first), false};
+  return {p.svc.keyboard.WaitKey(), true};
 }
 
-bool ReadTypedKeyUpper(Program& p) {
-  // An extended key arrives as 0 and then its scan code: the 0 is skipped, so
-  // the key is stored as the character whose code is the scan code.
-  bool extended = false;
-  for (;;) {
-    p.shell.LastKey = UpperCase(p.svc.keyboard.WaitKey());
-    if (p.shell.LastKey != 0) return !extended;
-    extended = true;
+void EchoKeyCharacter(Program& p, Key key) {
+  if (key.extended) return;
+  if (key.code >= 0x20 && key.code < 0x7F) {
+    p.console().Write(std::string(1, static_cast<char>(key.code)));
   }
 }
 
-void EchoKeyCharacter(Program& p, uint8_t key) {
-  if (key >= 0x20 && key < 0x7F) p.console().Write(std::string(1, static_cast<char>(key)));
-}
-
-void EchoKey(Program& p) {
-  EchoKeyCharacter(p, p.shell.LastKey);
+void EchoKey(Program& p, Key key) {
+  EchoKeyCharacter(p, key);
   p.console().WriteLine();
 }
 
-int16_t ReadHexByte(Program& p) {
+HexKeys ReadHexByte(Program& p) {
   // Keys are not checked: a key that is no hexadecimal digit still gives a
   // value by the same rule, so callers see values outside 0..255.
-  ReadKeyUpper(p);
-  EchoKeyCharacter(p, p.shell.LastKey);
-  int16_t high = static_cast<int16_t>(p.shell.LastKey - 48);
-  if (high > 9) high = static_cast<int16_t>(high - 7);
-  ReadKeyUpper(p);
-  EchoKeyCharacter(p, p.shell.LastKey);
-  int16_t result = static_cast<int16_t>(high * 16 + (p.shell.LastKey - 48));
-  if (p.shell.LastKey > '9') result = static_cast<int16_t>(result - 7);
-  return result;
+  HexKeys h;
+  const Key high = ReadKey(p);
+  EchoKeyCharacter(p, high);
+  int16_t digit = static_cast<int16_t>(high.code - 48);
+  if (digit > 9) digit = static_cast<int16_t>(digit - 7);
+  h.last = ReadKey(p);
+  EchoKeyCharacter(p, h.last);
+  h.value = static_cast<int16_t>(digit * 16 + (h.last.code - 48));
+  if (h.last.code > '9') h.value = static_cast<int16_t>(h.value - 7);
+  h.extended = high.extended || h.last.extended;
+  return h;
 }
 
 }  // namespace dz

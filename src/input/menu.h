@@ -1,27 +1,43 @@
 // Menus as tables of keys: each row is a key, the operation it runs and what
-// the key leaves behind.  The loop that shows a menu's prompt, reads a key and
-// runs its row is written once here for every menu.
+// happens next.  The loop that shows a menu's prompt, reads a key and runs its
+// row is written once here for every menu.
 #pragma once
 #include <cstdint>
 #include <span>
+#include <variant>
 
+#include "input/key_reader.h"
 #include "program.h"
 
 namespace dz {
 
-struct MenuKey {
-  uint8_t key;                 // upper case, as ReadKeyUpper stores it
-  void (*action)(Program& p);  // null: the key only ends the menu
-  const char* leaves;          // what the key leaves: the menu open, or how it ends it
+// What happens after a row's operation.
+enum class MenuNext {
+  Stay,             // the menu stays open
+  Leave,            // the menu closes
+  LeaveAfterReset,  // closes when the operation (a dose reset) was made: it returns true
+  // Closes when the operation ended on the menu's own closing key, typed at
+  // its prompt or to close its screen (ESC that closes the palette test in the
+  // service menu, Q that ends the backup menu behind the read-out menu's name
+  // prompt): the operation returns the key that ended it.
+  LeaveOnCloseKey,
 };
 
-// Runs the row of LastKey; a key without a row does nothing.
-void RunMenuKey(Program& p, std::span<const MenuKey> keys);
+using MenuAction =
+    std::variant<std::monostate, void (*)(Program&), bool (*)(Program&), Key (*)(Program&)>;
 
-// Shows the prompt, reads a key (upper-cased into LastKey and echoed) and runs
-// its row, until LastKey is `closeKey` after the row has run: the closing key
-// itself, or an operation that leaves it there (the read-out menu's dose reset
-// leaves Q).
+struct MenuKey {
+  uint8_t key;        // upper case, as ReadKey returns it; never an extended key
+  MenuAction action;  // monostate: the key only does what `next` says
+  MenuNext next;
+};
+
+// Runs the row of `key`; true when the menu closes.  A key without a row,
+// and every extended key, does nothing.
+bool RunMenuKey(Program& p, std::span<const MenuKey> keys, Key key, uint8_t closeKey);
+
+// Shows the prompt, reads a key (echoed) and runs its row, until a row says
+// the menu closes.
 void RunMenu(Program& p, void (*prompt)(Program& p), std::span<const MenuKey> keys,
              uint8_t closeKey);
 

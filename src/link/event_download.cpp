@@ -35,6 +35,7 @@ EventDownload LoadEvents(Program& p) {
   // line would last a whole receive time-out.
   const AbortScope watch(p);
   p.data.LogDownloaded = false;  // until this download proves whole
+  p.data.LogSaved = false;       // these records are in no file yet
   uint16_t sum = 0;
   p.link.LocalSum = 0;
   BeginCommand(p);

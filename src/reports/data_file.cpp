@@ -30,7 +30,10 @@ bool WriteDataFile(Program& p) {
   const int count = p.data.EventCount < kMaxEventRecords ? p.data.EventCount : kMaxEventRecords;
   for (int i = 1; i <= count && !out.Failed(); ++i)
     out.WriteLine(DataRecordLine(i, p.data.Log.At(i)));
-  return out.Close();
+  const bool whole = out.Close();
+  // The records are safe from a dose reset once they stand in the file.
+  if (whole) p.data.LogSaved = true;
+  return whole;
 }
 
 void SaveDataFile(Program& p) {

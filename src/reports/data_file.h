@@ -15,7 +15,7 @@ std::string CalibrationLine(const EeImage& image);
 std::string DataRecordLine(int i, const EventRecord& record);
 // Writes the dated .KEX file; true when it is saved whole.  A failure is
 // reported on the console, the file is not written and an older file of the
-// name stays as it was.
+// name stays as it was.  A file saved whole sets LogSaved.
 bool WriteDataFile(Program& p);
 // The H key: WriteDataFile, whose outcome the console has shown.
 void SaveDataFile(Program& p);

@@ -15,8 +15,9 @@ constexpr int kPauseEvery = 16;
 
 // Heading, summary and record lines to the destination in FileName (a dated
 // file keeps an older one that is not this dosimeter's of this period); true
-// when the channel took all of it.
-bool WriteReport(Program& p, bool dated) {
+// when the channel took all of it.  A page key of the screen report goes to
+// `lastKey`.
+bool WriteReport(Program& p, bool dated, Key& lastKey) {
   Console& con = p.console();
   TextChannel& out = p.ReportFile;
   if (!out.Open(p.reports.FileName)) return false;
@@ -29,7 +30,7 @@ bool WriteReport(Program& p, bool dated) {
   const bool onScreen = p.reports.FileName == "CON";
   const int count = p.data.EventCount < kMaxEventRecords ? p.data.EventCount : kMaxEventRecords;
   for (int i = 1; i <= count && !out.Failed(); ++i) {
-    if (onScreen && i % kPauseEvery == 0) ReadKeyUpper(p);  // any key goes on
+    if (onScreen && i % kPauseEvery == 0) lastKey = ReadKey(p);  // any key goes on
     con.Write("  ");
     out.WriteLine(ReportLine(p, p.data.Log.At(i)));
   }
@@ -57,17 +58,19 @@ std::string ReportLine(const Program& p, const EventRecord& record) {
   return line;
 }
 
-void PrintReport(Program& p) {
+Key PrintReport(Program& p) {
   Console& con = p.console();
   p.reports.FileName = MakeFileName(p, ".TXT");
   con.SetTextAttribute(kTextNormal);
   con.WriteLine();
   con.WriteLine("  Ispis podataka na:");
   con.WriteLine("  1: ekran   2: LPT1   3: LPT2   4: \"IZLAZ.TXT\"   5: " + p.reports.FileName);
-  ReadKeyUpper(p);
-  EchoKey(p);
+  Key key = ReadKey(p);
+  EchoKey(p, key);
+  // An arrow or function key chooses nothing: no report is made.
+  if (key.extended) return key;
   bool dated = false;
-  switch (p.shell.LastKey) {
+  switch (key.code) {
     case '1':
       p.reports.FileName = "CON";
       break;
@@ -87,12 +90,14 @@ void PrintReport(Program& p) {
       break;
   }
 
-  WriteReport(p, dated);
+  WriteReport(p, dated, key);
+  return key;
 }
 
 bool SaveDatedReport(Program& p) {
   p.reports.FileName = MakeFileName(p, ".TXT");
-  return WriteReport(p, true);
+  Key none;
+  return WriteReport(p, true, none);
 }
 
 }  // namespace dz

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "input/key_reader.h"
 #include "program.h"
 #include "reports/event_time.h"
 
@@ -13,9 +14,10 @@ namespace dz {
 // impulse total and dose in the unit of the firmware.
 std::string ReportLine(const Program& p, const EventRecord& record);
 // Asks for the destination and writes the report there.  A destination that
-// fails is reported on the console and the report stops; LastKey holds the
-// last key read (the destination or a pause key).
-void PrintReport(Program& p);
+// fails is reported on the console and the report stops.  An arrow or
+// function key as the destination makes no report.  Returns the last key
+// read (the destination or a pause key).
+Key PrintReport(Program& p);
 // The report to the dated file, as the destination key 5 writes it, with no
 // key read; true when it is saved whole (a failure is on the console and an
 // older file of the name stays).

@@ -23,7 +23,7 @@ std::string AlarmLevelLine(const Program& p, int k) {
   return line + "\r\n";
 }
 
-void SelectAlarmLevel(Program& p) {
+Key SelectAlarmLevel(Program& p) {
   Console& con = p.console();
   con.SetTextAttribute(kTextNormal);
   con.WriteLine();
@@ -31,17 +31,18 @@ void SelectAlarmLevel(Program& p) {
 
   con.WriteLine();
   con.Write("  Odaberi alarm prag (1-8): ");
-  ReadKeyUpper(p);
-  EchoKey(p);
+  const Key key = ReadKey(p);
+  EchoKey(p, key);
 
-  const int n = p.shell.LastKey - '1';
-  if (n < 0 || n > 7) return;
+  const int n = key.code - '1';
+  if (key.extended || n < 0 || n > 7) return key;
   EeImage& image = p.data.Image;
   const int at = ee::ThresholdOf(n + 1);
   image[ee::kAlarmLevel] = static_cast<uint8_t>(n);
   SetRamByte(p, image[at], ram::kActiveThreshold);
   SetRamByte(p, image[at + 1], ram::kActiveThreshold + 1);
   SetRamByte(p, image[at + 2], ram::kActiveThreshold + 2);
+  return key;
 }
 
 }  // namespace dz

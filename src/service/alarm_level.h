@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "input/key_reader.h"
 #include "program.h"
 
 namespace dz {
@@ -12,9 +13,9 @@ namespace dz {
 // The list line of level k + 1 (k = 0..7), ending CR LF: the "=>" mark, the
 // stored bytes in hexadecimal, the impulses and the dose in the firmware's unit.
 std::string AlarmLevelLine(const Program& p, int k);
-// Lists the levels and reads one key into LastKey.  Keys 1 to 8 select; any
-// other key (ESC included) changes nothing.  The RAM commands go out whether
-// or not the instrument answers.
-void SelectAlarmLevel(Program& p);
+// Lists the levels and reads one key, which it returns.  Keys 1 to 8 select;
+// any other key (ESC and every arrow or function key included) changes
+// nothing.  The RAM commands go out whether or not the instrument answers.
+Key SelectAlarmLevel(Program& p);
 
 }  // namespace dz

@@ -69,13 +69,13 @@ void PrepareDoseReset(Program& p) {
   image[ee::kEventPointer + 1] = 0;
 }
 
-void ResetDose(Program& p) {
+bool ResetDose(Program& p) {
   Console& con = p.console();
   if (!p.data.ImageChecked) {
     con.WriteErrorLine("  Konfiguracija nije ispravno procitana - reset nije napravljen\a");
-    return;
+    return false;
   }
-  if (!MayResetRecords(p)) return;
+  if (!MayResetRecords(p)) return false;
   PrepareDoseReset(p);
   SetInstrumentClock(p);  // the instrument clock shows the moment of the new start time
   p.svc.clock.Pause(3);
@@ -85,14 +85,14 @@ void ResetDose(Program& p) {
   const bool written = WriteEeHighUnreported(p);
   const bool writeAborted = scope.Aborted();
   if (written && !writeAborted) {
-    p.shell.LastKey = 'Q';
     con.WriteLine();
     const DateTime& t = p.ClockNow;
     con.WriteLine("  Reset at " + FormatDate(t.day, t.month, t.year) + " " +
                   FormatTime(t.hour, t.minute, t.second));
-  } else {
-    con.WriteErrorLine("  Greska u prijenosu\a\a\a\a");
+    return true;
   }
+  con.WriteErrorLine("  Greska u prijenosu\a\a\a\a");
+  return false;
 }
 
 }  // namespace dz

@@ -21,16 +21,17 @@ void SetClock(Program& p);
 // EeImage (bytes 93-94 and 96-101).  Nothing is checked or undone.
 void PrepareDoseReset(Program& p);
 // PrepareDoseReset, clock set and the write of the high half.  On success
-// LastKey is 'Q' and the reset time is shown.  When the sums of the write
+// the reset time is shown and true comes back.  When the sums of the write
 // differ, or a key ended a wait for the instrument's answer, the error line is
-// shown, the RAM stays cleared, EeImage keeps the new start time, and LastKey
-// is left as it was.  Without a configuration image whose read was checked on
+// shown, the RAM stays cleared, EeImage keeps the new start time, and false
+// comes back.  Without a configuration image whose read was checked on
 // this connection (ImageChecked) nothing is sent at all: the high half of a
 // half-read or corrupted image would overwrite the user name, the alarm
 // level and the thresholds in the instrument.  The error line says so.
 // When the instrument may hold records that were not downloaded whole on
-// this connection (LogDownloaded), the operator is asked first; any answer
-// but D sends nothing more, says so, and leaves LastKey as it was.
-void ResetDose(Program& p);
+// this connection (LogDownloaded), or downloaded records were not saved with
+// H since, the operator is asked first; any answer but D sends nothing more
+// and says so.
+bool ResetDose(Program& p);
 
 }  // namespace dz

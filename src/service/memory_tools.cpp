@@ -14,6 +14,7 @@ bool IsHexDigit(uint8_t key) {
 struct HexEntry {
   int16_t value;
   bool valid;  // both keys were hexadecimal digits
+  Key last;
 };
 
 // Two keys, each upper-cased and echoed, by the digit rule of ReadHexByte; it
@@ -21,12 +22,12 @@ struct HexEntry {
 // not turn into a write to some other byte.  An arrow or function key is no
 // digit, whatever its scan code spells (F7 to F10 are 'A' to 'D').
 HexEntry ReadHexEntry(Program& p) {
-  HexEntry entry{0, true};
+  HexEntry entry{0, true, {}};
   for (int i = 0; i < 2; ++i) {
-    const bool typed = ReadTypedKeyUpper(p);
-    const uint8_t key = p.shell.LastKey;
-    EchoKeyCharacter(p, key);
-    entry.valid = entry.valid && typed && IsHexDigit(key);
+    entry.last = ReadKey(p);
+    const uint8_t key = entry.last.code;
+    EchoKeyCharacter(p, entry.last);
+    entry.valid = entry.valid && !entry.last.extended && IsHexDigit(key);
     const int16_t digit = static_cast<int16_t>(key - 48 - (key > '9' ? 7 : 0));
     entry.value = static_cast<int16_t>(entry.value * 16 + digit);
   }
@@ -62,7 +63,7 @@ void DumpBothImages(Program& p) {
   WriteImageRows(p, p.data.Spare);
 }
 
-void EditEeByte(Program& p) {
+Key EditEeByte(Program& p) {
   Console& con = p.console();
   con.SetTextAttribute(kTextNormal);
   con.Write("adr:");
@@ -77,20 +78,27 @@ void EditEeByte(Program& p) {
   } else {
     p.data.Image[static_cast<size_t>(address.value)] = static_cast<uint8_t>(value.value);
   }
+  return value.last;
 }
 
-void ShowRamByte(Program& p) {
+Key ShowRamByte(Program& p) {
   Console& con = p.console();
   con.SetTextAttribute(kTextNormal);
   con.Write("ramadr:");
   p.link.AbortFlag = false;
-  const int16_t address = ReadHexByte(p);
-  const uint8_t b = GetRamByte(p, static_cast<uint8_t>(address & 0xFF));
+  const HexKeys address = ReadHexByte(p);
+  if (address.extended) {
+    con.WriteLine();
+    con.WriteLine("  adresa nije heksadekadska: nista nije poslano");
+    return address.last;
+  }
+  const uint8_t b = GetRamByte(p, static_cast<uint8_t>(address.value & 0xFF));
   // append: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + temporary.
   con.WriteLine(std::string("=").append(Hex2(b)));
+  return address.last;
 }
 
-void EditRamByte(Program& p) {
+Key EditRamByte(Program& p) {
   Console& con = p.console();
   con.SetTextAttribute(kTextNormal);
   con.Write("ramadr:");
@@ -104,6 +112,7 @@ void EditRamByte(Program& p) {
     con.WriteLine();
     con.WriteLine("  adresa ili vrijednost nije heksadekadska: nista nije poslano");
   }
+  return value.last;
 }
 
 void DumpRam(Program& p, uint8_t first, uint8_t last) {

@@ -9,6 +9,9 @@ namespace {
 
 enum class Records { None, Some, NotRead };
 
+constexpr const char* kNotDownloaded = "  Zapisi nisu preneseni - ipak resetirati? (D-da) ";
+constexpr const char* kNotSaved = "  Zapisi nisu spremljeni (H) - ipak resetirati? (D-da) ";
+
 // What the instrument holds.  The pointer stored in the checked image needs
 // no command; only when it shows an empty memory is the live pointer asked
 // for, which is ahead of the stored one when records came since it was saved.
@@ -29,34 +32,34 @@ void SayNotMade(Program& p) {
 }  // namespace
 
 bool MayResetRecords(Program& p) {
-  if (p.data.LogDownloaded) return true;
   Console& con = p.console();
-  switch (RecordsHeld(p)) {
-    case Records::None:
-      return true;
-    case Records::NotRead:
-      // The key that ended the wait stays for the menu, as after every wait.
-      con.WriteErrorLine("transfer aborted");
-      SayNotMade(p);
-      return false;
-    case Records::Some:
-      break;
+  const char* question = kNotDownloaded;
+  if (p.data.LogDownloaded) {
+    // Downloaded records live only in the program's memory until H has put
+    // them in a data file: a reset now, and ESC after it, would lose them.
+    if (p.data.LogSaved || p.data.EventCount == 0) return true;
+    question = kNotSaved;
+  } else {
+    switch (RecordsHeld(p)) {
+      case Records::None:
+        return true;
+      case Records::NotRead:
+        // The key that ended the wait stays for the menu, as after every wait.
+        con.WriteErrorLine("transfer aborted");
+        SayNotMade(p);
+        return false;
+      case Records::Some:
+        break;
+    }
   }
   // Only a key pressed after the question answers it: one typed ahead (D is
   // the diagram key of the read-out menu) must not destroy the records.
   while (p.svc.keyboard.KeyWaiting()) p.svc.keyboard.WaitKey();
-  const uint8_t menuKey = p.shell.LastKey;
   con.SetTextAttribute(kTextHighlight);
-  con.Write("  Zapisi nisu preneseni - ipak resetirati? (D-da) ");
-  const bool typed = ReadTypedKeyUpper(p);
-  const bool yes = typed && p.shell.LastKey == 'D';
-  if (typed) {
-    EchoKey(p);
-  } else {
-    con.WriteLine();
-  }
-  // The answer is no menu key: Q or ESC here must not also leave the menu.
-  p.shell.LastKey = menuKey;
+  con.Write(question);
+  const Key answer = ReadKey(p);
+  const bool yes = answer.Is('D');
+  EchoKey(p, answer);
   if (!yes) SayNotMade(p);
   return yes;
 }

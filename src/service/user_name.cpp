@@ -47,7 +47,7 @@ std::optional<std::string> StoreUserName(EeImage& image, std::string_view typed)
   return std::nullopt;
 }
 
-void EnterUserName(Program& p) {
+Key EnterUserName(Program& p) {
   Console& con = p.console();
   con.SetTextAttribute(kTextNormal);
   con.WriteLine();
@@ -55,19 +55,20 @@ void EnterUserName(Program& p) {
   const std::string entry = ReadLineText(p, ee::kUserNameLength);
   if (!entry.empty() && entry[0] == kBackupMarker) {
     BackupMenu(p);
-    return;
+    return {kBackupClose, false};
   }
   if (const std::optional<std::string> refused = StoreUserName(p.data.Image, entry)) {
     // Shown as typed: it came from the terminal, which sends no control keys as text.
     con.WriteLine("  Znak \"" + *refused +
                   "\" ne postoji u kodnoj stranici 852: ime nije promijenjeno");
-    return;
+    return {};
   }
   ShowInfo(p);
   // The name lives in the program's copy until the high half is written; an
   // operator who leaves now would lose it without knowing.
   con.SetTextAttribute(kTextNormal);
   con.WriteLine("  Novo ime ide u instrument resetom doze (Z) ili tipkom U servisnog izbornika");
+  return {};
 }
 
 namespace {
@@ -79,19 +80,19 @@ void BackupPrompt(Program& p) {
   con.Write("2-Read 3-Write $-Sejvaj 4-Zamjeni 5-Kopiraj D-Dabldamp |-FillFF Q-Quit=>");
 }
 
-constexpr const char* kStays = "the menu open";
+constexpr MenuNext kStays = MenuNext::Stay;
 
 constexpr MenuKey kBackupKeys[] = {
     {'2', ReadEeSpare, kStays},       {'3', WriteEeSpare, kStays},
     {'4', SwapImageAndSpare, kStays}, {'5', CopyImageToSpare, kStays},
     {'D', DumpBothImages, kStays},    {'|', FillFF, kStays},
-    {'$', SaveHexDump, kStays},       {'Q', nullptr, "the menu closed"},
+    {'$', SaveHexDump, kStays},       {kBackupClose, {}, MenuNext::Leave},
 };
 
 }  // namespace
 
 void BackupMenu(Program& p) {
-  RunMenu(p, BackupPrompt, kBackupKeys, 'Q');
+  RunMenu(p, BackupPrompt, kBackupKeys, kBackupClose);
   p.console().SetTextAttribute(kTextNormal);
 }
 

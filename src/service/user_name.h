@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "input/key_reader.h"
 #include "program.h"
 
 namespace dz {
@@ -19,11 +20,15 @@ constexpr char kBackupMarker = '#';
 // and that character is returned.
 std::optional<std::string> StoreUserName(EeImage& image, std::string_view typed);
 
+// The key that ends the backup menu.
+constexpr uint8_t kBackupClose = 'Q';
+
 // Reads a line; opens BackupMenu, or stores the name in EeImage, shows the
 // summary and says how the name reaches the instrument.  A name that cannot
-// be stored is refused in words and the field is unchanged.
-void EnterUserName(Program& p);
-// The backup menu loop; ends on Q with 'Q' in LastKey.
+// be stored is refused in words and the field is unchanged.  Returns Q when
+// the backup menu ran (it ends on Q), else no key.
+Key EnterUserName(Program& p);
+// The backup menu loop; ends on Q.
 void BackupMenu(Program& p);
 // EeSpare bytes 0-63 = EeImage bytes 0-63.  Sends nothing.
 void CopyImageToSpare(Program& p);

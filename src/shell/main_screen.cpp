@@ -66,16 +66,23 @@ void MainScreenLoop(Program& p) {
     p.ClockNow.hour12 = hour12;  // only the instrument clock set computes it
     WriteTitleBlock(p);
 
-    // Each test sees what the previous step left in LastKey: the read-out menu
-    // returns with Q, the service menu with 'A', so neither ends the program.
-    ReadKeyUpper(p);
-    if (p.shell.LastKey == ' ') ReadOutMenu(p);
-    if (p.shell.LastKey == kCtrlK) {
-      ReadKeyUpper(p);
-      if (p.shell.LastKey == 'W') ServiceMenu(p);
+    // An arrow or function key is none of these, whatever its scan code.
+    Key key = ReadKey(p);
+    if (key.Is(' ')) {
+      ReadOutMenu(p);
+      continue;
     }
-    if (p.shell.LastKey == kTab) p.link.ComPort = static_cast<int16_t>((p.link.ComPort + 1) % 2);
-    if (p.shell.LastKey == kEsc) return;
+    if (key.Is(kCtrlK)) {
+      // The second key: W opens the service menu; TAB and ESC do what they
+      // do on the main screen.
+      key = ReadKey(p);
+      if (key.Is('W')) {
+        ServiceMenu(p);
+        continue;
+      }
+    }
+    if (key.Is(kTab)) p.link.ComPort = static_cast<int16_t>((p.link.ComPort + 1) % 2);
+    if (key.Is(kEsc)) return;
   }
 }
 

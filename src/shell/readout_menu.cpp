@@ -29,19 +29,21 @@ void WritePrompt(Program& p) {
   con.Write("?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>");
 }
 
-constexpr const char* kStays = "the menu open";
+constexpr uint8_t kClose = 'Q';
+constexpr MenuNext kStays = MenuNext::Stay;
+constexpr MenuNext kCloseKeyLeaves = MenuNext::LeaveOnCloseKey;
 
 constexpr MenuKey kReadOutKeys[] = {
     {'L', LoadEvents, kStays},
-    {'I', PrintReport, kStays},
+    {'I', PrintReport, kCloseKeyLeaves},  // Q as the destination or a page key
     {'H', SaveDataFile, kStays},
-    {'D', ShowDoseDiagram, kStays},
-    {'Z', ResetDose, "Q after a reset made: the menu closes"},
+    {'D', ShowDoseDiagram, kCloseKeyLeaves},  // Q closing the diagram
+    {'Z', ResetDose, MenuNext::LeaveAfterReset},
     {'?', ShowInfo, kStays},
-    {'!', EnterUserName, kStays},
+    {'!', EnterUserName, kCloseKeyLeaves},  // the backup menu's Q
     {'V', ShowMeasurements, kStays},
     {'R', SetClock, kStays},  // the prompt says T, the clock is set with R
-    {'Q', nullptr, "the menu closed"},
+    {kClose, {}, MenuNext::Leave},
 };
 
 }  // namespace
@@ -59,7 +61,7 @@ void ReadOutMenu(Program& p) {
   if (complete && ProfileOf(p.link.FirmwareVersion).connectFlagWrite) {
     SetRamByte(p, kConnectFlagValue, ram::kConnectFlag);
   }
-  RunMenu(p, WritePrompt, kReadOutKeys, 'Q');
+  RunMenu(p, WritePrompt, kReadOutKeys, kClose);
   Disconnect(p);
   p.console().SetTextAttribute(kTextNormal);
 }

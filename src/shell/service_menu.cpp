@@ -33,12 +33,15 @@ void WriteMenu(Program& p) {
   con.Write("B-Readjust,+-Safemode,X-InstrReset,Z-DozReset,C-Connect,Q-Quit,ESC-Escape=>");
 }
 
-constexpr const char* kStays = "the menu open";
+constexpr MenuNext kStays = MenuNext::Stay;
+// ESC typed at the operation's own prompt or closing its screen closes the
+// menu as well.
+constexpr MenuNext kEscLeaves = MenuNext::LeaveOnCloseKey;
 
 // X is named "InstrReset" in the menu, but it resets the dose; Y restarts.
 constexpr MenuKey kServiceKeys[] = {
     {'C', Connect, kStays},
-    {'Q', Disconnect, "the menu open, disconnected"},
+    {'Q', Disconnect, kStays},  // disconnected, the menu stays
     {'R', ReadEeImage, kStays},
     {'W', WriteEeLow, kStays},
     {'U', WriteEeHigh, kStays},
@@ -47,33 +50,31 @@ constexpr MenuKey kServiceKeys[] = {
     {'1', EeEnduranceTest, kStays},
     {'+', ToggleSafeMode, kStays},
     {'L', LoadEvents, kStays},
-    {'I', PrintReport, kStays},
+    {'I', PrintReport, kEscLeaves},
     {'H', SaveDataFile, kStays},
     {'?', ShowInfo, kStays},
-    {'!', EnterUserName, kStays},
+    {'!', EnterUserName, kStays},  // the backup menu ends on Q, not ESC
     {'V', ShowMeasurements, kStays},
     {'T', SetClock, kStays},
     {'X', ResetDose, kStays},
     {'Z', ResetDose, kStays},
     {'A', ShowCalibration, kStays},
     {'B', ReadjustSensitivity, kStays},
-    {'P', SelectAlarmLevel, kStays},
-    {'G', ShowRamByte, kStays},
-    {'S', EditRamByte, kStays},
-    {'M', [](Program& p) { DumpRam(p, 0x00, 0x7F); }, kStays},
-    {'/', [](Program& p) { DumpRam(p, 0x80, 0xFF); }, kStays},
+    {'P', SelectAlarmLevel, kEscLeaves},
+    {'G', ShowRamByte, kEscLeaves},
+    {'S', EditRamByte, kEscLeaves},
+    {'M', +[](Program& p) { DumpRam(p, 0x00, 0x7F); }, kStays},
+    {'/', +[](Program& p) { DumpRam(p, 0x80, 0xFF); }, kStays},
     {'D', DumpEeImage, kStays},
-    {'E', EditEeByte, kStays},
-    {'J', ShowPaletteTest, kStays},
-    {kEsc, nullptr, "the menu closed"},
+    {'E', EditEeByte, kEscLeaves},
+    {'J', ShowPaletteTest, kEscLeaves},
+    {kEsc, {}, MenuNext::Leave},
 };
 
 }  // namespace
 
 void ServiceMenu(Program& p) {
   RunMenu(p, WriteMenu, kServiceKeys, kEsc);
-  // The main screen tests for ESC right after the menu: leave another key.
-  p.shell.LastKey = 'A';
 }
 
 void ToggleSafeMode(Program& p) {

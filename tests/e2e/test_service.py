@@ -12,6 +12,8 @@ from harness import CTRL_K, ENTER, ESC, Rig
 from sim_control import make_state
 
 READOUT_PROMPT = "T-Podesi vrijeme  Q-Quit=>"
+READOUT_MENU_FIRST_LINE = ("\r\nL-Prenesi zapise  I-Izvjestaj  H-Spremi  D-Dijagram  Z-Reset\r\n"
+                           "?-Info  !-Novo ime  V-Mjerni podaci  ")
 SERVICE_PROMPT = "C-Connect,Q-Quit,ESC-Escape=>"
 BACKUP_PROMPT = "2-Read 3-Write $-Sejvaj 4-Zamjeni 5-Kopiraj D-Dabldamp |-FillFF Q-Quit=>"
 NAME_PROMPT = "  Unesi prezime i ime korisnika: "
@@ -19,6 +21,7 @@ NAME_PROMPT = "  Unesi prezime i ime korisnika: "
 STILL = ["--rate", "0", "--record-interval", "0", "--special-every", "0"]
 RESET_QUESTION = "  Zapisi nisu preneseni - ipak resetirati? (D-da) "
 NOT_MADE = "  reset nije napravljen\r\n"
+NOT_SAVED_QUESTION = "  Zapisi nisu spremljeni (H) - ipak resetirati? (D-da) "
 F10 = "\x1b[21~"  # its scan code is the letter D
 DUMP_ROW = re.compile(r"  ([0-7]0): ((?:[0-9A-F]{2}  ){8} (?:[0-9A-F]{2}  ){8})\r\n")
 
@@ -125,7 +128,7 @@ class ServiceTools(unittest.TestCase):
             dz.expect_exact("disconnected")
             self.assertEqual(dz.quit(), 0)
 
-    def test_dose_reset_after_a_whole_download_or_of_an_empty_instrument_asks_nothing(self):
+    def test_dose_reset_after_a_whole_download_saved_or_of_an_empty_instrument_asks_nothing(self):
         for records, download in (("40", True), ("0", False)):
             with self.subTest(records=records), \
                     Rig(sim_args=["--records", records, *STILL]) as rig:
@@ -135,12 +138,91 @@ class ServiceTools(unittest.TestCase):
                     dz.send("l")
                     dz.expect_exact("  transfer ok\r\n")
                     dz.expect_exact(READOUT_PROMPT)
+                    dz.send("h")
+                    dz.expect_exact("  SAVING: ")
+                    dz.expect_exact(READOUT_PROMPT)
                 dz.send("z")
                 dz.expect_exact("  Reset at ")
                 dz.expect_exact("disconnected")
                 dz.main_screen()
                 self.assertNotIn("Zapisi", dz.before())
                 self.assertEqual(rig.sim.read_state().records, [])
+
+    def test_downloaded_records_not_saved_with_h_are_asked_for_before_a_reset(self):
+        with Rig(sim_args=["--records", "40", *STILL]) as rig:
+            dz = rig.dz
+            self.readout_menu(dz)
+            dz.send("l")
+            dz.expect_exact("  transfer ok\r\n")
+            dz.expect_exact(READOUT_PROMPT)
+            dz.send("z")
+            dz.expect_exact("Z\r\n" + NOT_SAVED_QUESTION)
+            dz.send(ESC)
+            dz.expect_exact("\r\n" + NOT_MADE)
+            dz.expect_exact(READOUT_PROMPT)
+            self.assertEqual(len(rig.sim.read_state().records), 40)
+            # Saved with H, the same reset goes on without a question.
+            dz.send("h")
+            dz.expect_exact("  SAVING: ")
+            dz.expect_exact(READOUT_PROMPT)
+            dz.send("z")
+            dz.expect_exact("  Reset at ")
+            dz.expect_exact("disconnected")
+            dz.main_screen()
+            self.assertEqual(rig.sim.read_state().records, [])
+            kex = [n for n in os.listdir(rig.tmp) if n.endswith(".KEX")]
+            self.assertEqual(len(kex), 1, kex)
+
+    def test_arrow_and_function_keys_run_no_command_in_the_menus(self):
+        # Each spells a command by its scan code: Up H, Insert R, F10 D,
+        # Shift+F7 Z, PgDn Q; in the service menu Shift+F4 W, Shift+F5 X,
+        # F8 B, Home G, Delete S; and Shift+F4 after Ctrl-K spells W.
+        readout_keys = {"Up": "\x1b[A", "Insert": "\x1b[2~", "F10": "\x1b[21~",
+                        "Shift+F7": "\x1b[18;2~", "PgDn": "\x1b[6~"}
+        service_keys = {"Shift+F4": "\x1b[1;2S", "Shift+F5": "\x1b[15;2~", "F8": "\x1b[19~",
+                        "Home": "\x1b[H", "Delete": "\x1b[3~"}
+        with Rig(sim_args=["--records", "40", *STILL]) as rig:
+            dz = rig.dz
+            self.readout_menu(dz)
+            dz.send("l")
+            dz.expect_exact("  transfer ok\r\n")
+            dz.expect_exact(READOUT_PROMPT)
+            sent = rig.sim.bytes_received()
+            state = rig.sim.read_state()
+            for name, keys in readout_keys.items():
+                with self.subTest(menu="read-out", key=name):
+                    dz.send(keys)
+                    dz.expect_exact(READOUT_PROMPT)
+                    self.assertEqual(dz.before(), "\r\n" + READOUT_MENU_FIRST_LINE)
+            self.assertEqual(rig.sim.bytes_received(), sent, "no byte sent")
+            self.assertEqual(rig.sim.read_state().ram, state.ram)
+            self.assertEqual(len(rig.sim.read_state().records), 40)
+            self.assertEqual([n for n in os.listdir(rig.tmp) if n.endswith(".KEX")], [])
+            dz.send("q")
+            dz.expect_exact("disconnected")
+
+            dz.main_screen()
+            dz.send(CTRL_K + service_keys["Shift+F4"])
+            dz.main_screen()
+            self.assertNotIn(SERVICE_PROMPT, dz.before())
+            dz.send(CTRL_K + "w")
+            dz.expect_exact(SERVICE_PROMPT)
+            dz.send("r")
+            dz.expect_exact("transfer ok")
+            dz.expect_exact(SERVICE_PROMPT)
+            sent = rig.sim.bytes_received()
+            state = rig.sim.read_state()
+            for name, keys in service_keys.items():
+                with self.subTest(menu="service", key=name):
+                    dz.send(keys)
+                    dz.expect_exact(SERVICE_PROMPT)
+                    self.assertTrue(dz.before().startswith("\r\n"), dz.before())
+                    self.assertNotIn("ramadr", dz.before())
+            self.assertEqual(rig.sim.bytes_received(), sent, "no byte sent")
+            self.assertEqual(rig.sim.read_state().config, state.config)
+            self.assertEqual(len(rig.sim.read_state().records), 40)
+            dz.send(ESC)
+            self.assertEqual(dz.quit(), 0)
 
     def test_service_menu_resets_ask_and_esc_returns_to_the_menu(self):
         with Rig(sim_args=["--records", "40", *STILL]) as rig:
@@ -155,6 +237,9 @@ class ServiceTools(unittest.TestCase):
             self.assertEqual(len(rig.sim.read_state().records), 40)
             dz.send("l")
             dz.expect_exact("  transfer ok\r\n")
+            dz.expect_exact(SERVICE_PROMPT)
+            dz.send("h")
+            dz.expect_exact("  SAVING: ")
             dz.expect_exact(SERVICE_PROMPT)
             dz.send("x")
             dz.expect_exact("  Reset at ")

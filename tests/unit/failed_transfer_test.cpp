@@ -104,14 +104,12 @@ TEST(DoseResetAfterAFailedRead, SendsNothingAndSaysWhy) {
     const auto config = w.line.sim.instrument.State().config;
     t.console.Clear();
     const EeImage image = t->data.Image;
-    t->shell.LastKey = 'Z';
-    ResetDose(*t);
+    EXPECT_FALSE(ResetDose(*t)) << "the menu stays";
     EXPECT_EQ(w.line.sim.sent.size(), sent) << "not one RAM command, no write";
     EXPECT_EQ(w.line.sim.instrument.State().config, config);
     EXPECT_EQ(t->data.Image, image) << "no new start time in the image either";
     EXPECT_EQ(t.console.log,
               "{140}  Konfiguracija nije ispravno procitana - reset nije napravljen\a\r\n{14}");
-    EXPECT_EQ(t->shell.LastKey, 'Z') << "the menu stays";
   }
 }
 
@@ -120,9 +118,8 @@ TEST(DoseResetAfterAFailedRead, AReadThatAgreesAllowsItAgain) {
   test::TestProgram t{&port};
   ReadEeImage(*t);
   ASSERT_TRUE(t->data.ImageChecked);
-  ResetDose(*t);
+  EXPECT_TRUE(ResetDose(*t)) << "the read-out menu closes after it";
   EXPECT_NE(t.console.text.find("  Reset at "), std::string::npos) << t.console.text;
-  EXPECT_EQ(t->shell.LastKey, 'Q');
   // The image stays checked through the operator's own edits of it.
   t->data.Image[ee::kUserName] = 'Z';
   ResetDose(*t);

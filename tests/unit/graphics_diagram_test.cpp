@@ -226,11 +226,10 @@ TEST_F(DoseDiagram, MaxTimeBelowFiftySecondsKeepsTheLeftEdgeCopies) {
 
 TEST_F(DoseDiagram, EmptyLogOpensNoGraphicsAndReadsNoKey) {
   t->data.EventCount = 0;
-  t->shell.LastKey = 'X';
   t.keyboard.Type(" ");
-  ShowDoseDiagram(*t);
+  const Key closing = ShowDoseDiagram(*t);
   EXPECT_TRUE(presenter->shown.empty());
-  EXPECT_EQ(t->shell.LastKey, 'X');
+  EXPECT_EQ(closing.code, 0);
   EXPECT_EQ(t.keyboard.keys.size(), 1u);
 }
 
@@ -239,13 +238,16 @@ TEST_F(DoseDiagram, ClosingKeyIsLeftAsRead) {
   const struct {
     std::string typed;
     uint8_t lastKey;
+    bool extended;
     size_t left;
-  } cases[] = {{"Q", 'Q', 0}, {"q", 'q', 0}, {std::string("\0\x51k", 3), 0, 1}};
+  } cases[] = {
+      {"Q", 'Q', false, 0}, {"q", 'q', false, 0}, {std::string("\0\x51k", 3), 0x51, true, 1}};
   for (const auto& c : cases) {
     t.keyboard.keys.clear();
     t.keyboard.Type(c.typed);
-    ShowDoseDiagram(*t);
-    EXPECT_EQ(t->shell.LastKey, c.lastKey);
+    const Key closing = ShowDoseDiagram(*t);
+    EXPECT_EQ(closing.code, c.lastKey);
+    EXPECT_EQ(closing.extended, c.extended);
     EXPECT_EQ(t.keyboard.keys.size(), c.left);
     EXPECT_FALSE(library->IsOpen());
   }

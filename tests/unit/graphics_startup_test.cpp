@@ -119,21 +119,20 @@ TEST_F(PaletteTest, ShowsTheStripAndThePromptInEachMode) {
   EXPECT_EQ(presenter->hides, 3);
 }
 
-TEST_F(PaletteTest, LeavesTheClosingKeyAsReadInLastKey) {
+TEST_F(PaletteTest, ReturnsTheClosingKeyAsRead) {
   InstallGraphicsDriver(*t);
   t.keyboard.Type("\x1bq");
-  ShowPaletteTest(*t);
-  EXPECT_EQ(t->shell.LastKey, 27);
-  ShowPaletteTest(*t);
-  EXPECT_EQ(t->shell.LastKey, 'q');  // not upper-cased
+  EXPECT_TRUE(ShowPaletteTest(*t).Is(27));
+  EXPECT_TRUE(ShowPaletteTest(*t).Is('q'));  // not upper-cased
 }
 
-TEST_F(PaletteTest, ExtendedKeyLeavesZeroAndTakesItsScanCodeWithIt) {
+TEST_F(PaletteTest, ExtendedKeyClosesItWholeAsAnExtendedKey) {
   InstallGraphicsDriver(*t);
   t.keyboard.TypeExtended(0x50);  // Down: its scan code is the alarm level key P
   t.keyboard.Type("k");
-  ShowPaletteTest(*t);
-  EXPECT_EQ(t->shell.LastKey, 0);
+  const Key closing = ShowPaletteTest(*t);
+  EXPECT_TRUE(closing.extended);
+  EXPECT_FALSE(closing.Is('P'));
   ASSERT_EQ(t.keyboard.keys.size(), 1u);
   EXPECT_EQ(t.keyboard.keys.front(), 'k');
 }

@@ -98,12 +98,13 @@ TEST(MainScreen, CtrlKThenWOpensTheServiceMenuWhoseEscReturnsToTheMainScreen) {
     EXPECT_EQ(Count(t.console.text, "SPACE: connect"), 2)
         << "ESC in the menu does not end the program";
   }
-  test::TestProgram t;  // an extended key whose scan code is the code of W
+  test::TestProgram t;  // Shift+F4, whose scan code is the code of W, opens nothing
   t.keyboard.Type("\x0b");
   t.keyboard.TypeExtended('W');
   t.keyboard.Type("\x1b\x1b");
   MainScreenLoop(*t);
-  EXPECT_EQ(Count(t.console.text, "G-GetRAMbyte,S-SetRAMbyte"), 1);
+  EXPECT_EQ(Count(t.console.text, "G-GetRAMbyte,S-SetRAMbyte"), 0);
+  EXPECT_EQ(t.keyboard.keys.size(), 1u) << "the first ESC ended the program";
 }
 
 TEST(MainScreen, ResetsEventCountAndFirmwareVersionEveryPass) {

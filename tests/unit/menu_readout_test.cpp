@@ -16,10 +16,7 @@ const char kPrompt[] =
 
 class ReadOut : public ::testing::Test {
  protected:
-  ReadOut() {
-    t->shell.LastKey = ' ';
-    t->ClockNow = DateTime{2024, 3, 5, 2, 14, 7, 9, 0, 0};
-  }
+  ReadOut() { t->ClockNow = DateTime{2024, 3, 5, 2, 14, 7, 9, 0, 0}; }
   sim::InstrumentState& Memory() { return port.instrument.Memory(); }
   size_t Count(const std::string& what) const {
     size_t n = 0;
@@ -53,7 +50,6 @@ TEST_F(ReadOut, EntrySequenceSummaryAndQuit) {
   EXPECT_NE(text.find(std::string(kPrompt) + "T\r\n" + kPrompt + "Q\r\n\r\ndisconnected\r\n"),
             std::string::npos);
   EXPECT_TRUE(t.console.log.ends_with("{7}\r\ndisconnected\r\n{7}"));
-  EXPECT_EQ(t->shell.LastKey, 'Q');
   EXPECT_FALSE(t->link.Connected);
 }
 
@@ -76,14 +72,13 @@ TEST_F(ReadOut, RamWriteOnlyForFirmwareWithTheWriteTrailer) {
 
 TEST_F(ReadOut, FailedConnectReturnsAtOnce) {
   test::TestProgram none;  // nothing on the line
-  none->shell.LastKey = ' ';
   none.scripted.onIdle = [&] {
     if (none.scripted.failed == 10) none.keyboard.Type("x");
   };
   ReadOutMenu(*none);
   EXPECT_EQ(none.scripted.sent, (std::vector<uint8_t>{0x00, 'a'}));
   EXPECT_EQ(none.console.text, "0 no connection\r\n");
-  EXPECT_EQ(none->shell.LastKey, ' ');
+  EXPECT_TRUE(none.keyboard.keys.empty()) << "the key that ended the attempt is taken";
 }
 
 TEST_F(ReadOut, KeyThatCutsTheConfigurationReadIsTheFirstMenuKey) {
@@ -103,29 +98,30 @@ TEST_F(ReadOut, KeyThatCutsTheConfigurationReadIsTheFirstMenuKey) {
   EXPECT_EQ(text.find("Dozimetar broj"), std::string::npos);
   EXPECT_EQ(std::count(port.sent.begin(), port.sent.end(), 's'), 0);
   EXPECT_EQ(port.sent.back(), 'q');
-  EXPECT_EQ(t->shell.LastKey, 'Q');
 }
 
 TEST_F(ReadOut, DownloadAndKeysThatLeave) {
   for (int i = 0; i < 3 * 8; ++i) Memory().events[i] = static_cast<uint8_t>(i);
   sim::SetEventPointer(Memory(), 0x0100 + 3 * 8);
   t.keyboard.Type("L");
-  t.keyboard.TypeExtended(0x51);  // PgDn reads as Q
+  t.keyboard.TypeExtended(0x51);  // PgDn spells Q, but is no command
+  t.keyboard.Type("q");
   ReadOutMenu(*t);
   EXPECT_NE(t.console.text.find(std::string(kPrompt) +
                                 "L\r\nUKUPNO: 3\r\n\r  1\r  2\r  3\r  transfer ok\r\n"),
             std::string::npos);
+  EXPECT_NE(t.console.text.find(std::string(kPrompt) + "\r\n" + kPrompt + "Q\r\n"),
+            std::string::npos)
+      << t.console.text;
   EXPECT_EQ(t->data.EventCount, 3);
   EXPECT_EQ(t->data.Log.At(3).bytes[7], 23);
-  EXPECT_EQ(t->shell.LastKey, 'Q');
   EXPECT_EQ(port.sent.back(), 'q');
 }
 
 TEST_F(ReadOut, SuccessfulDoseResetEndsTheMenu) {
-  t.keyboard.Type("Z");  // no further key: the reset leaves Q
+  t.keyboard.Type("Z");  // no further key: the reset made closes the menu
   ReadOutMenu(*t);
   EXPECT_NE(t.console.text.find("  Reset at "), std::string::npos) << t.console.text;
-  EXPECT_EQ(t->shell.LastKey, 'Q');
   EXPECT_TRUE(t.console.text.ends_with("\r\ndisconnected\r\n"));
   EXPECT_TRUE(t.keyboard.keys.empty());
 }

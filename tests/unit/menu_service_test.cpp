@@ -35,7 +35,7 @@ class Service : public ::testing::Test {
 TEST_F(Service, MenuTextUnknownKeysAndEsc) {
   EXPECT_TRUE(Run("k\x1b").empty());
   EXPECT_EQ(t.console.log, std::string("{14}") + kMenu + "K\r\n{14}" + kMenu + "\r\n");
-  EXPECT_EQ(t->shell.LastKey, 'A');  // so the main screen does not end as well
+  EXPECT_TRUE(t.keyboard.keys.empty());
 }
 
 TEST_F(Service, SafeModeSwitchTakesEffectAtTheNextConnect) {
@@ -90,14 +90,13 @@ TEST_F(Service, XResetsTheDoseButDoesNotRestart) {
   const auto sent = Run("RX\x1b");  // a reset writes back a configuration read first
   EXPECT_EQ(std::count(sent.begin(), sent.end(), 'z'), 0);
   EXPECT_NE(t.console.text.find("  Reset at "), std::string::npos) << t.console.text;
-  // The reset leaves Q, which ends only the read-out menu; this one goes on to ESC.
-  EXPECT_EQ(t->shell.LastKey, 'A');
+  // A reset made ends only the read-out menu; this one goes on to ESC.
+  EXPECT_TRUE(t.keyboard.keys.empty());
 }
 
 TEST_F(Service, EscReadInsideAToolEndsTheMenu) {
   // The RAM byte tool reads its address as two keys; the second is ESC.
   Run("G0\x1b");
-  EXPECT_EQ(t->shell.LastKey, 'A');
   EXPECT_TRUE(t.keyboard.keys.empty());
 }
 

@@ -31,9 +31,9 @@ TEST_F(Writers, ReportDestinationByKey) {
     t.outputs.files.files.erase(c.written);
     t.console.Clear();
     t.keyboard.Type(std::string(1, c.key));
-    PrintReport(*t);
+    const Key last = PrintReport(*t);
     EXPECT_EQ(t->reports.FileName, c.fileName) << c.key;
-    EXPECT_EQ(t->shell.LastKey, c.key == 'q' ? 'Q' : c.key);
+    EXPECT_TRUE(last.Is(c.key == 'q' ? 'Q' : c.key));
     EXPECT_FALSE(t->ReportFile.IsOpen());
     const std::string text = Saved(c.written);
     EXPECT_EQ(text.rfind(kHeading, 0), 0u) << c.key;
@@ -43,18 +43,18 @@ TEST_F(Writers, ReportDestinationByKey) {
     // The prompt names the dated file and the key is echoed.
     EXPECT_NE(t.console.text.find("  1: ekran   2: LPT1   3: LPT2   4: \"IZLAZ.TXT\"   5: " +
                                   std::string(kDatedReport) + "\r\n" +
-                                  static_cast<char>(t->shell.LastKey) + "\r\n"),
+                                  static_cast<char>(last.code) + "\r\n"),
               std::string::npos);
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{kDatedReport, "IZLAZ.TXT", "lpt1.out", "lpt2.out"}));
 }
 
-TEST_F(Writers, UnprintableDestinationKeyWritesTheDatedFileWithoutEcho) {
-  t.keyboard.TypeExtended(0x51);  // PgDn reads as 'Q'
+TEST_F(Writers, AnExtendedDestinationKeyWritesNothingAndEscTheDatedFile) {
+  t.keyboard.TypeExtended(0x51);  // PgDn: its scan code spells Q
   t.keyboard.Type("\x1b");
-  PrintReport(*t);  // Q: the dated file
-  PrintReport(*t);  // ESC: the dated file, and no ESC reaches the terminal
-  EXPECT_EQ(t->shell.LastKey, 27);
+  EXPECT_TRUE(PrintReport(*t).extended);  // no report at all
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+  EXPECT_TRUE(PrintReport(*t).Is(27));  // ESC: the dated file, no ESC on the terminal
   EXPECT_EQ(t.console.text.find('\x1b'), std::string::npos);
   EXPECT_NE(t.console.text.find(std::string(kDatedReport) + "\r\n\r\n"), std::string::npos);
   EXPECT_EQ(Names(), std::vector<std::string>{kDatedReport});
@@ -67,10 +67,10 @@ TEST_F(Writers, ScreenReportWaitsBeforeRecords16And32) {
     linesBeforeWait.push_back(Count(t.console.text, " sec "));
     return linesBeforeWait.size() == 1 ? uint8_t{'x'} : uint8_t{'q'};
   };
-  PrintReport(*t);
+  const Key last = PrintReport(*t);
   EXPECT_EQ(linesBeforeWait, (std::vector<size_t>{15, 31}));
   EXPECT_EQ(Count(t.console.text, " sec "), 40u);
-  EXPECT_EQ(t->shell.LastKey, 'Q');  // the last pause key ends the menu that called
+  EXPECT_TRUE(last.Is('Q'));  // the last pause key ends the menu that called
   // On the screen the two blanks indent each line.
   EXPECT_NE(t.console.text.find("\r\n  07.08.11.  13:12:16   0 sec        25 impulsa"),
             std::string::npos)
@@ -116,7 +116,7 @@ TEST_F(Writers, FailedWriteLeavesOlderFileIntact) {
     const char* key;
     void (*write)(Program&);
   };
-  const Case cases[] = {{"IZLAZ.TXT", "4", PrintReport},
+  const Case cases[] = {{"IZLAZ.TXT", "4", [](Program& p) { PrintReport(p); }},
                         {"2342004F.KEX", "", SaveDataFile},
                         {"2342004F.HEX", "", SaveHexDump}};
   for (const Case& c : cases) {
@@ -150,8 +150,8 @@ TEST_F(Writers, RemovedWorkingDirectoryIsReportedBeforeAnythingIsAsked) {
     const char* key;
     void (*write)(Program&);
   };
-  const Case cases[] = {{"IZLAZ.TXT", "4", PrintReport},
-                        {"2342004F.TXT", "5", PrintReport},
+  const Case cases[] = {{"IZLAZ.TXT", "4", [](Program& p) { PrintReport(p); }},
+                        {"2342004F.TXT", "5", [](Program& p) { PrintReport(p); }},
                         {"2342004F.KEX", "", SaveDataFile},
                         {"2342004F.HEX", "", SaveHexDump}};
   for (const Case& c : cases) {

@@ -60,10 +60,10 @@ TEST(SelectAlarmLevel, OtherKeysChangeNothing) {
     test::TestProgram t;
     Readjusted(t->data.Image);
     t.keyboard.Type(key);
-    SelectAlarmLevel(*t);
+    const Key last = SelectAlarmLevel(*t);
     EXPECT_EQ(t->data.Image[95], 0) << key;
     EXPECT_TRUE(t.scripted.sent.empty()) << key;
-    EXPECT_EQ(t->shell.LastKey, static_cast<uint8_t>(key[0])) << "the menu sees the key";
+    EXPECT_TRUE(last.Is(static_cast<uint8_t>(key[0]))) << "the menu sees the key";
   }
 }
 

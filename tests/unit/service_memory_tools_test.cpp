@@ -51,14 +51,14 @@ TEST(EditEeByte, AddressCheck) {
     test::TestProgram t;
     t->data.Image.fill(0xA5);
     t.keyboard.Type(c.keys);
-    EditEeByte(*t);
+    const Key last = EditEeByte(*t);
     EeImage expected;
     expected.fill(0xA5);
     if (c.address >= 0) expected[static_cast<size_t>(c.address)] = c.value;
     EXPECT_EQ(t->data.Image, expected) << c.keys;
     const bool refused = t.console.text.find("nista nije upisano") != std::string::npos;
     EXPECT_EQ(refused, c.address < 0) << c.keys << ": " << t.console.text;
-    EXPECT_EQ(t->shell.LastKey, static_cast<uint8_t>(std::toupper(c.keys[3])));
+    EXPECT_TRUE(last.Is(static_cast<uint8_t>(std::toupper(c.keys[3]))));
   }
   test::TestProgram t;
   t.keyboard.Type("5f20");

@@ -47,9 +47,8 @@ TEST_F(ServiceOnInstrument, DoseResetSendsItsCommandsInOrderAndStartsANewPeriod)
   ReadImage();
   t->data.LogDownloaded = true;  // the records were downloaded: no question
   t.clock.now = {2001, 3, 5, 1, 21, 0, 7, 5, 0};
-  t->shell.LastKey = 'Z';
 
-  ResetDose(*t);
+  const bool made = ResetDose(*t);
 
   Bytes expected;
   for (uint8_t a : {0x2D, 0x2E, 0x32, 0x33, 0x34, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
@@ -84,7 +83,7 @@ TEST_F(ServiceOnInstrument, DoseResetSendsItsCommandsInOrderAndStartsANewPeriod)
   EXPECT_EQ(State().ram[0x43], 7);
   EXPECT_EQ(State().ram[0x44], 5);
 
-  EXPECT_EQ(t->shell.LastKey, 'Q');
+  EXPECT_TRUE(made);
   EXPECT_NE(t.console.text.find("\r\n\r\n  Reset at 5.3.2001. 21:07:05\r\n"), std::string::npos)
       << t.console.text;
 }
@@ -109,7 +108,6 @@ class CorruptingPort : public PortService {
 };
 
 void ExpectResetFailed(test::TestProgram& t) {
-  EXPECT_EQ(t->shell.LastKey, 'Z');
   EXPECT_NE(t.console.log.find("{140}  Greska u prijenosu\a\a\a\a\r\n{14}"), std::string::npos)
       << t.console.log;
   // The reset says it once, with its four bells; the write of the high half
@@ -127,8 +125,8 @@ TEST(DoseResetOnInstrument, SumThatDiffersIsAFailure) {
   const sim::InstrumentState before = sim.instrument.State();
   t->data.ImageChecked = true;   // as after a configuration read whose sums agreed
   t->data.LogDownloaded = true;  // and a whole download
-  t->shell.LastKey = 'Z';
-  ResetDose(*t);
+
+  EXPECT_FALSE(ResetDose(*t));
   ExpectResetFailed(t);
   EXPECT_EQ(sim.sent.back(), 0x00) << "the block is rejected";
   EXPECT_EQ(Bytes(sim.instrument.State().config.begin() + 64, sim.instrument.State().config.end()),
@@ -151,8 +149,8 @@ TEST_F(ServiceOnInstrument, ResetWhoseSumNeverCameIsAFailureEvenWhenTheBytesMatc
   port.onIdle = [this] {
     if (t.keyboard.keys.empty()) t.keyboard.Type("x");
   };
-  t->shell.LastKey = 'Z';
-  ResetDose(*t);
+
+  EXPECT_FALSE(ResetDose(*t));
   EXPECT_EQ(t->link.LocalSum, 257);
   EXPECT_EQ(t->link.RemoteSum, 257);
   ExpectResetFailed(t);
@@ -201,14 +199,14 @@ TEST_F(ServiceOnInstrument, BackupMenuStoresTheCalibrationHalfInTheSpareArea) {
   t.keyboard.Type("2");  // read the spare area back
   t.keyboard.Type("d");  // show both images
   t.keyboard.Type("Q");
-  EnterUserName(*t);
+  const Key last = EnterUserName(*t);
 
   EXPECT_TRUE(
       std::equal(State().config.begin(), State().config.begin() + 64, State().spare.begin()));
   EXPECT_TRUE(std::all_of(State().spare.begin() + 64, State().spare.end(),
                           [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::equal(t->data.Image.begin(), t->data.Image.begin() + 64, t->data.Spare.begin()));
-  EXPECT_EQ(t->shell.LastKey, 'Q');
+  EXPECT_TRUE(last.Is('Q'));
   const std::string& text = t.console.text;
   const size_t dump = text.find("\r\n\r\n  00: ");
   ASSERT_NE(dump, std::string::npos) << text;

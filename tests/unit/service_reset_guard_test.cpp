@@ -7,6 +7,7 @@
 #include "link/commands.h"
 #include "link/event_download.h"
 #include "link/transfers.h"
+#include "reports/data_file.h"
 #include "service/clock_reset.h"
 #include "service/link_lines.h"
 #include "support/fakes.h"
@@ -18,6 +19,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr char kQuestion[] = "  Zapisi nisu preneseni - ipak resetirati? (D-da) ";
+constexpr char kNotSavedQuestion[] = "  Zapisi nisu spremljeni (H) - ipak resetirati? (D-da) ";
 constexpr char kNotMade[] = "  reset nije napravljen\r\n";
 
 class ResetGuard : public ::testing::Test {
@@ -30,7 +32,6 @@ class ResetGuard : public ::testing::Test {
     ASSERT_TRUE(t->data.ImageChecked);
     port.sent.clear();
     t.console.Clear();
-    t->shell.LastKey = 'Z';
   }
   // Keys the operator types once the program waits for one (after the
   // question is on the screen), each noting whether it was asked by then.
@@ -75,18 +76,18 @@ TEST_F(ResetGuard, AnswersOtherThanDSendNothingAndKeepTheMenuKey) {
     ReadEeImage(*t);
     port.sent.clear();
     t.console.Clear();
-    t->shell.LastKey = 'Z';
+
     std::deque<uint8_t> typed(c.keys.begin(), c.keys.end());
     t.keyboard.onEmpty = [&typed] {
       const uint8_t k = typed.empty() ? uint8_t{27} : typed.front();
       if (!typed.empty()) typed.pop_front();
       return k;
     };
-    ResetDose(*t);
+    const bool made = ResetDose(*t);
     EXPECT_EQ(t.console.text, kQuestion + std::string(c.echo) + kNotMade) << c.name;
     EXPECT_TRUE(port.sent.empty()) << c.name;
     EXPECT_EQ(sim::LivePointer(port.instrument.State()), 0x0100 + 8 * 40) << c.name;
-    EXPECT_EQ(t->shell.LastKey, 'Z') << c.name;
+    EXPECT_FALSE(made) << c.name;
     EXPECT_TRUE(typed.empty()) << c.name << ": the whole key was taken";
   }
 }
@@ -94,11 +95,11 @@ TEST_F(ResetGuard, AnswersOtherThanDSendNothingAndKeepTheMenuKey) {
 TEST_F(ResetGuard, DGoesOnWithTheReset) {
   Start(40);
   TypeWhenAsked({'d'});
-  ResetDose(*t);
+  const bool made = ResetDose(*t);
   EXPECT_TRUE(askedBeforeKey);
   EXPECT_EQ(t.console.text.find(std::string(kQuestion) + "D\r\n"), 0u) << t.console.text;
   EXPECT_NE(t.console.text.find("  Reset at "), std::string::npos) << t.console.text;
-  EXPECT_EQ(t->shell.LastKey, 'Q');
+  EXPECT_TRUE(made);
   EXPECT_EQ(Pointer(), 0x0100);
 }
 
@@ -112,10 +113,43 @@ TEST_F(ResetGuard, AKeyTypedBeforeTheQuestionDoesNotAnswerIt) {
   EXPECT_EQ(Pointer(), 0x0100 + 8 * 40);
 }
 
-TEST_F(ResetGuard, AWholeDownloadOnThisConnectionAsksNothing) {
+TEST_F(ResetGuard, DownloadedRecordsNotSavedWithHAreAskedForInTheirOwnWords) {
   Start(40);
   LoadEvents(*t);
   ASSERT_NE(t.console.text.find("  transfer ok"), std::string::npos);
+  port.sent.clear();
+  t.console.Clear();
+  TypeWhenAsked({'n'});
+  EXPECT_FALSE(ResetDose(*t));
+  EXPECT_EQ(t.console.text, kNotSavedQuestion + std::string("N\r\n") + kNotMade);
+  EXPECT_TRUE(port.sent.empty());
+  EXPECT_EQ(Pointer(), 0x0100 + 8 * 40);
+  // D goes on as after the other question.
+  t.console.Clear();
+  TypeWhenAsked({'d'});
+  EXPECT_TRUE(ResetDose(*t));
+  EXPECT_EQ(t.console.text.find(std::string(kNotSavedQuestion) + "D\r\n"), 0u);
+  EXPECT_EQ(Pointer(), 0x0100);
+}
+
+TEST_F(ResetGuard, ASaveAfterTheDownloadLetsTheResetGoOnAndANewDownloadAsksAgain) {
+  Start(40);
+  LoadEvents(*t);
+  SaveDataFile(*t);
+  ASSERT_TRUE(t->data.LogSaved);
+  LoadEvents(*t);  // records in no file again
+  ASSERT_FALSE(t->data.LogSaved);
+  t.console.Clear();
+  TypeWhenAsked({'n'});
+  EXPECT_FALSE(ResetDose(*t));
+  EXPECT_NE(t.console.text.find(kNotSavedQuestion), std::string::npos);
+}
+
+TEST_F(ResetGuard, AWholeDownloadOnThisConnectionSavedWithHAsksNothing) {
+  Start(40);
+  LoadEvents(*t);
+  ASSERT_NE(t.console.text.find("  transfer ok"), std::string::npos);
+  SaveDataFile(*t);
   port.sent.clear();
   t.console.Clear();
   ResetDose(*t);  // no key: the fake keyboard fails the test if one is read
@@ -148,12 +182,12 @@ TEST_F(ResetGuard, ADownloadOfAnotherConnectionOrWithAWrongSumCountsForNothing) 
 
 TEST_F(ResetGuard, AnEmptyInstrumentIsResetWithOneKey) {
   Start(0);
-  ResetDose(*t);
+  const bool made = ResetDose(*t);
   EXPECT_FALSE(Asked());
   // The stored pointer says empty; the live one is asked to be sure.
   EXPECT_EQ(Bytes(port.sent.begin(), port.sent.begin() + 4), (Bytes{'g', 0x75, 'g', 0x76}));
   EXPECT_NE(t.console.text.find("  Reset at "), std::string::npos);
-  EXPECT_EQ(t->shell.LastKey, 'Q');
+  EXPECT_TRUE(made);
 }
 
 TEST_F(ResetGuard, RecordsSinceTheStoredPointerAreSeenInTheLivePointer) {
@@ -172,11 +206,11 @@ TEST_F(ResetGuard, AKeyEndingTheWaitForThePointerResetsNothing) {
   port.onIdle = [this] {
     if (t.keyboard.keys.empty()) t.keyboard.Type("x");
   };
-  ResetDose(*t);
+  const bool made = ResetDose(*t);
   EXPECT_EQ(t.console.text, "transfer aborted\r\n" + std::string(kNotMade));
   EXPECT_EQ(port.sent.size(), 2u) << "only the first pointer read";
   EXPECT_EQ(t.keyboard.keys.size(), 1u) << "the key stays for the menu";
-  EXPECT_EQ(t->shell.LastKey, 'Z');
+  EXPECT_FALSE(made);
 }
 
 }  // namespace

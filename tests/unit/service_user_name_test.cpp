@@ -91,9 +91,9 @@ TEST(BackupMenu, MarkerOpensItAndTheNameStays) {
     t->data.Image[64] = 'X';
     t.keyboard.Type(entry);
     t.keyboard.Type("q");
-    EnterUserName(*t);
+    const Key last = EnterUserName(*t);
     EXPECT_EQ(t->data.Image[64], 'X') << entry;
-    EXPECT_EQ(t->shell.LastKey, 'Q');
+    EXPECT_TRUE(last.Is('Q'));
     EXPECT_NE(t.console.log.find("{14}\r\n2-Read 3-Write $-Sejvaj 4-Zamjeni 5-Kopiraj D-Dabldamp "
                                  "|-FillFF Q-Quit=>Q\r\n{7}"),
               std::string::npos)

@@ -102,8 +102,9 @@ const Session kSessions[] = {
     {"service_readjust_write",
      {},
      std::string(kCtrlK) + "wcrb26214" + kEnter + "4" + kEnter + "w" + kEsc + kEsc},
-    // The records downloaded first, then the dose reset; the menu closes.
-    {"dose_reset", {}, std::string(" lz") + kEsc},
+    // The records downloaded and saved first, then the dose reset (no
+    // question: they stand in the data file); the menu closes.
+    {"dose_reset", {}, std::string(" lhz") + kEsc},
     // A byte of record 20 lost: the sum and trailer come one byte early, the
     // wait for the last byte is ended by H, which then saves the data file.
     {"faulty_line_lost_record_byte",
