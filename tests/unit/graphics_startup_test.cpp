@@ -1,6 +1,6 @@
 // Graphics start-up and the palette test screen: the driver installed once,
 // graphics opened in the chosen resolution, the failure line and exit code 1,
-// and the key that closes a screen left in LastKey as read.
+// and the key that closes a screen returned as read.
 #include "graphics/graphics_startup.h"
 
 #include <gtest/gtest.h>
