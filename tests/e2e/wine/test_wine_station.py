@@ -1,6 +1,7 @@
 """dozimetar.exe --read-out under Wine against dozimetar-sim: the summary line,
 exit code 0 and the two files, byte for byte those of the Linux program's
---read-out of the same instrument; and exit code 3 when no instrument answers."""
+--read-out of the same instrument; exit code 3 when no instrument answers;
+and --station: a read-out, its result line and log line, ESC."""
 import os
 import re
 import shutil
@@ -73,6 +74,25 @@ class WindowsReadOut(unittest.TestCase):
             rig.dz.expect("GRESKA: no connection", timeout=30)
             self.assertEqual(rig.dz.wait_exit(), 3)
             self.assertEqual(os.listdir(rig.work), [])
+
+    def test_station_reads_an_instrument_logs_it_and_ends_at_esc(self):
+        state = os.path.join(self.tmp, "station.json")
+        sim_control.make_state(state, "--firmware", "126", "--dosimeter", "1234", "--user",
+                               "Ivana Horvat", "--records", "300", *STILL)
+        with WineRig(sim_args=STILL, state=state, dz_args=["--station"]) as rig:
+            rig.dz.expect("Stanica: cekam dozimetar na COM1", timeout=60)
+            screen = rig.dz.expect("datoteke:", timeout=60)
+            line = [l for l in screen.splitlines() if "datoteke:" in l and "Stanica" not in l]
+            self.assertRegex(line[-1], r"^\d\d:\d\d:\d\d  Dozimetar broj: 1234  Korisnik: "
+                                       r"Ivana Horvat  zapisa: 300  ")
+            rig.dz.send(wine_harness.ESC)
+            self.assertEqual(rig.dz.wait_exit(), 0)
+            self.assertIn("Stanica: kraj", rig.dz.screen.text())
+            saved = files(rig.work)
+            self.assertEqual(len([n for n in saved if n.endswith((".KEX", ".TXT"))]), 2)
+            log = saved["STANICA.LOG"].decode().split("\r\n")
+            self.assertEqual(len(log), 2, log)
+            self.assertRegex(log[0], r"^\d+\.\d+\.\d{4}\. \d\d:\d\d:\d\d  Dozimetar broj: 1234  ")
 
 
 if __name__ == "__main__":
