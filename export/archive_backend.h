@@ -70,6 +70,9 @@ struct ReadOutPoint {
   Instant readOutTime = 0, pointTime = 0;
   std::string wearer;
   int records = 0;  // records 1 to this of the period are in the read-out
+  // The time of record records + 1 of the period, when a later read-out
+  // brought it: the read-out came before it on the instrument's clock.
+  std::optional<Instant> nextRecord;
   int32_t totalImpulses = 0;
   double totalUsv = 0;
   int factorC = 0;
@@ -82,7 +85,7 @@ struct PeriodView {
   std::optional<Instant> startTime;
   std::optional<Instant> firstRecord, lastRecord;  // of the records with a known time
   std::optional<Instant> saturatedAt;              // the first saturated point
-  std::vector<ReadOutPoint> readOuts;              // by point time, then records
+  std::vector<ReadOutPoint> readOuts;              // in any order
 };
 
 // The last record of a period at or before an instant.

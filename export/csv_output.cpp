@@ -29,7 +29,7 @@ std::string Decimal4(double v) {
 void AppendCsvHeader(std::string& out) {
   out +=
       "file,dosimeter,user,record,time,impulses,dose_usv,step_usv,rate_usv_h,kind,"
-      "special_seconds,unit_in_file\r\n";
+      "special_seconds,unit_in_file,factor_c,period_start,readout_time,wearer,lower_bound\r\n";
 }
 
 void AppendCsvRows(const ReadOut& r, std::string& out) {
@@ -38,12 +38,18 @@ void AppendCsvRows(const ReadOut& r, std::string& out) {
   head += ',' + std::to_string(r.file.summary.dosimeter) + ',';
   AppendCsvField(UserText(r.file.summary), head);
   head += ',';
-  const std::string unit = UnitName(r.file.summary.unit);
-  for (const DoseRecord& d : r.records) {
+  // What tells one read-out and measuring period from another, and lets a
+  // reader recompute each dose: factor C, the period's start, the read-out.
+  std::string context = std::string(",") + UnitName(r.file.summary.unit) + ',' +
+                        std::to_string(r.factorC) + ',' + IsoInstant(r.startInstant) + ',' +
+                        IsoLocal(r.readOutInstant) + ',';
+  AppendCsvField(UserText(r.file.summary), context);
+  for (size_t i = 0; i < r.records.size(); ++i) {
+    const DoseRecord& d = r.records[i];
     out += head;
     out += std::to_string(d.number);
     out += ',';
-    out += IsoTime(d.time);
+    out += IsoInstant(d.instant);
     out += ',';
     out += std::to_string(d.impulses);
     out += ',';
@@ -54,9 +60,9 @@ void AppendCsvRows(const ReadOut& r, std::string& out) {
     if (d.rateUsvH) out += Decimal4(*d.rateUsvH);
     out += d.special ? ",special," : ",ordinary,";
     out += std::to_string(d.specialSeconds);
-    out += ',';
-    out += unit;
-    out += "\r\n";
+    out += context;
+    out += r.saturatedRecord && i >= static_cast<size_t>(*r.saturatedRecord) ? ",true\r\n"
+                                                                             : ",false\r\n";
   }
 }
 

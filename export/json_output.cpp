@@ -18,29 +18,31 @@ std::string Warnings(const std::vector<Diagnostic>& list) {
   return out + (list.empty() ? "]" : "\n      ]");
 }
 
-void AppendRecord(const DoseRecord& d, std::string& out) {
+void AppendRecord(const DoseRecord& d, bool lowerBound, std::string& out) {
   out += "{\"record\": " + std::to_string(d.number);
-  const std::string time = IsoTime(d.time);
+  const std::string time = IsoInstant(d.instant);
   out += ", \"time\": " + (time.empty() ? std::string("null") : JsonString(time));
   out += ", \"impulses\": " + std::to_string(d.impulses);
   out += ", \"dose_usv\": " + Decimal4(d.doseUsv);
   out += ", \"step_usv\": " + Decimal4(d.stepUsv);
   out += ", \"rate_usv_h\": " + (d.rateUsvH ? Decimal4(*d.rateUsvH) : std::string("null"));
   out += d.special ? ", \"kind\": \"special\"" : ", \"kind\": \"ordinary\"";
-  out += ", \"special_seconds\": " + std::to_string(d.specialSeconds) + "}";
+  out += ", \"special_seconds\": " + std::to_string(d.specialSeconds);
+  out += lowerBound ? ", \"lower_bound\": true}" : ", \"lower_bound\": false}";
 }
 
 void AppendReadOut(const ReadOut& r, std::string& out) {
   const Summary& s = r.file.summary;
   const Calibration& c = r.file.calibration;
-  const std::string start = IsoStart(s.start);
+  const std::string start = IsoInstant(r.startInstant);
   out += "    {\n";
   out += "      \"file\": " + JsonString(r.name) + ",\n";
   if (!IsUtf8(r.name)) out += "      \"file_name_bytes\": \"" + HexBytes(r.name) + "\",\n";
   out += "      \"dosimeter\": " + std::to_string(s.dosimeter) + ",\n";
   out += "      \"user\": " + JsonString(UserText(s)) + ",\n";
   out += "      \"start\": " + (start.empty() ? std::string("null") : JsonString(start)) + ",\n";
-  out += "      \"read_out\": " + JsonString(IsoShown(s.readOut)) + ",\n";
+  out += "      \"read_out\": " + JsonString(IsoLocal(r.readOutInstant)) + ",\n";
+  out += "      \"wearer\": " + JsonString(UserText(s)) + ",\n";
   out += "      \"source\": " + JsonString(s.source) + ",\n";
   out += "      \"unit_in_file\": " + JsonString(UnitName(s.unit)) + ",\n";
   out += "      \"total_dose_shown\": " + JsonString(s.doseText) + ",\n";
@@ -59,7 +61,8 @@ void AppendReadOut(const ReadOut& r, std::string& out) {
   out += "      \"records\": [";
   for (size_t i = 0; i < r.records.size(); ++i) {
     out += i ? ",\n        " : "\n        ";
-    AppendRecord(r.records[i], out);
+    AppendRecord(r.records[i], r.saturatedRecord && i >= static_cast<size_t>(*r.saturatedRecord),
+                 out);
   }
   out += r.records.empty() ? "]\n" : "\n      ]\n";
   out += "    }";

@@ -110,8 +110,9 @@ ORDER BY p.dosimeter, p.start_utc, p.id)",
                  &rows, reason) ||
         !c_->Run(R"(
 SELECT period, id, file_name, readout_utc, point_utc, wearer, records_in_file, total_impulses,
-  total_dose_usv, factor_c
-FROM readouts ORDER BY period, point_utc, records_in_file, id)",
+  total_dose_usv, factor_c,
+  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.records_in_file + 1)
+FROM readouts o ORDER BY period, records_in_file, point_utc, id)",
                  {}, &readouts, reason))
       return false;
     std::map<int64_t, size_t> index;
@@ -139,6 +140,7 @@ FROM readouts ORDER BY period, point_utc, records_in_file, id)",
       r.totalImpulses = static_cast<int32_t>(readouts.Int(i, 7));
       r.totalUsv = readouts.Real(i, 8);
       r.factorC = static_cast<int>(readouts.Int(i, 9));
+      r.nextRecord = InstantOf(readouts, i, 10);
       periods[at->second].readOuts.push_back(std::move(r));
     }
     return true;

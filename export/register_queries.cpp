@@ -99,6 +99,31 @@ std::map<int, std::string> LatestWearers(const std::vector<PeriodView>& periods)
   return names;
 }
 
+// The read-outs of a period in the order of its points (by the records they
+// hold), each point placed on the instrument's clock: not before its own last
+// record, before the record that followed it, and not before the point
+// before it.  The PC's clock at a read-out may be far from the instrument's;
+// this keeps every stretch between the records it lies between.
+void PlacePoints(PeriodView& p) {
+  std::stable_sort(
+      p.readOuts.begin(), p.readOuts.end(), [](const ReadOutPoint& a, const ReadOutPoint& b) {
+        return a.records != b.records ? a.records < b.records : a.pointTime < b.pointTime;
+      });
+  for (size_t k = 0; k < p.readOuts.size(); ++k) {
+    ReadOutPoint& r = p.readOuts[k];
+    if (r.nextRecord) r.pointTime = std::min(r.pointTime, *r.nextRecord - 1);
+    if (k > 0) r.pointTime = std::max(r.pointTime, p.readOuts[k - 1].pointTime);
+  }
+}
+
+// The periods the filter picks, their points placed.
+bool LoadPeriods(ArchiveBackend& archive, const PeriodFilter& filter,
+                 std::vector<PeriodView>& periods, std::string& reason) {
+  if (!archive.Periods(filter, periods, reason)) return false;
+  for (PeriodView& p : periods) PlacePoints(p);
+  return true;
+}
+
 PeriodFilter FilterOf(const std::optional<int>& dosimeter,
                       const std::optional<std::string>& wearer) {
   PeriodFilter f;
@@ -113,7 +138,7 @@ bool ListDosimeters(ArchiveBackend& archive, std::vector<DosimeterLine>& lines,
                     std::string& reason) {
   lines.clear();
   std::vector<PeriodView> periods;
-  if (!archive.Periods({}, periods, reason)) return false;
+  if (!LoadPeriods(archive, {}, periods, reason)) return false;
   const std::map<int, std::string> wearers = LatestWearers(periods);
   for (const PeriodView& p : periods) {
     if (lines.empty() || lines.back().number != p.dosimeter) {
@@ -138,7 +163,7 @@ bool ListDosimeters(ArchiveBackend& archive, std::vector<DosimeterLine>& lines,
 bool ListWearers(ArchiveBackend& archive, std::vector<WearerLine>& lines, std::string& reason) {
   lines.clear();
   std::vector<PeriodView> periods;
-  if (!archive.Periods({}, periods, reason)) return false;
+  if (!LoadPeriods(archive, {}, periods, reason)) return false;
   std::map<std::string, WearerLine> byName;
   std::map<std::string, std::set<int>> worn;
   for (const PeriodView& p : periods) {
@@ -154,10 +179,10 @@ bool ListWearers(ArchiveBackend& archive, std::vector<WearerLine>& lines, std::s
       if (fresh) {
         l.wearer = r.wearer;
         l.first = begin;
-        l.last = r.pointTime;
+        l.last = r.readOutTime;
       }
       l.first = std::min(l.first, begin);
-      l.last = std::max(l.last, r.pointTime);
+      l.last = std::max(l.last, r.readOutTime);
       ++l.readOuts;
       Add(l.total, {r.totalUsv - before, p.saturatedAt && *p.saturatedAt <= r.pointTime});
       before = r.totalUsv;
@@ -175,7 +200,7 @@ bool SpanDoses(ArchiveBackend& archive, const SpanQuery& query, std::vector<Span
                std::string& reason) {
   lines.clear();
   std::vector<PeriodView> periods;
-  if (!archive.Periods(FilterOf(query.dosimeter, query.wearer), periods, reason)) return false;
+  if (!LoadPeriods(archive, FilterOf(query.dosimeter, query.wearer), periods, reason)) return false;
   const std::map<int, std::string> latest = LatestWearers(periods);
   // Keyed by dosimeter (as text, zero-padded so that the order is numeric) or wearer.
   std::map<std::string, SpanLine> byKey;
@@ -213,7 +238,7 @@ bool YearSummary(ArchiveBackend& archive, int year, const std::optional<std::str
                  std::vector<WearerYear>& wearers, std::string& reason) {
   wearers.clear();
   std::vector<PeriodView> periods;
-  if (!archive.Periods(FilterOf(std::nullopt, wearer), periods, reason)) return false;
+  if (!LoadPeriods(archive, FilterOf(std::nullopt, wearer), periods, reason)) return false;
   // The first instant of each local month, and of the next year.
   std::array<Instant, 13> starts{};
   for (int m = 0; m < 13; ++m)

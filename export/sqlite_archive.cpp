@@ -272,8 +272,9 @@ ORDER BY p.dosimeter, p.start_utc, p.id)",
     if (!Done(rc, reason)) return false;
     Statement& o = Prepared(R"(
 SELECT period, id, file_name, readout_utc, point_utc, wearer, records_in_file, total_impulses,
-  total_dose_usv, factor_c
-FROM readouts ORDER BY period, point_utc, records_in_file, id)",
+  total_dose_usv, factor_c,
+  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.records_in_file + 1)
+FROM readouts o ORDER BY period, records_in_file, point_utc, id)",
                             reason);
     if (!reason.empty()) return false;
     while ((rc = o.Step()) == SQLITE_ROW) {
@@ -289,6 +290,7 @@ FROM readouts ORDER BY period, point_utc, records_in_file, id)",
       r.totalImpulses = static_cast<int32_t>(o.Int(7));
       r.totalUsv = o.Real(8);
       r.factorC = static_cast<int>(o.Int(9));
+      r.nextRecord = InstantOf(o, 10);
       periods[at->second].readOuts.push_back(std::move(r));
     }
     o.Reset();

@@ -15,10 +15,12 @@ import tempfile
 import unittest
 
 import sim_control
-from harness import Dozimetar
+from harness import CTRL_K, ENTER, ESC, Dozimetar
 
 EXPORT_BIN = os.environ.get("DOZIMETAR_EXPORT_BIN", "dozimetar-export")
 MENU = "Q-Quit=>"
+SERVICE_PROMPT = "C-Connect,Q-Quit,ESC-Escape=>"
+NAME_PROMPT = "  Unesi prezime i ime korisnika: "
 
 
 def fixed(value, decimals):
@@ -39,7 +41,10 @@ def export(*args, check=True):
     return proc
 
 
-class ReadOuts(unittest.TestCase):
+class SimReadOuts(unittest.TestCase):
+    """Read-outs of dozimetar-sim by dozimetar, saved with H, for the
+    exporter's tests (no tests of its own)."""
+
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="dz-export-")
         self.work = os.path.join(self.tmp, "work")
@@ -107,6 +112,33 @@ class ReadOuts(unittest.TestCase):
         shutil.copy(os.path.join(self.work, name), kept)
         return kept, state
 
+    def rename(self, name):
+        """The user name of the instrument set with ! in the service menu and
+        written to it with U, as when the dosimeter is handed over."""
+        dz = Dozimetar(com1=self.sim.device, cwd=self.work)
+        try:
+            dz.main_screen()
+            dz.send(CTRL_K + "w")
+            dz.expect_exact(SERVICE_PROMPT)
+            dz.send("r")
+            dz.expect_exact("transfer ok")
+            dz.expect_exact(SERVICE_PROMPT)
+            dz.send("!")
+            dz.expect_exact(NAME_PROMPT)
+            dz.send(name + ENTER)
+            dz.expect_exact(SERVICE_PROMPT)
+            dz.send("u")
+            dz.expect_exact("  EEprom checksum: ")
+            dz.expect_exact(SERVICE_PROMPT)
+            dz.send(ESC)
+            dz.main_screen()
+            self.assertEqual(dz.quit(), 0)
+        finally:
+            dz.close()
+        self.assertEqual(self.sim.read_state().config[64:80], name.encode("cp852").ljust(16))
+
+
+class ReadOuts(SimReadOuts):
     def test_csv_gives_the_reports_times_and_doses_line_by_line(self):
         sim_control.make_state(self.state, "--records", "120", "--firmware", "126",
                                "--seed", "7")

@@ -21,28 +21,50 @@
 namespace dz::kex {
 namespace {
 
-// A data file of dosimeter 7: `records` records one an hour from the start,
-// 1000 impulses (38.1 uSv at C = 100) each.
-std::string DataFile(const std::string& start, int records) {
+// A read-out of dosimeter 7: `records` records one an hour from the start,
+// 1000 impulses (38.1 uSv at C = 100) each; the summary's total `extra`
+// impulses above the last record's (the dose since it); from record
+// `saturateFrom` on, the counter stands at its maximum.
+struct Fake {
+  std::string start = "1.11.2026. 08:00:00";
+  int records = 0;
+  std::string user = "Horvat Ivan     ";  // 16 bytes, code page 852
+  std::string readOut = "30.11.2026. 10:00:00";
+  int32_t extra = 0;
+  int saturateFrom = 0;
+};
+
+std::string DataFile(const Fake& f) {
   const std::string end = "\r\n";
-  std::string t = end + "  Dozimetar broj: 7" + end + "  Korisnik: Horvat Ivan     " + end +
-                  "  Startno vrijeme   : " + start + end +
-                  "  Vrijeme ocitavanja: 30.11.2026. 10:00:00" + end +
-                  "  Instrument je podesen na Cs137" + end;
-  const int32_t total = 1000 * records;
+  std::string t = end + "  Dozimetar broj: 7" + end + "  Korisnik: " + f.user + end +
+                  "  Startno vrijeme   : " + f.start + end + "  Vrijeme ocitavanja: " + f.readOut +
+                  end + "  Instrument je podesen na Cs137" + end;
+  auto totalOf = [&](int i) {
+    return f.saturateFrom && i >= f.saturateFrom ? kSaturatedTotal : 1000 * i;
+  };
+  const int32_t total = f.saturateFrom && f.records >= f.saturateFrom
+                            ? kSaturatedTotal
+                            : totalOf(f.records) + f.extra;
   char dose[80];
   std::snprintf(dose, sizeof dose, "  ukupna doza: %9.1f uSv    %8d impulsa", total * 100.0 / 26214,
                 total);
-  t += dose + end + "  " + std::to_string(records) +
-       " zapisa u memoriji  Brojac: " + std::to_string(records) + end +
+  t += dose + end + "  " + std::to_string(f.records) +
+       " zapisa u memoriji  Brojac: " + std::to_string(f.records) + end +
        "  Osjetljivost: 26214   4   1   26214   1" + end;
-  for (int i = 1; i <= records; ++i) {
+  for (int i = 1; i <= f.records; ++i) {
     EventRecord r;
-    const int32_t n = 1000 * i;
+    const int32_t n = totalOf(i);
     r.bytes = {0, uint8_t(i), 0, 0, uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 0};
     t += DataRecordLine(i, r) + end;
   }
   return t;
+}
+
+std::string DataFile(const std::string& start, int records) {
+  Fake f;
+  f.start = start;
+  f.records = records;
+  return DataFile(f);
 }
 
 constexpr double kDosePerRecord = 1000 * 100 / 26214.0;
@@ -227,6 +249,178 @@ TEST_F(ArchiveTest, DamagedForeignAndNewerDatabasesAreRefusedAndLeftAlone) {
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     EXPECT_EQ(std::filesystem::file_size(path), before);
   }
+}
+
+// The dose in uSv of `impulses` at C = 100.
+double Usv(int32_t impulses) {
+  return impulses * 100 / 26214.0;
+}
+
+// Dosimeter 7 handed over: read out for Babić Željka at 18:30 (10 records
+// and 500 impulses since the last), renamed, and read out for Đurić Željka
+// at 23:45 (15 records and 200 more).
+const Fake kFirst{"1.11.2026. 08:00:00", 10,
+                  "Babi\x86 \xA6"
+                  "eljka    ",
+                  "1.11.2026. 18:30:00", 500};
+const Fake kSecond{"1.11.2026. 08:00:00", 15,
+                   "\xD1uri\x86 \xA6"
+                   "eljka    ",
+                   "1.11.2026. 23:45:00", 200};
+
+TEST_F(ArchiveTest, EachStretchBelongsToTheWearerOfTheReadOutThatClosesIt) {
+  // In either order of import.
+  for (bool secondFirst : {false, true}) {
+    SCOPED_TRACE(secondFirst ? "the later read-out imported first" : "in order");
+    std::filesystem::remove(path);
+    auto a = Open();
+    if (secondFirst) Import(*a, "B.KEX", DataFile(kSecond));
+    Import(*a, "A.KEX", DataFile(kFirst));
+    if (!secondFirst) Import(*a, "B.KEX", DataFile(kSecond));
+    std::string reason;
+
+    std::vector<WearerLine> people;
+    ASSERT_TRUE(ListWearers(*a, people, reason)) << reason;
+    ASSERT_EQ(people.size(), 2u);
+    EXPECT_EQ(people[0].wearer, "Babić Željka");
+    EXPECT_NEAR(people[0].total.usv, Usv(10500), 1e-9);
+    EXPECT_EQ(people[0].dosimeters, std::vector<int>{7});
+    EXPECT_EQ(people[0].first, At("2026-11-01T08:00:00"));
+    EXPECT_EQ(people[0].last, At("2026-11-01T18:30:00"));
+    EXPECT_EQ(people[1].wearer, "Đurić Željka");
+    EXPECT_NEAR(people[1].total.usv, Usv(15200 - 10500), 1e-9);
+    EXPECT_EQ(people[1].first, At("2026-11-01T18:30:00"));
+    EXPECT_EQ(people[1].last, At("2026-11-01T23:45:00"));
+    EXPECT_FALSE(people[1].total.lowerBound);
+
+    struct Case {
+      const char *from, *to;
+      double first, second;  // impulses of each wearer
+    } cases[] = {
+        {"2026-11-01T00:00:00", "2026-11-30T23:59:59", 10500, 4700},
+        // 17:00 (9000) to the hand-over at 18:30 (10500), then to 19:00 (11000).
+        {"2026-11-01T17:00:01", "2026-11-01T19:00:00", 1500, 500},
+        // The dose since the last record counts at the read-out, not later.
+        {"2026-11-01T18:30:00", "2026-11-01T18:30:00", 500, 0},
+        {"2026-11-01T23:00:01", "2026-11-01T23:59:59", 0, 200},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.from) + ".." + c.to);
+      SpanQuery q;
+      q.from = At(c.from);
+      q.to = At(c.to);
+      q.by = GroupBy::Wearer;
+      std::vector<SpanLine> lines;
+      ASSERT_TRUE(SpanDoses(*a, q, lines, reason)) << reason;
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_EQ(lines[0].wearer, "Babić Željka");
+      EXPECT_NEAR(lines[0].dose.usv, Usv(c.first), 1e-9);
+      EXPECT_NEAR(lines[1].dose.usv, Usv(c.second), 1e-9);
+      q.by = GroupBy::Dosimeter;
+      ASSERT_TRUE(SpanDoses(*a, q, lines, reason)) << reason;
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].wearer, "Đurić Željka");  // the latest read-out's
+      EXPECT_NEAR(lines[0].dose.usv, Usv(c.first + c.second), 1e-9);
+      q.wearer = "Babić Željka";
+      ASSERT_TRUE(SpanDoses(*a, q, lines, reason)) << reason;
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NEAR(lines[0].dose.usv, Usv(c.first), 1e-9);
+    }
+    SpanQuery nobody;
+    nobody.from = At("2026-11-01T00:00:00");
+    nobody.to = At("2026-11-30T23:59:59");
+    nobody.wearer = "Babić";  // names are compared whole
+    std::vector<SpanLine> none;
+    ASSERT_TRUE(SpanDoses(*a, nobody, none, reason));
+    EXPECT_TRUE(none.empty());
+  }
+}
+
+TEST_F(ArchiveTest, AResetAfterAReadOutLosesNothingThatWasReadOut) {
+  auto a = Open();
+  Fake before{"1.11.2026. 08:00:00", 10, "Horvat Ivan     ", "1.11.2026. 18:30:00", 680};
+  Fake after{"1.11.2026. 19:00:00", 3, "Horvat Ivan     ", "1.11.2026. 23:00:00", 90};
+  Import(*a, "A.KEX", DataFile(before));
+  Import(*a, "B.KEX", DataFile(after));
+  std::string reason;
+  std::vector<DosimeterLine> lines;
+  ASSERT_TRUE(ListDosimeters(*a, lines, reason)) << reason;
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0].total.usv, Usv(10680 + 3090), 1e-9);
+  SpanQuery q;
+  q.from = At("2026-11-01T00:00:00");
+  q.to = At("2026-11-01T23:59:59");
+  std::vector<SpanLine> doses;
+  ASSERT_TRUE(SpanDoses(*a, q, doses, reason)) << reason;
+  ASSERT_EQ(doses.size(), 1u);
+  EXPECT_NEAR(doses[0].dose.usv, Usv(10680 + 3090), 1e-9);
+  EXPECT_EQ(doses[0].periods, 2);
+}
+
+TEST_F(ArchiveTest, ASaturatedCounterMakesEverySpanThatTouchesItALowerBound) {
+  auto a = Open();
+  Fake f;
+  f.records = 8;
+  f.saturateFrom = 6;  // records 6 to 8 (14:00 on) at the maximum
+  Import(*a, "A.KEX", DataFile(f));
+  std::string reason;
+  std::vector<DosimeterLine> lines;
+  ASSERT_TRUE(ListDosimeters(*a, lines, reason)) << reason;
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].total.lowerBound);
+  EXPECT_NEAR(lines[0].total.usv, Usv(kSaturatedTotal), 1e-6);
+  struct Case {
+    const char *from, *to;
+    double impulses;
+    bool lowerBound;
+  } cases[] = {
+      {"2026-11-01T00:00:00", "2026-11-01T12:00:00", 4000, false},
+      {"2026-11-01T12:00:01", "2026-11-01T14:00:00", kSaturatedTotal - 4000, true},
+      // After the counter stopped: no dose counted, and that is only a bound.
+      {"2026-11-01T14:00:01", "2026-11-30T23:59:59", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ".." + c.to);
+    SpanQuery q;
+    q.from = At(c.from);
+    q.to = At(c.to);
+    std::vector<SpanLine> doses;
+    ASSERT_TRUE(SpanDoses(*a, q, doses, reason)) << reason;
+    ASSERT_EQ(doses.size(), 1u);
+    EXPECT_NEAR(doses[0].dose.usv, Usv(static_cast<int32_t>(c.impulses)), 1e-6);
+    EXPECT_EQ(doses[0].dose.lowerBound, c.lowerBound);
+  }
+}
+
+TEST_F(ArchiveTest, AYearOfOneWearerByMonths) {
+  auto a = Open();
+  Import(*a, "A.KEX", DataFile(kFirst));
+  Import(*a, "B.KEX", DataFile(kSecond));
+  Fake december{"1.12.2026. 08:00:00", 4,
+                "\xD1uri\x86 \xA6"
+                "eljka    ",
+                "2.12.2026. 08:00:00", 0};
+  Import(*a, "C.KEX", DataFile(december));
+  std::vector<WearerYear> year;
+  std::string reason;
+  ASSERT_TRUE(YearSummary(*a, 2026, std::string("Đurić Željka"), year, reason)) << reason;
+  ASSERT_EQ(year.size(), 1u);
+  const WearerYear& w = year[0];
+  EXPECT_EQ(w.wearer, "Đurić Željka");
+  EXPECT_NEAR(w.months[10].usv, Usv(4700), 1e-9);
+  EXPECT_NEAR(w.months[11].usv, Usv(4000), 1e-9);
+  EXPECT_NEAR(w.total.usv, Usv(8700), 1e-9);
+  EXPECT_EQ(w.dosimeters, std::vector<int>{7});
+  ASSERT_EQ(w.readOuts.size(), 2u);
+  EXPECT_EQ(w.readOuts[0].time, At("2026-11-01T23:45:00"));
+  EXPECT_NEAR(w.readOuts[0].dose.usv, Usv(4700), 1e-9);
+  ASSERT_EQ(w.lastReadOut.size(), 1u);
+  EXPECT_EQ(w.lastReadOut[0].fileName, "C.KEX");
+  ASSERT_TRUE(YearSummary(*a, 2026, std::nullopt, year, reason)) << reason;
+  ASSERT_EQ(year.size(), 2u);
+  EXPECT_NEAR(year[0].total.usv, Usv(10500), 1e-9);
+  ASSERT_TRUE(YearSummary(*a, 2025, std::nullopt, year, reason)) << reason;
+  EXPECT_TRUE(year.empty());
 }
 
 TEST(Sha256, KnownDigests) {

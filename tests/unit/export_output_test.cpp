@@ -36,16 +36,23 @@ ReadOut Sample(const std::string& name, const std::string& start = "1.11.2026. 0
 }
 
 TEST(ExportCsv, HeaderRowsQuotingAndEmptyRate) {
+  test::ZoneScope zone("UTC");
   std::string csv;
   AppendCsvHeader(csv);
   AppendCsvRows(Sample("a,\"b\".KEX"), csv);
+  const std::string context =
+      ",uSv,100,2026-11-01T08:00:00+00:00,2026-11-30T10:00:00+00:00,\"Kovač, \"\"Ana\"\"\",false";
   EXPECT_EQ(csv,
             "file,dosimeter,user,record,time,impulses,dose_usv,step_usv,rate_usv_h,kind,"
-            "special_seconds,unit_in_file\r\n"
-            "\"a,\"\"b\"\".KEX\",42,\"Kovač, \"\"Ana\"\"\",1,2026-11-01T09:00:00,2621,9.9985,"
-            "9.9985,9.9985,ordinary,0,uSv\r\n"
-            "\"a,\"\"b\"\".KEX\",42,\"Kovač, \"\"Ana\"\"\",2,2026-11-01T09:00:00,2621,9.9985,"
-            "0.0000,,special,12,uSv\r\n");
+            "special_seconds,unit_in_file,factor_c,period_start,readout_time,wearer,"
+            "lower_bound\r\n"
+            "\"a,\"\"b\"\".KEX\",42,\"Kovač, \"\"Ana\"\"\",1,2026-11-01T09:00:00+00:00,2621,"
+            "9.9985,9.9985,9.9985,ordinary,0" +
+                context +
+                "\r\n"
+                "\"a,\"\"b\"\".KEX\",42,\"Kovač, \"\"Ana\"\"\",2,2026-11-01T09:00:00+00:00,2621,"
+                "9.9985,0.0000,,special,12" +
+                context + "\r\n");
 }
 
 TEST(ExportCsv, UnknownDateLeavesTheTimeEmpty) {
@@ -62,7 +69,8 @@ TEST(ExportJson, DocumentHoldsSummaryRecordsWarningsAndErrors) {
         "\"start\": null", "\"unit_in_file\": \"uSv\"", "\"factor_c\": 100",
         "{\"line\": 0, \"text\": \"the start time's month 0 is no month",
         "{\"record\": 1, \"time\": null, \"impulses\": 2621, \"dose_usv\": 9.9985",
-        "\"rate_usv_h\": null, \"kind\": \"special\", \"special_seconds\": 12}",
+        "\"rate_usv_h\": null, \"kind\": \"special\", \"special_seconds\": 12, \"lower_bound\": "
+        "false}",
         "{\"file\": \"bad.KEX\", \"line\": 3, \"text\": \"a \\\"broken\\\" line\"}"}) {
     EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
   }
