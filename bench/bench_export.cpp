@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/kex_file.h"
 #include "export/archive_run.h"
 #include "export/csv_output.h"
 #include "export/output_file.h"
@@ -76,7 +77,7 @@ std::string DataFile(int k) {
                static_cast<uint8_t>(total >> 8),
                static_cast<uint8_t>(total),
                static_cast<uint8_t>(i % 97 == 0 ? 40 : 0)};
-    t += dz::DataRecordLine(i, r) + end;
+    t += dz::kex::DataRecordLine(i, r) + end;
   }
   return t;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "export/archive_backend.h"
-#include "export/kex_file.h"
+#include "data/kex_file.h"
 #include "export/local_time.h"
 #include "reports/event_time.h"
 

@@ -13,10 +13,6 @@ namespace {
 constexpr double kMrDivisor = 262144.0;
 constexpr double kUsvDivisor = 26214.0;
 
-uint8_t FactorC(const Program& p) {
-  return p.data.Image[ee::kFactorC];
-}
-
 // n x C in 64 bits: exact for every 32-bit count and every byte C, so the
 // 24-bit counts of the instrument never overflow whatever C holds.
 double Dose(uint8_t factorC, int32_t n, double divisor) {
@@ -27,8 +23,7 @@ double Dose(uint8_t factorC, int32_t n, double divisor) {
 // round(v x divisor / C), halves away from zero, held to the 32-bit range.
 // C = 0 means no impulse count stands for any dose: the result is 0, which the
 // calibration view shows as it is.
-int32_t Impulses(const Program& p, double v, double divisor) {
-  const uint8_t c = FactorC(p);
+int32_t Impulses(uint8_t c, double v, double divisor) {
   if (c == 0 || std::isnan(v)) return 0;
   const double impulses = std::round(v * divisor / static_cast<double>(c));
   constexpr double kMax = std::numeric_limits<int32_t>::max();
@@ -40,12 +35,8 @@ int32_t Impulses(const Program& p, double v, double divisor) {
 
 }  // namespace
 
-double ImpulsesToMr(const Program& p, int32_t n) {
-  return Dose(FactorC(p), n, kMrDivisor);
-}
-
-double ImpulsesToUsv(const Program& p, int32_t n) {
-  return Dose(FactorC(p), n, kUsvDivisor);
+uint8_t FactorC(const EeImage& image) {
+  return image[ee::kFactorC];
 }
 
 double ImpulsesToMr(uint8_t factorC, int32_t n) {
@@ -56,12 +47,12 @@ double ImpulsesToUsv(uint8_t factorC, int32_t n) {
   return Dose(factorC, n, kUsvDivisor);
 }
 
-int32_t MrToImpulses(const Program& p, double v) {
-  return Impulses(p, v, kMrDivisor);
+int32_t MrToImpulses(uint8_t factorC, double v) {
+  return Impulses(factorC, v, kMrDivisor);
 }
 
-int32_t UsvToImpulses(const Program& p, double v) {
-  return Impulses(p, v, kUsvDivisor);
+int32_t UsvToImpulses(uint8_t factorC, double v) {
+  return Impulses(factorC, v, kUsvDivisor);
 }
 
 std::string SourceLabelFor(uint8_t k) {
@@ -87,11 +78,6 @@ std::string SourceLabelFor(uint8_t k) {
   // never repeats the label of another instrument read before.
   if (k <= 10) return "kod izvora " + FormatInt(k);
   return "X-ray " + FormatInt(k, 4) + "kV";
-}
-
-const std::string& SourceLabel(Program& p) {
-  p.data.SourceLabelText = SourceLabelFor(p.data.Image[ee::kSource]).substr(0, kSourceLabelMax);
-  return p.data.SourceLabelText;
 }
 
 }  // namespace dz

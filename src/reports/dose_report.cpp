@@ -1,6 +1,6 @@
 #include "reports/dose_report.h"
 
-#include "data/dose.h"
+#include "reports/dose_units.h"
 #include "data/firmware.h"
 #include "input/key_reader.h"
 #include "platform/format.h"

@@ -3,10 +3,11 @@
 #include <string_view>
 
 #include "data/cp852.h"
-#include "data/dose.h"
 #include "data/firmware.h"
+#include "data/kex_file.h"
 #include "link/summary_read.h"
 #include "platform/format.h"
+#include "reports/dose_units.h"
 
 namespace dz {
 
@@ -28,7 +29,7 @@ void RenderSummary(Program& p, const SummaryValues& values) {
   con.Write(" ");
   out.WriteLine();
   // The number is unsigned: instruments from 32768 on are no negative numbers.
-  out.Write("  Dozimetar broj: " + FormatInt(DosimeterNumber(ee)));
+  out.Write(std::string(kex::kNumberPrefix) + FormatInt(DosimeterNumber(ee)));
   if (mode == ReportHeader::Screen) con.Write("                     FW code: " + FormatInt(fw));
   out.WriteLine();
   if (mode == ReportHeader::Screen) {
@@ -39,31 +40,31 @@ void RenderSummary(Program& p, const SummaryValues& values) {
       con.WriteLine("zastarjeli KEX3 software - posjeti " + p.svc.settings.makerWebAddress);
     }
   }
-  out.Write("  Korisnik: ");
+  out.Write(kex::kUserPrefix);
   WriteInstrumentText(out, std::string_view(reinterpret_cast<const char*>(&ee[ee::kUserName]),
                                             ee::kUserNameLength));
   out.WriteLine();
-  out.WriteLine("  Startno vrijeme   : " + FormatDate(st[2], st[1], st[0] + 1900) + " " +
+  out.WriteLine(std::string(kex::kStartPrefix) + FormatDate(st[2], st[1], st[0] + 1900) + " " +
                 FormatTime(st[3], st[4], st[5]));
   const DateTime& now = p.ClockNow;
-  out.WriteLine("  Vrijeme ocitavanja: " + FormatDate(now.day, now.month, now.year) + " " +
+  out.WriteLine(std::string(kex::kReadOutPrefix) + FormatDate(now.day, now.month, now.year) + " " +
                 FormatTime(now.hour, now.minute, now.second));
-  out.WriteLine("  Instrument je podesen na " + SourceLabel(p));
+  out.WriteLine(std::string(kex::kSourcePrefix) + SourceLabel(p));
 
   const int32_t total = values.totalDose;
   if (ProfileOf(fw).oldUnit) {
-    out.WriteLine("  ukupna doza: " + FormatReal(ImpulsesToMr(p, total), 9, 2) +
+    out.WriteLine(std::string(kex::kDosePrefix) + FormatReal(ImpulsesToMr(p, total), 9, 2) +
                   (mode == ReportHeader::DataFile ? " mR   " : " uGy/10 ") + FormatInt(total, 8) +
                   " impulsa");
   } else {
-    out.WriteLine("  ukupna doza: " + FormatReal(ImpulsesToUsv(p, total), 9, 1) + " uSv    " +
-                  FormatInt(total, 8) + " impulsa");
+    out.WriteLine(std::string(kex::kDosePrefix) + FormatReal(ImpulsesToUsv(p, total), 9, 1) +
+                  " uSv    " + FormatInt(total, 8) + " impulsa");
   }
   if (KeepsEventRecords(ee)) {
-    out.WriteLine("  " + FormatInt(StoredRecordCount(ee)) +
-                  " zapisa u memoriji  Brojac: " + deviceCounter);
+    out.WriteLine("  " + FormatInt(StoredRecordCount(ee)) + std::string(kex::kCountMiddle) +
+                  deviceCounter);
   } else {
-    out.WriteLine("  Dozimetar radi kao samostalan instrument.");
+    out.WriteLine(kex::kStandalone);
   }
   if (values.aborted) {
     // A key ended a wait: from there on the values are the skipped reads' 0.

@@ -1,6 +1,6 @@
 #include "service/calibration_view.h"
 
-#include "data/dose.h"
+#include "reports/dose_units.h"
 #include "data/firmware.h"
 #include "platform/format.h"
 

@@ -1,6 +1,6 @@
 #include "service/measurements.h"
 
-#include "data/dose.h"
+#include "reports/dose_units.h"
 #include "data/firmware.h"
 #include "link/commands.h"
 #include "platform/format.h"

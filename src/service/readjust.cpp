@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "data/dose.h"
+#include "reports/dose_units.h"
 #include "data/firmware.h"
 #include "input/line_input.h"
 #include "link/commands.h"

@@ -1,11 +1,11 @@
 #include "station/read_out.h"
 
 #include "data/cp852.h"
-#include "data/dose.h"
 #include "data/firmware.h"
 #include "platform/format.h"
 #include "reports/data_file.h"
 #include "reports/dose_report.h"
+#include "reports/dose_units.h"
 #include "reports/summary.h"
 #include "service/link_lines.h"
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "data/dose.h"
+#include "reports/dose_units.h"
 #include "support/fakes.h"
 
 namespace dz {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data/kex_file.h"
 #include "export/archive_backend.h"
 #include "export/archive_entry.h"
 #include "export/local_time.h"
@@ -55,7 +56,7 @@ std::string DataFile(const Fake& f) {
     EventRecord r;
     const int32_t n = totalOf(i);
     r.bytes = {0, uint8_t(i), 0, 0, uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 0};
-    t += DataRecordLine(i, r) + end;
+    t += kex::DataRecordLine(i, r) + end;
   }
   return t;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/dose.h"
+#include "data/kex_file.h"
 #include "export/read_out.h"
 #include "platform/format.h"
 #include "reports/data_file.h"
@@ -135,7 +136,7 @@ struct Kex {
       const auto h = static_cast<uint16_t>(f[0]);
       r.bytes = {uint8_t(h >> 8),     uint8_t(h),         uint8_t(f[1]), uint8_t(f[2]),
                  uint8_t(f[3] >> 16), uint8_t(f[3] >> 8), uint8_t(f[3]), uint8_t(f[4])};
-      t += DataRecordLine(static_cast<int>(i) + 1, r) + end;
+      t += kex::DataRecordLine(static_cast<int>(i) + 1, r) + end;
     }
     return t;
   }

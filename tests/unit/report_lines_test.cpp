@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/kex_file.h"
 #include "reports/data_file.h"
 #include "reports/dose_report.h"
 #include "reports/hex_dump.h"
@@ -55,12 +56,12 @@ TEST(ReportLine, BothFirmwareUnitsByteForByte) {
 }
 
 TEST(DataFileLines, RecordAndCalibration) {
-  EXPECT_EQ(DataRecordLine(1, Record({0x00, 0x02, 0x3A, 0x3B, 0x00, 0x04, 0x00, 0x00})),
+  EXPECT_EQ(kex::DataRecordLine(1, Record({0x00, 0x02, 0x3A, 0x3B, 0x00, 0x04, 0x00, 0x00})),
             "  1:     2 58 59     1024   0");
-  EXPECT_EQ(DataRecordLine(4064, Record({0x7F, 0xFF, 0x3B, 0x3B, 0xFF, 0xFF, 0xFF, 0xFF})),
+  EXPECT_EQ(kex::DataRecordLine(4064, Record({0x7F, 0xFF, 0x3B, 0x3B, 0xFF, 0xFF, 0xFF, 0xFF})),
             "4064: 32767 59 59 16777215 255");
   // The file format carries the hour offset as a signed 16-bit number.
-  EXPECT_EQ(DataRecordLine(12, Record({0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00})),
+  EXPECT_EQ(kex::DataRecordLine(12, Record({0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00})),
             " 12:-32768  0  0        0   0");
 
   EeImage ee{};
@@ -71,7 +72,7 @@ TEST(DataFileLines, RecordAndCalibration) {
   ee[ee::kAdjSensitivity] = 0x66;
   ee[ee::kAdjSensitivity + 1] = 0x66;
   ee[ee::kAdjPrescaler] = 0xF8;
-  EXPECT_EQ(CalibrationLine(ee), "  Osjetljivost: 26214   4   1   26214   1");
+  EXPECT_EQ(kex::CalibrationLine(ee), "  Osjetljivost: 26214   4   1   26214   1");
   ee[ee::kRefSensitivity] = 0xFF;  // 65535, unsigned
   ee[ee::kRefSensitivity + 1] = 0xFF;
   ee[ee::kRefPrescaler] = 0x07;
@@ -79,7 +80,7 @@ TEST(DataFileLines, RecordAndCalibration) {
   ee[ee::kAdjSensitivity] = 0x00;
   ee[ee::kAdjSensitivity + 1] = 0x00;
   ee[ee::kAdjPrescaler] = 0xF0;
-  EXPECT_EQ(CalibrationLine(ee), "  Osjetljivost: 65535 256 255       0   2");
+  EXPECT_EQ(kex::CalibrationLine(ee), "  Osjetljivost: 65535 256 255       0   2");
 }
 
 TEST(HexDumpLines, EightBytesInUpperCaseHex) {

@@ -1,6 +1,8 @@
-// A .KEX data file as the read-out program writes it: the summary block, the
-// calibration line and one fixed-column line per event record, read back into
-// plain values.  Nothing is derived here; read_out.h turns them into doses.
+// The .KEX data file, both ways: the words of its summary block, the writer of
+// its calibration and record lines (reports/data_file.cpp writes the file
+// with them), and the reader that takes a file back into plain values
+// (dozimetar-export).  Nothing is derived here; export/read_out.h turns the
+// values into doses.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,6 +12,27 @@
 #include "data/memory_map.h"
 
 namespace dz::kex {
+
+// The summary block's lines begin so; the reports and the screen show the same
+// block (reports/summary.cpp).
+inline constexpr std::string_view kNumberPrefix = "  Dozimetar broj: ";
+inline constexpr std::string_view kUserPrefix = "  Korisnik: ";
+inline constexpr std::string_view kStartPrefix = "  Startno vrijeme   : ";
+inline constexpr std::string_view kReadOutPrefix = "  Vrijeme ocitavanja: ";
+inline constexpr std::string_view kSourcePrefix = "  Instrument je podesen na ";
+inline constexpr std::string_view kDosePrefix = "  ukupna doza: ";
+inline constexpr std::string_view kCountMiddle = " zapisa u memoriji  Brojac: ";
+inline constexpr std::string_view kStandalone = "  Dozimetar radi kao samostalan instrument.";
+inline constexpr std::string_view kCalibrationPrefix = "  Osjetljivost: ";
+
+// The writer.  "  Osjetljivost: " with the reference and readjust
+// sensitivities, their prescaler dividers and the source code, without the
+// line end.
+std::string CalibrationLine(const EeImage& image);
+// The line of record number i, without the line end.
+std::string DataRecordLine(int i, const EventRecord& record);
+
+// The reader.
 
 // A remark about a file: its line (1-based; 0 for the file as a whole) and
 // what is wrong or unusual there.

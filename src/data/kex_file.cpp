@@ -1,20 +1,29 @@
-#include "export/kex_file.h"
+#include "data/kex_file.h"
 
 #include <charconv>
 #include <optional>
 
+#include "platform/format.h"
+
 namespace dz::kex {
+
+std::string CalibrationLine(const EeImage& image) {
+  const uint8_t* ee = image.data();
+  return std::string(kCalibrationPrefix) + FormatInt(Field16(ee, ee::kRefSensitivity)) +
+         FormatInt(PrescalerDivider(ee[ee::kRefPrescaler]), 4) + FormatInt(ee[ee::kSource], 4) +
+         FormatInt(Field16(ee, ee::kAdjSensitivity), 8) +
+         FormatInt(PrescalerDivider(ee[ee::kAdjPrescaler]), 4);
+}
+
+std::string DataRecordLine(int i, const EventRecord& record) {
+  // The hour offset is written as the signed 16-bit number of the file format.
+  return FormatInt(i, 3) + ":" + FormatInt(record.Hours(), 6) + FormatInt(record.Minutes(), 3) +
+         FormatInt(record.Seconds(), 3) + FormatInt(record.Total(), 9) +
+         FormatInt(record.Kind(), 4);
+}
+
 namespace {
 
-constexpr std::string_view kNumberPrefix = "  Dozimetar broj: ";
-constexpr std::string_view kUserPrefix = "  Korisnik: ";
-constexpr std::string_view kStartPrefix = "  Startno vrijeme   : ";
-constexpr std::string_view kReadOutPrefix = "  Vrijeme ocitavanja: ";
-constexpr std::string_view kSourcePrefix = "  Instrument je podesen na ";
-constexpr std::string_view kDosePrefix = "  ukupna doza: ";
-constexpr std::string_view kCountMiddle = " zapisa u memoriji  Brojac: ";
-constexpr std::string_view kStandalone = "  Dozimetar radi kao samostalan instrument.";
-constexpr std::string_view kCalibrationPrefix = "  Osjetljivost: ";
 constexpr size_t kUserLength = ee::kUserNameLength;
 
 // The file line by line, each ended by CR LF or LF.
