@@ -50,6 +50,12 @@ std::string UtcOrNull(const std::optional<Instant>& at) {
   return at ? IsoUtc(*at) : std::string();
 }
 
+// A record's time: seconds since 1970, or NULL.
+std::optional<Instant> SecondsOf(const PgResult& r, int row, int column) {
+  if (r.IsNull(row, column)) return std::nullopt;
+  return r.Int(row, column);
+}
+
 std::optional<Instant> InstantOf(const PgResult& r, int row, int column) {
   Instant at = 0;
   if (r.IsNull(row, column) || !ParseIsoUtc(r.Text(row, column), at)) return std::nullopt;
@@ -63,6 +69,7 @@ class PostgresArchive final : public ArchiveBackend {
   bool Import(const NewReadOut& r, ImportResult& result, std::string& reason) override {
     const std::string& hash = r.contentHash;
     result = ImportResult{};
+    lastRecords_.clear();
     // A connection lost with an earlier file is tried again once for this one.
     if (c_->Lost() && !Reconnect(reason)) return false;
     if (!c_->Exec("BEGIN", reason)) return false;
@@ -122,8 +129,8 @@ FROM readouts o ORDER BY period, records_in_file, point_utc, id)",
       p.dosimeter = static_cast<int>(rows.Int(i, 1));
       p.startTime = InstantOf(rows, i, 2);
       p.saturatedAt = InstantOf(rows, i, 3);
-      p.firstRecord = InstantOf(rows, i, 4);
-      p.lastRecord = InstantOf(rows, i, 5);
+      p.firstRecord = SecondsOf(rows, i, 4);
+      p.lastRecord = SecondsOf(rows, i, 5);
       index[p.id] = periods.size();
       periods.push_back(std::move(p));
     }
@@ -146,23 +153,35 @@ FROM readouts o ORDER BY period, records_in_file, point_utc, id)",
     return true;
   }
 
+  // A query asks this for every period at the same few instants; one
+  // statement answers it for all periods at an instant (a round trip to the
+  // server for each period would cost far more than the lookups), and the
+  // answers are kept until the next import.
   bool LastRecord(int64_t period, Instant at, std::optional<RecordTotal>& total,
                   std::string& reason) override {
     total.reset();
-    PgResult rows;
-    if (!c_->Run(R"(
-SELECT number, time_utc, impulses, dose_usv FROM records
-WHERE period = $1 AND time_utc <= $2 ORDER BY time_utc DESC, number DESC LIMIT 1)",
-                 {std::to_string(period), IsoUtc(at)}, &rows, reason))
-      return false;
-    if (rows.Rows() == 1) {
-      RecordTotal t;
-      t.number = static_cast<int>(rows.Int(0, 0));
-      t.time = InstantOf(rows, 0, 1).value_or(0);
-      t.impulses = static_cast<int32_t>(rows.Int(0, 2));
-      t.doseUsv = rows.Real(0, 3);
-      total = t;
+    auto known = lastRecords_.find(at);
+    if (known == lastRecords_.end()) {
+      PgResult rows;
+      if (!c_->Run(R"(
+SELECT p.id, r.number, r.time_utc, r.impulses, r.dose_usv FROM periods p
+CROSS JOIN LATERAL (SELECT number, time_utc, impulses, dose_usv FROM records
+  WHERE period = p.id AND time_utc <= $1 ORDER BY time_utc DESC, number DESC LIMIT 1) r)",
+                   {std::to_string(at)}, &rows, reason))
+        return false;
+      if (lastRecords_.size() >= kKeptInstants) lastRecords_.clear();
+      known = lastRecords_.emplace(at, std::map<int64_t, RecordTotal>()).first;
+      for (int i = 0; i < rows.Rows(); ++i) {
+        RecordTotal t;
+        t.number = static_cast<int>(rows.Int(i, 1));
+        t.time = rows.Int(i, 2);
+        t.impulses = static_cast<int32_t>(rows.Int(i, 3));
+        t.doseUsv = rows.Real(i, 4);
+        known->second.emplace(rows.Int(i, 0), t);
+      }
     }
+    const auto found = known->second.find(period);
+    if (found != known->second.end()) total = found->second;
     return true;
   }
 
@@ -208,7 +227,7 @@ WHERE period = $1 AND number <= $2 ORDER BY number)",
         StoredRecord d;
         d.number = static_cast<int>(rows.Int(k, 0));
         d.offsetSeconds = rows.Int(k, 1);
-        d.time = InstantOf(rows, k, 2);
+        d.time = SecondsOf(rows, k, 2);
         d.impulses = static_cast<int32_t>(rows.Int(k, 3));
         d.doseUsv = rows.Real(k, 4);
         d.specialSeconds = static_cast<int>(rows.Int(k, 5));
@@ -318,7 +337,10 @@ SELECT number, offset_seconds, impulses, special_seconds FROM records WHERE peri
       copy.Int8(period);
       copy.Int4(d.number);
       copy.Int8(d.offsetSeconds);
-      copy.Text(UtcOrNull(d.time));
+      if (d.time)
+        copy.Int8(*d.time);
+      else
+        copy.Null();
       copy.Int4(d.impulses);
       copy.Float8(d.doseUsv);
       copy.Int4(d.specialSeconds);
@@ -331,6 +353,9 @@ SELECT number, offset_seconds, impulses, special_seconds FROM records WHERE peri
   }
 
   std::unique_ptr<PgConnection> c_;
+  // LastRecord's answers: for each instant asked, each period's last record.
+  static constexpr size_t kKeptInstants = 32;
+  std::map<Instant, std::map<int64_t, RecordTotal>> lastRecords_;
 };
 
 }  // namespace

@@ -89,6 +89,7 @@ class PgBinaryRows {
     Big(static_cast<uint64_t>(v), 8);
   }
   void Float8(double v);
+  void Null() { Big(0xFFFFFFFFu, 4); }
   void Text(const std::string& v);  // empty: NULL
   // The trailer; the rows are then ready for PgConnection::Copy.
   const std::string& End();

@@ -72,26 +72,30 @@ CREATE VIEW record_sources AS
   FROM records r JOIN readouts o ON o.period = r.period AND r.number <= o.records_in_file;
 )"},
     // Instants in UTC ("YYYY-MM-DDThh:mm:ssZ", as the SQLite archive keeps
-    // them); the wearer of each read-out; the first saturated point.  A
-    // register of schema 1 has its naive local times read in the zone of the
-    // session (the desk's TZ, or the server's).
+    // them), but a record's as seconds since 1970: its index (by time, for
+    // the queries) then costs an import half as much as one on text; the
+    // wearer of each read-out; the first saturated point.  A register of
+    // schema 1 has its naive local times read in the zone of the session
+    // (the desk's TZ, or the server's).
     {2, R"(
 ALTER TABLE periods ADD COLUMN start_utc text COLLATE "C";
 ALTER TABLE readouts ADD COLUMN readout_utc text COLLATE "C";
 ALTER TABLE readouts ADD COLUMN point_utc text COLLATE "C";
 ALTER TABLE readouts ADD COLUMN wearer text;
 ALTER TABLE readouts ADD COLUMN saturated_utc text COLLATE "C";
-ALTER TABLE records ADD COLUMN time_utc text COLLATE "C";
+ALTER TABLE records ADD COLUMN time_utc bigint;
 UPDATE periods SET start_utc = to_char(start_time::timestamp AT TIME ZONE current_setting('TimeZone')
   AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS"Z"') WHERE start_time IS NOT NULL;
-UPDATE records r SET time_utc = to_char((p.start_time::timestamp AT TIME ZONE
-  current_setting('TimeZone') AT TIME ZONE 'UTC') + r.offset_seconds * interval '1 second',
-  'YYYY-MM-DD"T"HH24:MI:SS"Z"') FROM periods p WHERE r.period = p.id AND p.start_time IS NOT NULL;
+UPDATE records r SET time_utc = extract(epoch FROM p.start_time::timestamp AT TIME ZONE
+  current_setting('TimeZone'))::bigint + r.offset_seconds
+  FROM periods p WHERE r.period = p.id AND p.start_time IS NOT NULL;
 UPDATE readouts SET wearer = "user", readout_utc = to_char(readout_time::timestamp AT TIME ZONE
   current_setting('TimeZone') AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS"Z"');
-UPDATE readouts o SET point_utc = greatest(o.readout_utc, (SELECT max(time_utc) FROM records r
+UPDATE readouts o SET point_utc = greatest(o.readout_utc, (SELECT to_char(to_timestamp(
+    max(time_utc)) AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS"Z"') FROM records r
   WHERE r.period = o.period AND r.number <= o.records_in_file));
-UPDATE readouts o SET saturated_utc = (SELECT least(min(r.time_utc),
+UPDATE readouts o SET saturated_utc = (SELECT least(to_char(to_timestamp(min(r.time_utc))
+    AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS"Z"'),
     CASE WHEN o.total_impulses = 16777215 THEN o.point_utc END)
   FROM records r WHERE r.period = o.period AND r.number <= o.records_in_file
     AND r.impulses = 16777215);
@@ -243,6 +247,14 @@ bool OpenPostgresRegister(PgConnection& c, bool init, std::string& reason) {
       reason = "the register has schema " + std::to_string(version < 0 ? 0 : version) +
                " and this program needs schema " + std::to_string(kKnownSchema) + ": role " +
                c.User() + " may not migrate it; run --init as its owner role " + f.owner;
+      return false;
+    }
+    // Only when asked: the desks of the office move to a newer schema
+    // together, not when the first of them runs a newer program.
+    if (f.schema && !init) {
+      reason = "the register has schema " + std::to_string(version < 0 ? 0 : version) +
+               " and this program needs schema " + std::to_string(kKnownSchema) +
+               ": migrate it with --init (as its owner role " + f.owner + ")";
       return false;
     }
     if (!Migrate(c, reason)) return false;
