@@ -99,25 +99,42 @@ uint8_t ReadVersion(Program& p) {
   return p.link.FirmwareVersion;
 }
 
-uint8_t GetRamByte(Program& p, uint8_t address) {
+namespace driver {
+
+RamRead GetRamByte(Program& p, uint8_t address) {
+  RamRead r;
   // After a wait ended by a key nothing is asked until an operation clears
   // AbortFlag; the skipped read gives 0, and the callers show and compute
   // with it as with a read value.
-  if (p.link.AbortFlag) return 0;
+  if (p.link.AbortFlag) return r;
+  r.asked = true;
   BeginCommand(p);
   SendByte(p, kGetRam);
   SendByte(p, address);
-  const uint8_t value = ReceiveByte(p);
+  r.value = ReceiveByte(p);
   SkipTwo(p);
-  return value;
+  r.outcome = p.link.AbortFlag ? LinkOutcome::Aborted : LinkOutcome::Ok;
+  return r;
 }
 
-void SetRamByte(Program& p, uint8_t value, uint8_t address) {
+LinkOutcome SetRamByte(Program& p, uint8_t value, uint8_t address) {
+  const AbortScope watch(p);
   BeginCommand(p);
   SendByte(p, kSetRam);
   SendByte(p, value);
   SendByte(p, address);
   SkipTwo(p);
+  return watch.Aborted() ? LinkOutcome::Aborted : LinkOutcome::Ok;
+}
+
+}  // namespace driver
+
+uint8_t GetRamByte(Program& p, uint8_t address) {
+  return driver::GetRamByte(p, address).value;
+}
+
+void SetRamByte(Program& p, uint8_t value, uint8_t address) {
+  driver::SetRamByte(p, value, address);
 }
 
 void ClearRamByte(Program& p, uint8_t address) {

@@ -18,7 +18,22 @@ struct Connection {
   bool safeMode = false;    // connected in safe mode ("/S")
 };
 
+// What a RAM read brought.
+struct RamRead {
+  uint8_t value = 0;  // 0 when the read was skipped or a key ended its wait
+  // Ok; Aborted: a key ended a wait of this read, or one before it left
+  // AbortFlag set and nothing was asked (`asked` false).
+  LinkOutcome outcome = LinkOutcome::Aborted;
+  bool asked = false;
+};
+
 namespace driver {
+
+// One RAM byte; while AbortFlag is set nothing is sent.
+RamRead GetRamByte(Program& p, uint8_t address);
+// Sets one RAM byte: Ok, or Aborted when a key ended a wait for the trailer
+// (the instrument may or may not have taken it).
+LinkOutcome SetRamByte(Program& p, uint8_t value, uint8_t address);
 
 // The connect handshake, on the port opened again first if it was lost.  A
 // failed one leaves Connected false.  Either way the configuration image
@@ -37,7 +52,7 @@ bool FillFF(Program& p);
 
 // The firmware version into FirmwareVersion, and returned.
 uint8_t ReadVersion(Program& p);
-// One RAM byte; while AbortFlag is set nothing is sent and 0 comes back.
+// The value of driver::GetRamByte, and driver::SetRamByte without its outcome.
 uint8_t GetRamByte(Program& p, uint8_t address);
 void SetRamByte(Program& p, uint8_t value, uint8_t address);
 void ClearRamByte(Program& p, uint8_t address);

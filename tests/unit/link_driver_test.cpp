@@ -237,6 +237,50 @@ TEST(Driver, DownloadTellsRecordsSumsAndHowItEnded) {
   }
 }
 
+TEST(Driver, RamReadsAndWritesTellTheirOutcome) {
+  struct Case {
+    const char* name;
+    std::function<void(Bench&)> setup;
+    LinkOutcome outcome;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"answered", nullptr, LinkOutcome::Ok, true},
+      {"a key in the wait",
+       [](Bench& b) {
+         b.Faults(Silent());
+         b.KeyWhenSilent();
+       },
+       LinkOutcome::Aborted, true},
+      {"an abort before it", [](Bench& b) { b.t->link.AbortFlag = true; }, LinkOutcome::Aborted,
+       false},
+  };
+  for (const Case& c : cases) {
+    const RamRead r = Twin<RamRead>(
+        [&](Bench& b) {
+          b.port.instrument.Memory().ram[0x42] = 9;
+          if (c.setup) c.setup(b);
+        },
+        [](Program& p) { return driver::GetRamByte(p, 0x42); },
+        [](Program& p) { GetRamByte(p, 0x42); });
+    EXPECT_EQ(r.outcome, c.outcome) << c.name;
+    EXPECT_EQ(r.asked, c.asked) << c.name;
+    EXPECT_EQ(r.value, c.outcome == LinkOutcome::Ok ? 9 : 0) << c.name;
+  }
+  const LinkOutcome written = Twin<LinkOutcome>(
+      nullptr, [](Program& p) { return driver::SetRamByte(p, 7, 0x9F); },
+      [](Program& p) { SetRamByte(p, 7, 0x9F); });
+  EXPECT_EQ(written, LinkOutcome::Ok);
+  const LinkOutcome cut = Twin<LinkOutcome>(
+      [](Bench& b) {
+        b.Faults(Silent());
+        b.KeyWhenSilent();
+      },
+      [](Program& p) { return driver::SetRamByte(p, 7, 0x9F); },
+      [](Program& p) { SetRamByte(p, 7, 0x9F); });
+  EXPECT_EQ(cut, LinkOutcome::Aborted);
+}
+
 // What the download tells while it runs: the count, and each record before
 // and after it comes.
 TEST(Driver, DownloadTellsItsProgressAsItComes) {
