@@ -43,7 +43,13 @@ QUERIES = [["--list"], ["--list", "--csv"],
            ["--period", "2000-01-01..2099-12-31"],
            ["--period", "2000-01-01..2099-12-31", "--csv"],
            ["--period", "2011-09-01..2012-01-15T12:30", "--dosimeter", "77", "--csv"],
-           ["--period", "2011-09-01T08:00..2011-12-31", "--dosimeter", "1234"]]
+           ["--period", "2011-09-01T08:00..2011-12-31", "--dosimeter", "1234"],
+           ["--people"], ["--people", "--csv"],
+           ["--period", "2011-01-01..2012-12-31", "--by", "wearer"],
+           ["--period", "2011-09-01..2012-01-15", "--by", "wearer", "--csv"],
+           ["--period", "2011-01-01..2012-12-31", "--by", "dosimeter"],
+           ["--period", "2011-01-01..2012-12-31", "--wearer", "Žužić Đurđa", "--csv"],
+           ["--check"]]
 
 
 def second_dosimeter(text):
@@ -106,19 +112,22 @@ class ArchiveAcrossSystems(unittest.TestCase):
             codes.append(linux[0])
         # The read-out whose record differs is refused; the others are taken.
         self.assertEqual(codes.count(1), 1, codes)
+        def answer(reader, archive, query):
+            # --check names the archive it read.
+            code, out, err = self.run_export(reader, "--archive", archive + ".sqlite", *query)
+            return code, out.replace(archive.encode() + b".sqlite", b"ARCHIVE"), err
+
         for query in QUERIES:
-            answers = {(reader, archive): self.run_export(reader, "--archive", archive + ".sqlite",
-                                                           *query)
+            answers = {(reader, archive): answer(reader, archive, query)
                        for reader in ("linux", "windows") for archive in ("linux", "windows")}
             expected = answers[("linux", "linux")]
             self.assertEqual(expected[0], 0, expected[2])
-            for key, answer in answers.items():
+            for key, got in answers.items():
                 with self.subTest(query=" ".join(query), reader=key[0], archive=key[1]):
-                    self.assertEqual(answer, expected)
-        listing = answers[("linux", "linux")][1].decode("utf-8")
-        self.assertIn("Žužić Đurđa", self.run_export("windows", "--archive", "linux.sqlite",
-                                                     "--list")[1].decode("utf-8"))
-        self.assertIn("1234", listing)
+                    self.assertEqual(got, expected)
+        listing = self.run_export("windows", "--archive", "linux.sqlite", "--list")[1]
+        self.assertIn("Žužić Đurđa", listing.decode("utf-8"))
+        self.assertIn("1234", listing.decode("utf-8"))
 
     def test_a_written_list_is_the_same_file(self):
         self.assertEqual(self.run_export("windows", "--archive", "a.sqlite", *self.files[:3])[0], 0)

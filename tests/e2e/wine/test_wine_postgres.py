@@ -25,7 +25,9 @@ DESK, PASSWORD = "dz_desk", "desk-Win-6620"
 QUERIES = [["--list"], ["--list", "--csv"],
            ["--period", "2020-01-01..2030-12-31"],
            ["--period", "2021-03-01T10:30..2021-03-03T09:00:00", "--csv"],
-           ["--period", "2021-01-01..2021-12-31", "--dosimeter", "1002"]]
+           ["--period", "2021-01-01..2021-12-31", "--dosimeter", "1002"],
+           ["--people", "--csv"], ["--period", "2021-03-01..2021-03-03", "--by", "wearer"],
+           ["--period", "2021-01-01..2022-12-31", "--wearer", "Šimić Đurđa", "--csv"]]
 
 
 class WindowsDeskOnPostgres(unittest.TestCase):
