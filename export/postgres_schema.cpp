@@ -1,5 +1,8 @@
 #include "export/postgres_schema.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "export/archive_backend.h"
 
 namespace dz::kex {
@@ -75,8 +78,8 @@ CREATE VIEW record_sources AS
     // them), but a record's as seconds since 1970: its index (by time, for
     // the queries) then costs an import half as much as one on text; the
     // wearer of each read-out; the first saturated point.  A register of
-    // schema 1 has its naive local times read in the zone of the session
-    // (the desk's TZ, or the server's).
+    // schema 1 has its naive local times read in the zone of the session,
+    // which Migrate sets to the desk's (PGTZ, TZ or /etc/localtime).
     {2, R"(
 ALTER TABLE periods ADD COLUMN start_utc text COLLATE "C";
 ALTER TABLE readouts ADD COLUMN readout_utc text COLLATE "C";
@@ -167,6 +170,18 @@ std::string Where(PgConnection& c) {
   return "database " + c.Database() + " on " + c.Server();
 }
 
+// The zone of this machine's local time by name, as PostgreSQL knows zones:
+// TZ when it names one, else the zone /etc/localtime links to; empty when
+// neither tells (the server's zone is then used).
+std::string DeskZone() {
+  const char* tz = std::getenv("TZ");
+  if (tz && *tz) return *tz == ':' ? tz + 1 : tz;
+  std::error_code error;
+  const std::string target = std::filesystem::read_symlink("/etc/localtime", error).string();
+  const size_t at = target.find("zoneinfo/");
+  return error || at == std::string::npos ? "" : target.substr(at + 9);
+}
+
 bool Migrate(PgConnection& c, std::string& reason) {
   std::string ignored;
   auto fail = [&] {
@@ -181,6 +196,13 @@ bool Migrate(PgConnection& c, std::string& reason) {
              {std::to_string(kAdvisoryLockClass), std::to_string(kMigrationLock)}, nullptr, reason))
     return fail();
   if (!c.Exec("CREATE SCHEMA IF NOT EXISTS dozimetar; SET LOCAL search_path = dozimetar", reason))
+    return fail();
+  // The naive local times of schema 1 are this desk's, as the SQLite
+  // archive's migration reads them: the session takes the desk's zone unless
+  // PGTZ gives it one already.
+  const std::string zone = DeskZone();
+  if (!zone.empty() && !std::getenv("PGTZ") &&
+      !c.Run("SELECT set_config('TimeZone', $1, true)", {zone}, nullptr, reason))
     return fail();
   int version = 0;
   if (!Version(c, version, reason)) return fail();

@@ -329,6 +329,28 @@ class Register(unittest.TestCase):
         export("--copy-archive", back, uri(OWNER, empty), "--init")
         same_as_reference(uri(OWNER, empty))
 
+    def test_a_register_of_schema_1_is_migrated_by_its_owner_with_init(self):
+        db = new_register(init=False)
+        fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data",
+                               "postgres_register_v1.sql")
+        with open(fixture) as f:
+            server.sql("SET ROLE %s;\n%s" % (OWNER, f.read()), database=db)
+        server.sql(SETUP_AS_OWNER.format(owner=OWNER, desk=DESK, reader=READER), database=db,
+                   user=OWNER)
+        env = dict(os.environ, TZ="Europe/Zagreb")
+        refused = export("--archive", uri(DESK, db), "--list", check=False, env=env)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("the register has schema 1", refused.stderr)
+        export("--archive", uri(OWNER, db), "--init", env=env)
+        listed = export("--archive", uri(READER, db), "--list", "--csv", env=env).stdout
+        # The naive local times of schema 1 were Zagreb's (UTC+1 in March).
+        self.assertIn("1001,Horvat Ivan,2021-03-01T09:00:00+01:00,2021-03-01T11:00:00+01:00,1,",
+                      listed)
+        span = export("--archive", uri(READER, db), "--period",
+                      "2021-03-01T09:30..2021-03-01T23:00", "--csv", env=env).stdout
+        # From record 1 (0.099) to the read-out's own point at 12:00 (0.3).
+        self.assertIn(",0.2010,1,", span)
+
     def test_libpq_settings_work_untouched(self):
         db = new_register()
         path = self.files([(1001, 10, {})])[0]
