@@ -281,6 +281,45 @@ TEST(Driver, RamReadsAndWritesTellTheirOutcome) {
   EXPECT_EQ(cut, LinkOutcome::Aborted);
 }
 
+// Beyond the room of the log: every record is read and summed, the first
+// 4064 kept.  A port that cannot be opened says so in the result.
+TEST(Driver, DownloadBeyondTheRoomAndAPortThatWillNotOpen) {
+  test::ScriptedPort script;
+  test::TestProgram t{&script};
+  t->svc.linkEvents = nullptr;
+  const uint16_t count = kMaxEventRecords + 2;
+  std::vector<uint8_t> reply = {static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
+  uint16_t sum = 0;
+  for (int i = 0; i < count * kRecordSize; ++i) {
+    reply.push_back(static_cast<uint8_t>(i));
+    sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(i));
+  }
+  reply.insert(reply.end(), {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), 0, 0});
+  script.Queue(reply);
+  const EventDownload d = driver::LoadEvents(*t);
+  EXPECT_EQ(d.outcome, LinkOutcome::Ok);
+  EXPECT_EQ(d.announced, count);
+  EXPECT_EQ(d.kept, kMaxEventRecords);
+  EXPECT_TRUE(d.overRoom());
+  EXPECT_FALSE(t->data.LogDownloaded) << "records were left out";
+  EXPECT_TRUE(script.incoming.empty());
+  EXPECT_EQ(t.console.log, "");
+
+  struct Closed : test::ScriptedPort {
+    PortStatus Init(int16_t, uint8_t) override { return {1, "/dev/ttyS9: No such file"}; }
+  } closed;
+  test::TestProgram u{&closed};
+  u->svc.linkEvents = nullptr;
+  closed.onIdle = [&u] {
+    if (u.keyboard.keys.empty()) u.keyboard.Type("x");
+  };
+  const Connection c = driver::Connect(*u);
+  EXPECT_FALSE(c.portOpened);
+  EXPECT_EQ(c.outcome, LinkOutcome::NoAnswer);
+  EXPECT_EQ(u->link.LastPortError, "/dev/ttyS9: No such file");
+  EXPECT_EQ(u.console.log, "");
+}
+
 // What the download tells while it runs: the count, and each record before
 // and after it comes.
 TEST(Driver, DownloadTellsItsProgressAsItComes) {
