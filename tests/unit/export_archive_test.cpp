@@ -337,6 +337,37 @@ TEST_F(ArchiveTest, EachStretchBelongsToTheWearerOfTheReadOutThatClosesIt) {
   }
 }
 
+TEST_F(ArchiveTest, AReadOutWhosePcClockIsAheadOfTheInstrumentStillClosesItsOwnStretch) {
+  // Both read-outs days after the records on the PC's clock: the first's
+  // point still comes before record 11, which the second brought.
+  Fake first = kFirst, second = kSecond;
+  first.readOut = "5.11.2026. 10:00:00";
+  second.readOut = "6.11.2026. 10:00:00";
+  auto a = Open();
+  Import(*a, "A.KEX", DataFile(first));
+  Import(*a, "B.KEX", DataFile(second));
+  std::vector<WearerLine> people;
+  std::string reason;
+  ASSERT_TRUE(ListWearers(*a, people, reason)) << reason;
+  ASSERT_EQ(people.size(), 2u);
+  SpanQuery q;
+  q.from = At("2026-11-01T00:00:00");
+  q.to = At("2026-11-30T23:59:59");
+  q.by = GroupBy::Wearer;
+  std::vector<SpanLine> lines;
+  ASSERT_TRUE(SpanDoses(*a, q, lines, reason)) << reason;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NEAR(lines[0].dose.usv, Usv(10500), 1e-9);
+  EXPECT_NEAR(lines[1].dose.usv, Usv(4700), 1e-9);
+  EXPECT_NEAR(people[0].total.usv, Usv(10500), 1e-9);
+  // Record 11 (19:00) is Đurić Željka's, the 500 impulses before it Babić Željka's.
+  q.from = At("2026-11-01T18:00:01");
+  q.to = At("2026-11-01T19:00:00");
+  ASSERT_TRUE(SpanDoses(*a, q, lines, reason)) << reason;
+  EXPECT_NEAR(lines[0].dose.usv, Usv(500), 1e-9);
+  EXPECT_NEAR(lines[1].dose.usv, Usv(500), 1e-9);
+}
+
 TEST_F(ArchiveTest, AResetAfterAReadOutLosesNothingThatWasReadOut) {
   auto a = Open();
   Fake before{"1.11.2026. 08:00:00", 10, "Horvat Ivan     ", "1.11.2026. 18:30:00", 680};
