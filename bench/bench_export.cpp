@@ -233,7 +233,7 @@ std::string ReportDataFile(int k) {
                static_cast<uint8_t>(total >> 8),
                static_cast<uint8_t>(total),
                0};
-    t += dz::DataRecordLine(i, r) + end;
+    t += dz::kex::DataRecordLine(i, r) + end;
   }
   return t;
 }
