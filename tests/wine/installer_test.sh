@@ -53,6 +53,10 @@ export WINEPREFIX WINEDEBUG=-all
 # No desktop menu entries outside the prefix for the shortcuts it makes.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winealsa.drv,winepulse.drv,wineoss.drv="
 unset DISPLAY WAYLAND_DISPLAY
+# As scripts/wine-run starts it: without address space randomisation.
+wine() {
+  setarch "$(uname -m)" -R wine "$@"
+}
 c=$WINEPREFIX/drive_c
 dir="$c/Program Files/dozimetar"
 menu="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/dozimetar"

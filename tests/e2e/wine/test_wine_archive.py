@@ -95,7 +95,7 @@ class ArchiveAcrossSystems(unittest.TestCase):
             command = [LINUX_EXPORT, *args]
             env = None
         else:
-            command = ["wine", WINDOWS_EXPORT, *args]
+            command = [*wine_harness.WINE, WINDOWS_EXPORT, *args]
             env = wine_harness.wine_environment()
         proc = subprocess.run(command, cwd=self.tmp, env=env, capture_output=True, timeout=120)
         # Messages are text, with the system's line ends; the output is the
@@ -146,7 +146,8 @@ class ArchiveAcrossSystems(unittest.TestCase):
         self.assertEqual(self.run_export("linux", "--archive", "a.sqlite", other)[0], 0)
         for args in (["--archive", "a.sqlite", "--list"], [other]):
             with self.subTest(args=args):
-                child = pexpect.spawn("wine", [WINDOWS_EXPORT, *args], cwd=self.tmp,
+                wine = wine_harness.WINE
+                child = pexpect.spawn(wine[0], [*wine[1:], WINDOWS_EXPORT, *args], cwd=self.tmp,
                                       env=wine_harness.wine_environment(), timeout=60)
                 child.expect(pexpect.EOF)
                 child.close()

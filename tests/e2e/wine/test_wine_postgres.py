@@ -56,7 +56,7 @@ class WindowsDeskOnPostgres(unittest.TestCase):
         if system == "linux":
             command, env = [LINUX_EXPORT, *args], None
         else:
-            command, env = ["wine", WINDOWS_EXPORT, *args], wine_harness.wine_environment()
+            command, env = [*wine_harness.WINE, WINDOWS_EXPORT, *args], wine_harness.wine_environment()
         proc = subprocess.run(command, cwd=self.tmp, env=env, capture_output=True, timeout=180)
         return (proc.returncode, proc.stdout.decode("utf-8"),
                 proc.stderr.decode("utf-8").replace("\r\n", "\n"))

@@ -18,6 +18,7 @@ DOZIMETAR_WINE_PREFIX (the prefix folder), DOZIMETAR_SCRIPTS (scripts/) and,
 as for the Linux tests, DOZIMETAR_BIN and DOZIMETAR_SIM_BIN.
 """
 import os
+import platform
 import re
 import shutil
 import subprocess
@@ -36,6 +37,11 @@ EXE = os.environ.get("DOZIMETAR_WINDOWS_EXE", "")
 PREFIX = os.environ.get("DOZIMETAR_WINE_PREFIX", "")
 SCRIPTS = os.environ.get("DOZIMETAR_SCRIPTS", "")
 ESC = "\x1b"
+# Wine started as scripts/wine-run starts it: without address space
+# randomisation, which now and then puts a library of the new process where
+# Wine maps its fixed regions (Wine then ends with status 1 at once, "failed
+# to map the shared user data").
+WINE = ["setarch", platform.machine(), "-R", "wine"]
 ROWS, COLUMNS = 40, 120
 
 
@@ -125,7 +131,8 @@ class WineDozimetar:
         self.screen = Screen()
         self.raw = b""
         self.consumed = {}
-        self.child = pexpect.spawn("wine", [EXE, *args], cwd=cwd, env=full_env, timeout=timeout,
+        self.child = pexpect.spawn(WINE[0], [*WINE[1:], EXE, *args], cwd=cwd, env=full_env,
+                                   timeout=timeout,
                                    dimensions=(ROWS, COLUMNS))
         self.child.delaybeforesend = 0.05
 
