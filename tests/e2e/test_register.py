@@ -216,7 +216,10 @@ class Register(unittest.TestCase):
         trace = os.path.join(self.tmp, "trace")
         proc = subprocess.run(["strace", "-f", "-s", "256", "-o", trace, "-e", "trace=fsync,fdatasync,write",
                                EXPORT_BIN, "--archive", archive, *self.files[1:]],
-                              capture_output=True, text=True, timeout=120)
+                              capture_output=True, text=True, timeout=120,
+                              # LeakSanitizer cannot run under ptrace; the
+                              # sanitizer build's other checks still do.
+                              env={**os.environ, "ASAN_OPTIONS": "detect_leaks=0"})
         self.assertEqual(proc.returncode, 0, proc.stderr)
         with open(trace) as f:
             calls = [line for line in f if re.search(r"\b(fsync|fdatasync|write)\(", line)]
