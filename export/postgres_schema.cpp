@@ -145,23 +145,27 @@ SELECT (SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = 'dozi
   return true;
 }
 
-// The register's version; 0 when the schema exists but its register table
-// does not yet (a migration was never finished).
+// The register's version; -1 when schema dozimetar holds no register table,
+// or one without this program's row.  A role that may not read it is told
+// which rights it lacks.
 bool Version(PgConnection& c, int& version, std::string& reason) {
-  PgResult r;
-  if (!c.Run("SELECT to_regclass('dozimetar.register') IS NOT NULL", {}, &r, reason)) return false;
-  if (r.Text(0, 0) != "t") {
-    version = -1;
-    return true;
-  }
-  if (!c.Run("SELECT schema_version FROM dozimetar.register WHERE application = $1", {kApplication},
-             &r, reason)) {
+  auto refused = [&] {
     if (c.SqlState() == "42501")
       reason = "role " + c.User() +
                " may not read the register (schema dozimetar): it needs the rights of a desk "
                "or of the reader role";
     return false;
+  };
+  PgResult r;
+  if (!c.Run("SELECT to_regclass('dozimetar.register') IS NOT NULL", {}, &r, reason))
+    return refused();
+  if (r.Text(0, 0) != "t") {
+    version = -1;
+    return true;
   }
+  if (!c.Run("SELECT schema_version FROM dozimetar.register WHERE application = $1", {kApplication},
+             &r, reason))
+    return refused();
   version = r.Rows() == 1 ? static_cast<int>(r.Int(0, 0)) : -1;
   return true;
 }

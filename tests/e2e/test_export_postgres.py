@@ -260,7 +260,7 @@ class Register(unittest.TestCase):
             ("a desk may not create it", uri(DESK, plain), ["--init"],
              "role dz_desk may not create schema dozimetar"),
             ("a role without rights", uri("dz_nobody", registered), ["--list"],
-             "dz_nobody"),
+             "role dz_nobody may not read the register (schema dozimetar)"),
             ("other software's schema", uri(OWNER, foreign), ["--list"],
              "is not a register of dozimetar-export"),
             ("other software's schema, --init", uri(OWNER, foreign), ["--init"],
