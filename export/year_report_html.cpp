@@ -31,6 +31,13 @@ figure { margin: 0.5em 0; }
 figure svg { font-family: sans-serif; font-size: 12px; display: block; width: 100%; max-width: 780px; height: auto; }
 section.wearer { border-top: 2px solid #1f5fa8; margin-top: 1.5em; padding-top: 0.5em; }
 footer { margin-top: 2em; padding-top: 0.5em; border-top: 1px solid #d0d0d0; color: #505050; font-size: 0.85em; }
+/* On a phone the charts shrink to half their width: larger letters keep them
+   legible, and smaller tables keep more columns in view. */
+@media screen and (max-width: 600px) {
+  figure svg { font-size: 17px; }
+  table { font-size: 0.8em; }
+  th, td { padding: 3px 4px; }
+}
 @media print {
   body { max-width: none; padding: 0; }
   section.wearer { break-before: page; page-break-before: always; border-top: none; margin-top: 0; }

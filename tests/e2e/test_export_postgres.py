@@ -7,6 +7,7 @@ more; and a wrong password, a newer schema or a database of other software
 are refused in words that never show the password."""
 import os
 import random
+import re
 import shutil
 import subprocess
 import tempfile
@@ -131,13 +132,18 @@ class Register(unittest.TestCase):
                    ["--period", "2021-01-01..2022-12-31", "--by", "wearer", "--csv"],
                    ["--period", "2021-01-01..2022-12-31", "--by", "dosimeter"],
                    ["--period", "2021-01-01..2022-12-31", "--wearer", "Kovač Ana"],
-                   ["--period", "2021-01-01..2022-12-31", "--wearer", "Nobody"]]
+                   ["--period", "2021-01-01..2022-12-31", "--wearer", "Nobody"],
+                   ["--year-summary", "2021"], ["--year-summary", "2022", "--csv"],
+                   ["--report", "2021", "--now", "2022-02-01T08:00"]]
         for q in queries:
             with self.subTest(query=q):
                 a = export("--archive", self.sqlite(), *q, check=False)
                 b = export("--archive", uri(READER, db), *q, check=False)
                 self.assertEqual(a.returncode, b.returncode, b.stderr)
-                self.assertEqual(a.stdout, b.stdout)
+                # The report's footer names its archive (the server without the password).
+                self.assertNotIn(PASSWORDS[READER], b.stdout)
+                footer = re.compile(r"<footer>Arhiva: .*? · ")
+                self.assertEqual(footer.sub("<footer>", a.stdout), footer.sub("<footer>", b.stdout))
                 self.assertEqual(a.stderr.replace(self.sqlite(), "ARCHIVE"),
                                  b.stderr.replace(server.uri(READER, None, db), "ARCHIVE"))
         # A second import adds nothing.
