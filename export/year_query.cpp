@@ -1,7 +1,9 @@
 #include "export/year_query.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <tuple>
 
 #include "export/local_time.h"
 #include "export/register_queries.h"
@@ -9,8 +11,11 @@
 namespace dz::kex {
 namespace {
 
+// In the archive's steps of 0.0001 uSv: the backends agree on those digits
+// (the CSV shows them), not always on the bits below, which would otherwise
+// move a point of a chart by a tenth of a pixel from one backend to another.
 DoseFigure FigureOf(const Dose& d) {
-  return {d.usv, d.lowerBound};
+  return {std::round(d.usv * 1e4) / 1e4, d.lowerBound};
 }
 
 }  // namespace
@@ -26,9 +31,17 @@ bool QueryYearFigures(ArchiveBackend& archive, int year, YearFigures& out, std::
     r.dosimeters = w.dosimeters;
     for (size_t m = 0; m < 12; ++m) r.months[m] = FigureOf(w.months[m]);
     r.year = FigureOf(w.total);
+    // Read-outs of the same moment (two dosimeters read one after the other
+    // within a second) in one order whatever the backend returns them in.
+    std::vector<YearReadOut> readOuts = w.readOuts;
+    std::stable_sort(readOuts.begin(), readOuts.end(),
+                     [](const YearReadOut& a, const YearReadOut& b) {
+                       return std::tie(a.time, a.dosimeter, a.fileName) <
+                              std::tie(b.time, b.dosimeter, b.fileName);
+                     });
     DoseFigure running;
-    for (const YearReadOut& ro : w.readOuts) {
-      running.usv += ro.dose.usv;
+    for (const YearReadOut& ro : readOuts) {
+      running.usv += FigureOf(ro.dose).usv;
       running.lowerBound = running.lowerBound || ro.dose.lowerBound;
       r.readOuts.push_back({IsoLocal(ro.time), ro.dosimeter, FigureOf(ro.dose), running});
     }
