@@ -85,14 +85,16 @@ void Add(Dose& into, const Dose& d) {
   into.lowerBound = into.lowerBound || d.lowerBound;
 }
 
-// The wearer of a dosimeter: the one named by its latest read-out.
+// The wearer of a dosimeter: the one named by its latest read-out, the last
+// of its period by the records it holds (the PC clocks of two desks need not
+// agree).  Needs the periods' points placed.
 std::map<int, std::string> LatestWearers(const std::vector<PeriodView>& periods) {
   std::map<int, std::pair<Instant, std::string>> latest;
   for (const PeriodView& p : periods) {
-    for (const ReadOutPoint& r : p.readOuts) {
-      auto [at, fresh] = latest.try_emplace(p.dosimeter, r.readOutTime, r.wearer);
-      if (!fresh && r.readOutTime >= at->second.first) at->second = {r.readOutTime, r.wearer};
-    }
+    if (p.readOuts.empty()) continue;
+    const ReadOutPoint& r = p.readOuts.back();
+    auto [at, fresh] = latest.try_emplace(p.dosimeter, r.readOutTime, r.wearer);
+    if (!fresh && r.readOutTime >= at->second.first) at->second = {r.readOutTime, r.wearer};
   }
   std::map<int, std::string> names;
   for (const auto& [number, entry] : latest) names[number] = entry.second;
