@@ -51,13 +51,18 @@ class Browser:
                    "--no-default-browser-check", "--disable-extensions",
                    "--disable-background-networking", "--disable-component-update",
                    "--disable-sync", "--disable-default-apps", "--metrics-recording-only",
+                   "--disable-crash-reporter", "--disable-breakpad",
                    "--proxy-server=127.0.0.1:9", "--proxy-bypass-list=<-loopback>",
                    "--hide-scrollbars", "--run-all-compositor-stages-before-draw",
                    "--virtual-time-budget=3000", *args, "file://" + page]
         # A session of its own, so the whole group (renderers, GPU and zygote
         # processes) is ended with it, also when the test fails or times out.
+        # HOME and the XDG folders point into the profile too: the crash
+        # handler and the font cache would otherwise write to the user's own.
+        env = dict(os.environ, HOME=self.profile, XDG_CONFIG_HOME=self.profile + "/config",
+                   XDG_CACHE_HOME=self.profile + "/cache")
         proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                start_new_session=True, cwd=self.profile)
+                                start_new_session=True, cwd=self.profile, env=env)
         try:
             out, err = proc.communicate(timeout=self.timeout)
         finally:
