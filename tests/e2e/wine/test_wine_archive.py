@@ -49,6 +49,8 @@ QUERIES = [["--list"], ["--list", "--csv"],
            ["--period", "2011-09-01..2012-01-15", "--by", "wearer", "--csv"],
            ["--period", "2011-01-01..2012-12-31", "--by", "dosimeter"],
            ["--period", "2011-01-01..2012-12-31", "--wearer", "Žužić Đurđa", "--csv"],
+           ["--year-summary", "2011"], ["--year-summary", "2012", "--csv", "--limit", "0.1"],
+           ["--report", "2011", "--now", "2012-06-01T10:00"],
            ["--check"]]
 
 
@@ -113,7 +115,7 @@ class ArchiveAcrossSystems(unittest.TestCase):
         # The read-out whose record differs is refused; the others are taken.
         self.assertEqual(codes.count(1), 1, codes)
         def answer(reader, archive, query):
-            # --check names the archive it read.
+            # --check and the report name the archive they read.
             code, out, err = self.run_export(reader, "--archive", archive + ".sqlite", *query)
             return code, out.replace(archive.encode() + b".sqlite", b"ARCHIVE"), err
 
