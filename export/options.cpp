@@ -306,10 +306,11 @@ regular files of at most 1 MiB are read.
   --json              one JSON document instead of CSV
   --archive FILE      import the files into the SQLite archive FILE (created
                       when missing); the same file twice adds nothing
-                      ARCHIVE may also be a PostgreSQL register shared by
+                      FILE may also be a PostgreSQL register shared by
                       many desks: postgresql://USER@HOST[:PORT]/DATABASE
                       (or postgres://...) or service=NAME; libpq's settings
-                      (PGPASSFILE, ~/.pgpass, PGSERVICE, sslmode) apply
+                      (PGPASSFILE, ~/.pgpass, PGSERVICE, sslmode) apply, and
+                      only --init creates or migrates such a register
   --init              create the register, or migrate it to this program's
                       schema (on PostgreSQL: as the register's owner role)
   --copy-archive FROM TO
