@@ -221,17 +221,23 @@ class Register(unittest.TestCase):
         self.assertEqual(proc.returncode, 1, err)
         self.assertIn("127.0.0.1 port %d" % server.port, err)
         self.assertNotIn(PASSWORDS[DESK], out + err)
-        # Each read-out there is whole; each one refused is absent.
+        # Each read-out there is whole; each one refused is absent, but for
+        # one whose commit the server may have made as it went down (the
+        # message then says that could not be checked).
         imported = [line.split(":")[0] for line in out.splitlines()]
         refused = [p for p in paths if p + ": error: not imported" in err]
+        unknown = [p for p in refused if "could not be checked" in
+                   err.split(p + ": error: not imported")[1].split("\n")[0]]
         self.assertTrue(refused, err)
+        self.assertLessEqual(len(unknown), 1, err)
         self.assertEqual(set(imported) & set(refused), set())
         names = server.sql("SELECT file_name FROM dozimetar.readouts", database=db).split()
-        self.assertEqual(sorted(names), sorted(imported))
-        self.assertEqual(self.records_in(db), 4064 * len(imported))
+        self.assertLessEqual(set(imported), set(names))
+        self.assertLessEqual(set(names), set(imported) | set(unknown))
+        self.assertEqual(self.records_in(db), 4064 * len(names))
         # The second run completes the import.
         again = export("--archive", uri(DESK, db), *paths)
-        self.assertEqual(again.stdout.count("already in the archive, nothing added"), len(imported))
+        self.assertEqual(again.stdout.count("already in the archive, nothing added"), len(names))
         self.assertEqual(self.records_in(db), 4064 * len(paths))
 
     def test_refusals_name_the_server_and_never_the_password(self):
