@@ -147,7 +147,7 @@ FROM readouts o ORDER BY period, records_in_file, point_utc, id)",
       r.totalImpulses = static_cast<int32_t>(readouts.Int(i, 7));
       r.totalUsv = readouts.Real(i, 8);
       r.factorC = static_cast<int>(readouts.Int(i, 9));
-      r.nextRecord = InstantOf(readouts, i, 10);
+      r.nextRecord = SecondsOf(readouts, i, 10);
       periods[at->second].readOuts.push_back(std::move(r));
     }
     return true;

@@ -147,11 +147,8 @@ class Register(unittest.TestCase):
         again = export("--archive", uri(DESK, db), *paths)
         self.assertEqual(again.stdout.count("already in the archive, nothing added"), len(paths))
 
-    # The two backends give the same months and years, but split the dose
-    # between a wearer's read-outs differently (the first read-out of
-    # dosimeter 1001 closes about 0.1 uSv more on PostgreSQL), so a point of
-    # the report's chart moves.  Remove the marker once they agree.
-    @unittest.expectedFailure
+    # The report splits a wearer's dose between read-outs: the same split on
+    # both backends, down to the chart's points.
     def test_the_yearly_report_gives_the_same_bytes_as_sqlite(self):
         db = new_register()
         paths = self.files(

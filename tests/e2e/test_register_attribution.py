@@ -3,9 +3,10 @@ two read-outs of one measuring period and the files are not as tidy as the
 instrument's clock would make them: an instrument clock behind the PC's, a
 record taken on the read-out's second, records lost from the end of a file,
 two desks whose PC clocks disagree.
-Every view (--people, --period --by wearer, --year-summary) must give each
-wearer exactly the dose between the read-out before and the one naming them,
-as the test works it out from the files' own totals."""
+Every view (--people, --period --by wearer, --year-summary), of an SQLite
+archive and of a PostgreSQL register alike, must give each wearer exactly the
+dose between the read-out before and the one naming them, as the test works
+it out from the files' own totals."""
 import csv
 import io
 import os
@@ -15,6 +16,7 @@ import tempfile
 import unittest
 from decimal import ROUND_HALF_UP, Decimal
 
+import pg_server
 from kex_fixture import kex_bytes
 
 EXPORT_BIN = os.environ.get("DOZIMETAR_EXPORT_BIN", "dozimetar-export")
@@ -42,6 +44,19 @@ def data_file(folder, name, user, records, read_out, stored=None, extra=0):
     with open(path, "wb") as f:
         f.write(b"\r\n".join(lines))
     return path
+
+
+server = None
+
+
+def setUpModule():
+    global server
+    server = pg_server.PgServer()
+    server.start()
+
+
+def tearDownModule():
+    server.stop()
 
 
 def rows(*args):
@@ -81,36 +96,38 @@ class Attribution(unittest.TestCase):
             # stamped after his of 60.
             ("desk clock ahead", dict(records=40, read_out=(2026, 11, 4, 22, 0, 0)), 40 * STEP),
         ]
-        for what, ivana, dose in cases:
-            with self.subTest(what):
-                folder = tempfile.mkdtemp(dir=self.dir)
-                archive = os.path.join(folder, "a.sqlite")
-                files = [data_file(folder, "A.KEX", "Ivana", **ivana),
-                         data_file(folder, "B.KEX", "Marko", 60, (2026, 11, 4, 20, 0, 0))]
-                proc = subprocess.run([EXPORT_BIN, "--archive", archive, *files],
-                                      capture_output=True, timeout=30, env=dict(os.environ, TZ="UTC"))
-                self.assertEqual(proc.returncode, 0, proc.stderr)
-                want = {"Ivana": usv(dose), "Marko": usv(60 * STEP - dose)}
-                people = {r["wearer"]: r["dose_usv"] for r in rows("--archive", archive, "--people")}
-                period = {r["wearer"]: r["dose_usv"] for r in
-                          rows("--archive", archive, "--period", "2026-11-01..2026-11-30",
-                               "--by", "wearer")}
-                year = {r["wearer"]: r["m11_usv"] for r in
-                        rows("--archive", archive, "--year-summary", "2026", "--now", "2026-12-01")}
-                listed = rows("--archive", archive, "--list")
-                self.assertEqual([(r["user"], r["total_dose_usv"]) for r in listed],
-                                 [("Marko", usv(60 * STEP))])
-                self.assertEqual(people, want)
-                self.assertEqual(period, want)
-                self.assertEqual(year, want)
-                # Her own days, and his, add up to the same.
-                days = [rows("--archive", archive, "--period", "2026-11-%02d..2026-11-%02d" % (d, d),
-                             "--by", "wearer") for d in (2, 3, 4)]
-                for name in want:
-                    total = sum(Decimal(r["dose_usv"]) for day in days for r in day
-                                if r["wearer"] == name)
-                    self.assertLessEqual(abs(total - Decimal(want[name])), Decimal("0.0003"), name)
+        for n, (what, ivana, dose) in enumerate(cases):
+            folder = tempfile.mkdtemp(dir=self.dir)
+            files = [data_file(folder, "A.KEX", "Ivana", **ivana),
+                     data_file(folder, "B.KEX", "Marko", 60, (2026, 11, 4, 20, 0, 0))]
+            server.sql("CREATE DATABASE attribution%d" % n)
+            for backend, archive in (("SQLite", os.path.join(folder, "a.sqlite")),
+                                     ("PostgreSQL", server.uri(database="attribution%d" % n))):
+                with self.subTest(what, backend=backend):
+                    self.check(archive, files, dose)
 
+    def check(self, archive, files, dose):
+        proc = subprocess.run([EXPORT_BIN, "--archive", archive, "--init", *files],
+                              capture_output=True, timeout=30, env=dict(os.environ, TZ="UTC"))
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        want = {"Ivana": usv(dose), "Marko": usv(60 * STEP - dose)}
+        listed = rows("--archive", archive, "--list")
+        self.assertEqual([(r["user"], r["total_dose_usv"]) for r in listed],
+                         [("Marko", usv(60 * STEP))])
+        people = {r["wearer"]: r["dose_usv"] for r in rows("--archive", archive, "--people")}
+        period = {r["wearer"]: r["dose_usv"] for r in
+                  rows("--archive", archive, "--period", "2026-11-01..2026-11-30", "--by", "wearer")}
+        year = {r["wearer"]: r["m11_usv"] for r in
+                rows("--archive", archive, "--year-summary", "2026", "--now", "2026-12-01")}
+        self.assertEqual(people, want)
+        self.assertEqual(period, want)
+        self.assertEqual(year, want)
+        # Her own days, and his, add up to the same.
+        days = [rows("--archive", archive, "--period", "2026-11-%02d..2026-11-%02d" % (d, d),
+                     "--by", "wearer") for d in (2, 3, 4)]
+        for name in want:
+            total = sum(Decimal(r["dose_usv"]) for day in days for r in day if r["wearer"] == name)
+            self.assertLessEqual(abs(total - Decimal(want[name])), Decimal("0.0003"), name)
 
 if __name__ == "__main__":
     unittest.main()
