@@ -17,10 +17,10 @@
 #include "bench_support.h"
 #include "graphics/dose_diagram.h"
 #include "graphics/graphics_startup.h"
-#include "platform/graphics_library.h"
-#include "platform/png_encoder.h"
 #include "platform/tone.h"
 #include "program.h"
+#include "surface/graphics_library.h"
+#include "surface/png_encoder.h"
 
 namespace {
 

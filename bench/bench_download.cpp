@@ -29,12 +29,12 @@
 #include "link/event_download.h"
 #include "link/port_access.h"
 #include "link/transfers.h"
-#include "platform/line_record.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/serial_port.h"
 #include "platform/tone.h"
 #include "program.h"
 #include "service/link_lines.h"
+#include "text/line_record.h"
 
 namespace {
 

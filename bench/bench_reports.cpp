@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/settings.h"
 #include "platform/tone.h"
 #include "program.h"
 #include "reports/data_file.h"
 #include "reports/dose_report.h"
+#include "settings/settings.h"
 
 namespace {
 

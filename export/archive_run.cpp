@@ -15,8 +15,8 @@
 #include "export/sha256.h"
 #include "export/standard_stream.h"
 #include "export/year_run.h"
-#include "platform/format.h"
-#include "platform/utf8.h"
+#include "text/format.h"
+#include "text/utf8.h"
 
 namespace dz::kex {
 namespace {

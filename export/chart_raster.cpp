@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/bitmap_font.h"
-#include "platform/utf8.h"
+#include "surface/bitmap_font.h"
+#include "text/utf8.h"
 
 namespace dz::kex {
 namespace {
 
-// Palette indices of the inks (platform/framebuffer.h's default palette).
+// Palette indices of the inks (surface/framebuffer.h's default palette).
 uint8_t InkIndex(Ink ink) {
   switch (ink) {
     case Ink::Text:

@@ -3,7 +3,7 @@
 // (Croatian letters without their marks, as the font is ASCII).
 #pragma once
 #include "export/svg_chart.h"
-#include "platform/framebuffer.h"
+#include "surface/framebuffer.h"
 
 namespace dz::kex {
 

@@ -4,7 +4,7 @@
 #include "export/dose_charts.h"
 #include "export/export_run.h"
 #include "export/output_file.h"
-#include "platform/png_encoder.h"
+#include "surface/png_encoder.h"
 
 namespace dz::kex {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "export/options.h"
-#include "platform/atomic_file.h"
+#include "output/atomic_file.h"
 
 namespace dz::kex {
 

@@ -1,6 +1,6 @@
 #include "export/csv_output.h"
 
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace dz::kex {
 

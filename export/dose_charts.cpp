@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace dz::kex {
 namespace {

@@ -8,7 +8,7 @@
 #include "export/json_output.h"
 #include "export/options.h"
 #include "export/read_out.h"
-#include "platform/atomic_file.h"
+#include "output/atomic_file.h"
 
 namespace dz::kex {
 

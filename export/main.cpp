@@ -11,7 +11,7 @@
 #include "export/options.h"
 #include "export/output_target.h"
 #include "export/standard_stream.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 #ifdef _WIN32
 // windows.h first: shellapi.h builds on it.
 #include <windows.h>

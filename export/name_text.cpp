@@ -4,7 +4,7 @@
 #include <cctype>
 #include <optional>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace dz::kex {
 

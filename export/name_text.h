@@ -1,7 +1,7 @@
 // File names as text: in JSON, which must be UTF-8, bytes that are no UTF-8
 // become U+FFFD and the raw bytes can be had in hex; name endings compared
 // in any case.  (On the terminal names go through PrintableText of
-// platform/utf8.h.)
+// text/utf8.h.)
 #pragma once
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/atomic_file.h"
+#include "output/atomic_file.h"
 
 namespace dz::kex {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/cp852.h"
 #include "data/dose.h"
-#include "platform/format.h"
+#include "text/cp852.h"
+#include "text/format.h"
 
 namespace dz::kex {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "export/dose_charts.h"
 #include "export/svg_chart.h"
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace dz::kex {
 namespace {

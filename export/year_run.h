@@ -5,7 +5,7 @@
 
 #include "export/archive_backend.h"
 #include "export/options.h"
-#include "platform/atomic_file.h"
+#include "output/atomic_file.h"
 
 namespace dz::kex {
 

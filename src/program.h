@@ -7,13 +7,13 @@
 
 #include "data/memory_map.h"
 #include "data/summary_values.h"
+#include "output/text_channel.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/port_service.h"
-#include "platform/settings.h"
-#include "platform/text_channel.h"
 #include "platform/tone.h"
+#include "settings/settings.h"
 
 namespace dz {
 

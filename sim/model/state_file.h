@@ -16,7 +16,7 @@
 #include <string>
 
 #include "model/instrument_state.h"
-#include "platform/atomic_file.h"
+#include "output/atomic_file.h"
 
 namespace dz::sim {
 

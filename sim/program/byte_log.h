@@ -1,5 +1,5 @@
 // The simulator's byte log: every byte both ways with a time stamp, one line
-// each in the format of the program's DOZIMETAR_TRACE (platform/line_record.h),
+// each in the format of the program's DOZIMETAR_TRACE (text/line_record.h),
 // written at once so a test can read it while the simulator runs.  TX and RX
 // name the direction as the program sees it; the port is "SIM".
 //
@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/line_record.h"
+#include "text/line_record.h"
 
 namespace dz::sim {
 

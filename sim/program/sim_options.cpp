@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/cp852.h"
 #include "model/civil_time.h"
+#include "text/cp852.h"
 
 namespace dz::sim {
 namespace {

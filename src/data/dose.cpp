@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace dz::kex {
 

@@ -7,8 +7,8 @@
 
 #include "graphics/graphics_startup.h"
 #include "graphics/palette_test.h"
-#include "platform/format.h"
-#include "platform/graphics_library.h"
+#include "surface/graphics_library.h"
+#include "text/format.h"
 
 namespace dz {
 

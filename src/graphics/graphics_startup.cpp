@@ -1,8 +1,8 @@
 #include "graphics/graphics_startup.h"
 
-#include "platform/format.h"
-#include "platform/graphics_library.h"
 #include "reports/file_naming.h"
+#include "surface/graphics_library.h"
+#include "text/format.h"
 
 namespace dz {
 

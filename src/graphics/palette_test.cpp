@@ -1,7 +1,7 @@
 #include "graphics/palette_test.h"
 
 #include "graphics/graphics_startup.h"
-#include "platform/graphics_library.h"
+#include "surface/graphics_library.h"
 
 namespace dz {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/framebuffer.h"
 #include "platform/keyboard.h"
+#include "surface/framebuffer.h"
 
 namespace dz {
 

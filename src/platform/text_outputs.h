@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/atomic_file.h"
-#include "platform/older_files.h"
+#include "output/atomic_file.h"
+#include "output/older_files.h"
 
 namespace dz {
 

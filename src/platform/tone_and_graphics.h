@@ -4,11 +4,11 @@
 #pragma once
 #include <memory>
 
-#include "platform/atomic_file.h"
+#include "output/atomic_file.h"
 #include "platform/console.h"
-#include "platform/graphics_library.h"
-#include "platform/settings.h"
 #include "platform/tone.h"
+#include "settings/settings.h"
+#include "surface/graphics_library.h"
 
 namespace dz {
 

@@ -1,12 +1,12 @@
 #include "reports/dose_report.h"
 
-#include "reports/dose_units.h"
 #include "data/firmware.h"
 #include "input/key_reader.h"
-#include "platform/format.h"
+#include "reports/dose_units.h"
 #include "reports/file_naming.h"
 #include "reports/older_file_backup.h"
 #include "reports/summary.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

@@ -1,8 +1,8 @@
 #include "reports/hex_dump.h"
 
-#include "platform/format.h"
 #include "reports/file_naming.h"
 #include "reports/summary.h"
+#include "text/format.h"
 
 namespace dz {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/format.h"
 #include "platform/text_outputs.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "data/cp852.h"
 #include "data/firmware.h"
 #include "data/kex_file.h"
 #include "link/summary_read.h"
-#include "platform/format.h"
 #include "reports/dose_units.h"
+#include "text/cp852.h"
+#include "text/format.h"
 
 namespace dz {
 

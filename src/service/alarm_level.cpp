@@ -1,10 +1,10 @@
 #include "service/alarm_level.h"
 
-#include "reports/dose_units.h"
 #include "data/firmware.h"
 #include "input/key_reader.h"
 #include "link/commands.h"
-#include "platform/format.h"
+#include "reports/dose_units.h"
+#include "text/format.h"
 
 namespace dz {
 

@@ -1,8 +1,8 @@
 #include "service/calibration_view.h"
 
-#include "reports/dose_units.h"
 #include "data/firmware.h"
-#include "platform/format.h"
+#include "reports/dose_units.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

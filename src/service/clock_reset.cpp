@@ -3,9 +3,9 @@
 #include "link/commands.h"
 #include "link/port_access.h"
 #include "link/transfers.h"
-#include "platform/format.h"
 #include "service/link_lines.h"
 #include "service/reset_guard.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

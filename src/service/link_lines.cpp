@@ -3,8 +3,8 @@
 #include "link/commands.h"
 #include "link/event_download.h"
 #include "link/transfers.h"
-#include "platform/format.h"
-#include "platform/serial_port_listing.h"
+#include "ports/serial_port_listing.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

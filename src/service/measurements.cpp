@@ -1,9 +1,9 @@
 #include "service/measurements.h"
 
-#include "reports/dose_units.h"
 #include "data/firmware.h"
 #include "link/commands.h"
-#include "platform/format.h"
+#include "reports/dose_units.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "input/key_reader.h"
 #include "link/commands.h"
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "reports/dose_units.h"
 #include "data/firmware.h"
 #include "input/line_input.h"
 #include "link/commands.h"
 #include "link/port_access.h"
-#include "platform/format.h"
+#include "reports/dose_units.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "data/cp852.h"
 #include "input/key_reader.h"
 #include "input/line_input.h"
 #include "input/menu.h"
 #include "link/commands.h"
 #include "link/transfers.h"
-#include "platform/utf8.h"
 #include "reports/hex_dump.h"
 #include "reports/summary.h"
 #include "service/link_lines.h"
 #include "service/memory_tools.h"
+#include "text/cp852.h"
+#include "text/utf8.h"
 
 namespace dz {
 namespace {

@@ -5,11 +5,11 @@
 #include "graphics/graphics_startup.h"
 #include "input/key_reader.h"
 #include "link/port_access.h"
-#include "platform/format.h"
-#include "platform/utf8.h"
 #include "service/link_lines.h"
 #include "shell/readout_menu.h"
 #include "shell/service_menu.h"
+#include "text/format.h"
+#include "text/utf8.h"
 
 namespace dz {
 namespace {

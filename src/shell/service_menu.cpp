@@ -5,7 +5,6 @@
 #include "link/commands.h"
 #include "link/event_download.h"
 #include "link/transfers.h"
-#include "platform/format.h"
 #include "reports/data_file.h"
 #include "reports/dose_report.h"
 #include "reports/summary.h"
@@ -17,6 +16,7 @@
 #include "service/memory_tools.h"
 #include "service/readjust.h"
 #include "service/user_name.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

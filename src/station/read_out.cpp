@@ -1,13 +1,13 @@
 #include "station/read_out.h"
 
-#include "data/cp852.h"
 #include "data/firmware.h"
-#include "platform/format.h"
 #include "reports/data_file.h"
 #include "reports/dose_report.h"
 #include "reports/dose_units.h"
 #include "reports/summary.h"
 #include "service/link_lines.h"
+#include "text/cp852.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

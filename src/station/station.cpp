@@ -1,7 +1,7 @@
 #include "station/station.h"
 
 #include "link/port_access.h"
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <deque>
 
-#include "platform/key_decoder.h"
+#include "input/key_decoder.h"
 
 namespace dz {
 namespace {

@@ -1,6 +1,6 @@
 // The older file a dated save replaces, on a real directory: its first bytes,
 // and a numbered second name that never replaces a file.
-#include "platform/older_files.h"
+#include "output/older_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The text channel on this machine's real files, printer devices and print
 // commands.
-#include "platform/text_channel.h"
+#include "output/text_channel.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,12 +11,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/cp852.h"
 #include "platform/posix/posix_atomic_file.h"
 #include "platform/posix/posix_text_outputs.h"
-#include "platform/settings.h"
 #include "scratch_dir.h"
+#include "settings/settings.h"
 #include "support/fakes.h"
+#include "text/cp852.h"
 
 namespace dz {
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_record.h"
 #include "platform/port_service.h"
+#include "text/line_record.h"
 
 namespace dz::test {
 

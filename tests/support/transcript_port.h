@@ -1,5 +1,5 @@
 // A PortService that passes every call on to another one and writes down the
-// line as the program saw it, as byte-trace records (platform/line_record.h,
+// line as the program saw it, as byte-trace records (text/line_record.h,
 // the format of DOZIMETAR_TRACE) and, for short expectations, as `line`:
 // "> 6C" for a byte sent, "< 01" for a byte received.  Failed receive attempts
 // are counted, not written down.
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_record.h"
 #include "platform/port_service.h"
+#include "text/line_record.h"
 
 namespace dz::test {
 

@@ -1,4 +1,4 @@
-#include "data/cp852.h"
+#include "text/cp852.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "data/dose.h"
 #include "data/firmware.h"
 #include "data/kex_file.h"
-#include "platform/format.h"
 #include "report_fixture.h"
 #include "reports/data_file.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {

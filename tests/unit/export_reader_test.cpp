@@ -11,8 +11,8 @@
 #include "data/dose.h"
 #include "data/kex_file.h"
 #include "export/read_out.h"
-#include "platform/format.h"
 #include "reports/data_file.h"
+#include "text/format.h"
 
 namespace dz::kex {
 namespace {

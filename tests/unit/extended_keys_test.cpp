@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "input/key_decoder.h"
 #include "reports/dose_report.h"
 #include "service/alarm_level.h"
 #include "service/clock_reset.h"

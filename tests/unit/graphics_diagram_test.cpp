@@ -11,9 +11,9 @@
 #include "graphics/dose_diagram.h"
 #include "graphics/graphics_startup.h"
 #include "graphics_fixture.h"
-#include "platform/bitmap_font.h"
-#include "platform/png_encoder.h"
 #include "support/png_reader.h"
+#include "surface/bitmap_font.h"
+#include "surface/png_encoder.h"
 
 namespace dz::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics_library.h"
 #include "support/fakes.h"
+#include "surface/graphics_library.h"
 
 namespace dz::test {
 

@@ -1,13 +1,13 @@
 // The graphics library on its framebuffer: driver and modes, clipping, line
 // styles, text, and what it does with graphics closed.
-#include "platform/graphics_library.h"
+#include "surface/graphics_library.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "graphics_fixture.h"
-#include "platform/bitmap_font.h"
+#include "surface/bitmap_font.h"
 
 namespace dz::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_encoder.h"
 #include "support/png_reader.h"
+#include "surface/png_encoder.h"
 
 #ifdef DOZIMETAR_TEST_WITH_LIBPNG
 #include <png.h>

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/png_encoder.h"
-#include "platform/png_presenter.h"
 #include "support/fakes.h"
 #include "support/png_reader.h"
+#include "surface/png_encoder.h"
+#include "surface/png_presenter.h"
 
 namespace dz::test {
 namespace {

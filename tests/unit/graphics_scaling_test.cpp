@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/picture_scaling.h"
+#include "surface/picture_scaling.h"
 
 namespace dz::test {
 namespace {

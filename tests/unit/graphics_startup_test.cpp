@@ -7,7 +7,7 @@
 
 #include "graphics/palette_test.h"
 #include "graphics_fixture.h"
-#include "platform/bitmap_font.h"
+#include "surface/bitmap_font.h"
 
 namespace dz::test {
 namespace {

@@ -2,7 +2,7 @@
 // characters as they are, extended keys as 0 and the scan code.
 #include <gtest/gtest.h>
 
-#include "platform/window_keys.h"
+#include "input/window_keys.h"
 #include "support/fakes.h"
 
 namespace dz::test {

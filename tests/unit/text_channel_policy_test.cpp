@@ -3,7 +3,7 @@
 // the one reported, and that a stuck or abandoned print command is stopped.
 #include <gtest/gtest.h>
 
-#include "platform/text_channel.h"
+#include "output/text_channel.h"
 #include "support/fakes.h"
 
 namespace dz::test {

@@ -5,9 +5,9 @@
 
 #include <chrono>
 
-#include "platform/settings.h"
-#include "platform/text_channel.h"
+#include "output/text_channel.h"
 #include "platform/win32/win32_text_outputs.h"
+#include "settings/settings.h"
 #include "support/fakes.h"
 
 namespace dz {

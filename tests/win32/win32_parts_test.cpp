@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/line_record.h"
 #include "platform/win32/win32_serial_port.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_tone.h"
+#include "text/line_record.h"
 
 namespace dz {
 namespace {

@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "platform/console.h"
-#include "platform/line_record.h"
+#include "text/line_record.h"
 
 namespace dz {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/atomic_file.h"
+#include "output/atomic_file.h"
 #include "platform/posix/file_system_calls.h"
 #include "platform/posix/temp_file_registry.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/png_presenter.h"
 #include "platform/posix/sdl_tone.h"
 #include "platform/posix/sdl_window_presenter.h"
+#include "surface/png_presenter.h"
 
 namespace dz {
 

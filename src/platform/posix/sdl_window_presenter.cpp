@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "platform/picture_scaling.h"
-#include "platform/window_keys.h"
+#include "input/window_keys.h"
+#include "surface/picture_scaling.h"
 
 namespace dz {
 

@@ -9,7 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics_presenter.h"
-#include "platform/png_presenter.h"
+#include "surface/png_presenter.h"
 
 namespace dz {
 

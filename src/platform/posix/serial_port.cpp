@@ -12,7 +12,7 @@
 
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/serial_line_claim.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace dz {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial_port_listing.h"
+#include "ports/serial_port_listing.h"
 
 namespace dz {
 

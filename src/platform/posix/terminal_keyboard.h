@@ -4,7 +4,7 @@
 #include <deque>
 #include <functional>
 
-#include "platform/key_decoder.h"
+#include "input/key_decoder.h"
 #include "platform/keyboard.h"
 
 namespace dz {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/atomic_file.h"
+#include "output/atomic_file.h"
 
 namespace dz {
 

@@ -8,9 +8,9 @@
 #include <deque>
 #include <functional>
 
-#include "platform/key_decoder.h"
+#include "input/key_decoder.h"
+#include "input/window_keys.h"
 #include "platform/keyboard.h"
-#include "platform/window_keys.h"
 
 namespace dz {
 

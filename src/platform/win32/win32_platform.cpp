@@ -2,10 +2,10 @@
 // waveOut for the tone, a GDI window that falls back to PNG files.
 #include <string>
 
-#include "platform/png_presenter.h"
 #include "platform/tone_and_graphics.h"
 #include "platform/win32/win32_tone.h"
 #include "platform/win32/win32_window_presenter.h"
+#include "surface/png_presenter.h"
 
 namespace dz {
 

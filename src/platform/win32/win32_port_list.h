@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "platform/serial_port_listing.h"
+#include "ports/serial_port_listing.h"
 
 namespace dz {
 

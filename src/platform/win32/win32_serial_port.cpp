@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/line_record.h"
 #include "platform/win32/win32_text.h"
+#include "text/line_record.h"
 
 namespace dz {
 namespace {

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "platform/picture_scaling.h"
 #include "platform/win32/win32_keyboard.h"
 #include "platform/win32/win32_text.h"
+#include "surface/picture_scaling.h"
 
 namespace dz {
 namespace {

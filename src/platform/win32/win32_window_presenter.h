@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "input/window_keys.h"
 #include "platform/console.h"
 #include "platform/graphics_presenter.h"
-#include "platform/png_presenter.h"
-#include "platform/window_keys.h"
+#include "surface/png_presenter.h"
 
 namespace dz {
 

@@ -1,4 +1,4 @@
-#include "platform/atomic_file.h"
+#include "output/atomic_file.h"
 
 namespace dz {
 

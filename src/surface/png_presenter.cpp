@@ -1,9 +1,9 @@
-#include "platform/png_presenter.h"
+#include "surface/png_presenter.h"
 
 #include <utility>
 
-#include "platform/file_messages.h"
-#include "platform/png_encoder.h"
+#include "output/file_messages.h"
+#include "surface/png_encoder.h"
 
 namespace dz {
 

@@ -1,4 +1,4 @@
-#include "platform/picture_scaling.h"
+#include "surface/picture_scaling.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "input/key_decoder.h"
 
 #include <cstdlib>
 

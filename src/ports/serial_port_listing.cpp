@@ -1,8 +1,8 @@
-#include "platform/serial_port_listing.h"
+#include "ports/serial_port_listing.h"
 
 #include <algorithm>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace dz {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/older_files.h"
+#include "output/older_files.h"
 
 #include <cerrno>
 #include <filesystem>

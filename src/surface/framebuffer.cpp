@@ -1,4 +1,4 @@
-#include "platform/framebuffer.h"
+#include "surface/framebuffer.h"
 
 namespace dz {
 

@@ -1,10 +1,10 @@
-#include "platform/graphics_library.h"
+#include "surface/graphics_library.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-#include "platform/bitmap_font.h"
+#include "surface/bitmap_font.h"
 
 namespace dz {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/framebuffer.h"
 #include "platform/graphics_presenter.h"
 #include "platform/keyboard.h"
+#include "surface/framebuffer.h"
 
 namespace dz {
 

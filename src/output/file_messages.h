@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/atomic_file.h"
+#include "output/atomic_file.h"
 #include "platform/console.h"
 
 namespace dz {

@@ -1,4 +1,4 @@
-#include "platform/line_record.h"
+#include "text/line_record.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "platform/atomic_file.h"
+#include "output/atomic_file.h"
 #include "platform/console.h"
 #include "platform/graphics_presenter.h"
 

@@ -1,10 +1,10 @@
-#include "data/cp852.h"
+#include "text/cp852.h"
 
 #include <array>
 #include <cstdint>
 
-#include "platform/text_channel.h"
-#include "platform/utf8.h"
+#include "output/text_channel.h"
+#include "text/utf8.h"
 
 namespace dz {
 namespace {

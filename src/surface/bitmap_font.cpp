@@ -1,4 +1,4 @@
-#include "platform/bitmap_font.h"
+#include "surface/bitmap_font.h"
 
 #include <string_view>
 

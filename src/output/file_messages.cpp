@@ -1,4 +1,4 @@
-#include "platform/file_messages.h"
+#include "output/file_messages.h"
 
 namespace dz {
 namespace {

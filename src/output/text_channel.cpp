@@ -1,7 +1,7 @@
-#include "platform/text_channel.h"
+#include "output/text_channel.h"
 
-#include "platform/file_messages.h"
-#include "platform/settings.h"
+#include "output/file_messages.h"
+#include "settings/settings.h"
 
 namespace dz {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/window_keys.h"
+#include "input/window_keys.h"
 
 #include <algorithm>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace dz {
 

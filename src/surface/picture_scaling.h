@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "surface/framebuffer.h"
 
 namespace dz {
 
