@@ -24,6 +24,20 @@ class PeriodTotals {
     usv = 0;
     record.reset();
     if (at == kBeforeAll) return true;
+    const ReadOutPoint* point = nullptr;
+    for (const ReadOutPoint& r : period_.readOuts)
+      if (r.pointTime <= at) point = &r;
+    // At or after the point of the read-out that holds the most records, no
+    // record can come after it; before the first record there is none.  The
+    // archive is asked only between.
+    if (point && point == &period_.readOuts.back()) {
+      usv = point->totalUsv;
+      return true;
+    }
+    if (!period_.firstRecord || at < *period_.firstRecord) {
+      if (point) usv = point->totalUsv;
+      return true;
+    }
     auto cached = records_.find(at);
     if (cached == records_.end()) {
       std::optional<RecordTotal> found;
@@ -31,9 +45,6 @@ class PeriodTotals {
       cached = records_.emplace(at, found).first;
     }
     record = cached->second;
-    const ReadOutPoint* point = nullptr;
-    for (const ReadOutPoint& r : period_.readOuts)
-      if (r.pointTime <= at) point = &r;
     if (point && (!record || point->records >= record->number)) {
       usv = point->totalUsv;
     } else if (record) {
