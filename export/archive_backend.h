@@ -69,7 +69,7 @@ struct ReadOutPoint {
   std::string fileName;
   Instant readOutTime = 0, pointTime = 0;
   std::string wearer;
-  int records = 0;  // records 1 to this of the period are in the read-out
+  int records = 0;  // records 1 to this of the period are counted by the read-out
   // The time of record records + 1 of the period, when a later read-out
   // brought it: the read-out came before it on the instrument's clock.
   std::optional<Instant> nextRecord;

@@ -103,6 +103,8 @@ class PostgresArchive final : public ArchiveBackend {
                std::string& reason) override {
     periods.clear();
     PgResult rows, readouts;
+    // A read-out counts the records its summary says were in memory, also
+    // when its file lost the last of them (a later read-out brings them).
     if (!c_->Run(R"(
 SELECT p.id, p.dosimeter, p.start_utc,
   (SELECT min(saturated_utc) FROM readouts o WHERE o.period = p.id),
@@ -116,10 +118,12 @@ ORDER BY p.dosimeter, p.start_utc, p.id)",
                   filter.wearer ? PgParam{*filter.wearer} : PgParam{}},
                  &rows, reason) ||
         !c_->Run(R"(
-SELECT period, id, file_name, readout_utc, point_utc, wearer, records_in_file, total_impulses,
+SELECT period, id, file_name, readout_utc, point_utc, wearer, held, total_impulses,
   total_dose_usv, factor_c,
-  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.records_in_file + 1)
-FROM readouts o ORDER BY period, records_in_file, point_utc, id)",
+  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.held + 1)
+FROM (SELECT *, CASE WHEN records_kept <> 0 THEN greatest(records_in_file, stored_records)
+  ELSE records_in_file END AS held FROM readouts) o
+ORDER BY period, held, point_utc, id)",
                  {}, &readouts, reason))
       return false;
     std::map<int64_t, size_t> index;

@@ -270,11 +270,15 @@ ORDER BY p.dosimeter, p.start_utc, p.id)",
     }
     s.Reset();
     if (!Done(rc, reason)) return false;
+    // A read-out counts the records its summary says were in memory, also
+    // when its file lost the last of them (a later read-out brings them).
     Statement& o = Prepared(R"(
-SELECT period, id, file_name, readout_utc, point_utc, wearer, records_in_file, total_impulses,
+SELECT period, id, file_name, readout_utc, point_utc, wearer, held, total_impulses,
   total_dose_usv, factor_c,
-  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.records_in_file + 1)
-FROM readouts o ORDER BY period, records_in_file, point_utc, id)",
+  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.held + 1)
+FROM (SELECT *, CASE WHEN records_kept <> 0 THEN max(records_in_file, stored_records)
+  ELSE records_in_file END AS held FROM readouts) o
+ORDER BY period, held, point_utc, id)",
                             reason);
     if (!reason.empty()) return false;
     while ((rc = o.Step()) == SQLITE_ROW) {

@@ -122,6 +122,12 @@ class Attribution(unittest.TestCase):
         self.assertEqual(people, want)
         self.assertEqual(period, want)
         self.assertEqual(year, want)
+        # Records 31 to 35 (14:00 to 18:00 on the 3rd) are hers in every case,
+        # also where her file lost them and only his read-out brought them.
+        hours = {r["wearer"]: r["dose_usv"] for r in
+                 rows("--archive", archive, "--period", "2026-11-03T14:00..2026-11-03T18:00",
+                      "--by", "wearer")}
+        self.assertEqual(hours, {"Ivana": usv(5 * STEP), "Marko": usv(0)})
         # Her own days, and his, add up to the same.
         days = [rows("--archive", archive, "--period", "2026-11-%02d..2026-11-%02d" % (d, d),
                      "--by", "wearer") for d in (2, 3, 4)]
