@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
   dz::PosixTextOutputs outputs(files);
   std::unique_ptr<dz::LineTrace> trace;
   if (!settings.traceFile.empty()) {
-    trace = std::make_unique<dz::LineTrace>(settings.traceFile, &console);
+    trace = std::make_unique<dz::PosixLineTrace>(settings.traceFile, &console);
     if (!trace->ok()) {
       console.WriteLine(trace->OpenFailure());
       trace.reset();

@@ -114,12 +114,7 @@ int main(int argc, char** argv) {
 
   // Settings.  A Windows desk has a display; the ports are Windows' own names.
   std::string warnings;
-  dz::Settings settings = dz::ReadSettings(Env, true, &warnings);
-  if (!Env("DOZIMETAR_COM1") || !*Env("DOZIMETAR_COM1")) settings.com1 = "COM1";
-  if (!Env("DOZIMETAR_COM2") || !*Env("DOZIMETAR_COM2")) settings.com2 = "COM2";
-  // The printers: the Windows default printer, through the spooler.
-  if (!Env("DOZIMETAR_LPT1") || !*Env("DOZIMETAR_LPT1")) settings.lpt1 = "printer";
-  if (!Env("DOZIMETAR_LPT2") || !*Env("DOZIMETAR_LPT2")) settings.lpt2 = "printer";
+  dz::Settings settings = dz::ReadSettings(Env, true, &warnings, dz::kWindowsDevices);
   dz::RegistryPortDirectory portDirectory;
   if (request == dz::InfoRequest::Ports) {
     dz::ComMapping com;
@@ -155,9 +150,9 @@ int main(int argc, char** argv) {
   dz::Win32TextOutputs outputs;
   std::unique_ptr<dz::Win32LineTrace> trace;
   if (!settings.traceFile.empty()) {
-    trace = std::make_unique<dz::Win32LineTrace>(settings.traceFile);
+    trace = std::make_unique<dz::Win32LineTrace>(settings.traceFile, &console);
     if (!trace->ok()) {
-      console.WriteLine("DOZIMETAR_TRACE: " + settings.traceFile + ": the file cannot be opened");
+      console.WriteLine(trace->OpenFailure());
       trace.reset();
     }
   }

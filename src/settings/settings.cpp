@@ -5,8 +5,13 @@
 
 namespace dz {
 
-Settings ReadSettings(const EnvLookup& env, bool hasDisplay, std::string* warnings) {
+Settings ReadSettings(const EnvLookup& env, bool hasDisplay, std::string* warnings,
+                      const DeviceDefaults& devices) {
   Settings s;
+  s.com1 = devices.com1;
+  s.com2 = devices.com2;
+  s.lpt1 = devices.lpt1;
+  s.lpt2 = devices.lpt2;
   s.graphics = hasDisplay ? GraphicsChoice::Window : GraphicsChoice::Png;
   auto warn = [&](const std::string& text) {
     if (warnings) *warnings += text + "\r\n";

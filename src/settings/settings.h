@@ -7,11 +7,23 @@ namespace dz {
 
 enum class GraphicsChoice { Window, Png, None };
 
+// The devices the settings name when the environment names none, on each
+// system: the first two serial ports, and the printers (POSIX: the print
+// command lp; Windows: the default printer, through the spooler).
+struct DeviceDefaults {
+  const char* com1;
+  const char* com2;
+  const char* lpt1;
+  const char* lpt2;
+};
+inline constexpr DeviceDefaults kPosixDevices{"/dev/ttyS0", "/dev/ttyS1", "|lp", "|lp"};
+inline constexpr DeviceDefaults kWindowsDevices{"COM1", "COM2", "printer", "printer"};
+
 struct Settings {
-  std::string com1 = "/dev/ttyS0";
-  std::string com2 = "/dev/ttyS1";
-  std::string lpt1 = "|lp";
-  std::string lpt2 = "|lp";
+  std::string com1 = kPosixDevices.com1;
+  std::string com2 = kPosixDevices.com2;
+  std::string lpt1 = kPosixDevices.lpt1;
+  std::string lpt2 = kPosixDevices.lpt2;
   int rxTimeoutMs = 100;
   GraphicsChoice graphics = GraphicsChoice::Png;
   bool sound = true;
@@ -24,9 +36,11 @@ struct Settings {
 
 using EnvLookup = std::function<const char*(const char*)>;
 
-// Reads DOZIMETAR_* variables; `hasDisplay` picks the default graphics presenter.
-// Values that make no sense are replaced by the default and described in `warnings`.
-Settings ReadSettings(const EnvLookup& env, bool hasDisplay, std::string* warnings = nullptr);
+// Reads DOZIMETAR_* variables; `hasDisplay` picks the default graphics presenter
+// and `devices` the system's devices.  Values that make no sense are replaced
+// by the default and described in `warnings`.
+Settings ReadSettings(const EnvLookup& env, bool hasDisplay, std::string* warnings = nullptr,
+                      const DeviceDefaults& devices = kPosixDevices);
 
 // The arguments that print something and end the program instead of running
 // it: the first --help or --version wins; --ports counts when neither is given.

@@ -33,7 +33,7 @@ struct FifoDir {
 TEST(LineTrace, AFifoThatNobodyReadsIsRefusedAtOnce) {
   FifoDir d;
   const auto start = Clock::now();
-  LineTrace trace(d.fifo);
+  PosixLineTrace trace(d.fifo);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
   EXPECT_FALSE(trace.ok());
   EXPECT_EQ(trace.OpenFailure(), "DOZIMETAR_TRACE: " + d.fifo +
@@ -42,7 +42,7 @@ TEST(LineTrace, AFifoThatNobodyReadsIsRefusedAtOnce) {
 
 TEST(LineTrace, TheFirstFailedWriteIsSaidOnceAndEndsTheTrace) {
   test::FakeConsole console;
-  LineTrace trace("/dev/full", &console);
+  PosixLineTrace trace("/dev/full", &console);
   ASSERT_TRUE(trace.ok());
   trace.Event(0, "open /dev/ttyUSB0");
   EXPECT_EQ(console.text,
@@ -56,7 +56,7 @@ TEST(LineTrace, AReaderThatStopsReadingDoesNotHoldTheProgramUp) {
   const int reader = ::open(d.fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   test::FakeConsole console;
-  LineTrace trace(d.fifo, &console);
+  PosixLineTrace trace(d.fifo, &console);
   ASSERT_TRUE(trace.ok()) << trace.OpenFailure();
   const auto start = Clock::now();
   for (int i = 0; i < 20000; ++i) trace.Byte(1, "RX", static_cast<uint8_t>(i));

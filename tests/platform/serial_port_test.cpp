@@ -179,7 +179,7 @@ std::string TraceOf(const std::function<void(PtyRig&)>& exchange) {
   EXPECT_GE(fd, 0);
   ::close(fd);
   {
-    LineTrace trace(path);
+    PosixLineTrace trace(path);
     PtyRig rig(&trace);
     exchange(rig);
   }

@@ -1,5 +1,6 @@
 #include "platform/win32/win32_serial_port.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -66,7 +67,7 @@ std::wstring ComDeviceName(const std::string& name) {
 }
 
 Win32SerialPortService::Win32SerialPortService(std::array<std::string, 2> names,
-                                               int receiveTimeoutMs, Win32LineTrace* trace)
+                                               int receiveTimeoutMs, LineTrace* trace)
     : timeoutMs_(receiveTimeoutMs), trace_(trace) {
   ports_[0].name = std::move(names[0]);
   ports_[1].name = std::move(names[1]);
@@ -162,12 +163,18 @@ ReceiveAttempt Win32SerialPortService::Receive(int16_t number) {
   return {kFailed, 0};
 }
 
-Win32LineTrace::Win32LineTrace(const std::string& path) {
+Win32LineTrace::Win32LineTrace(const std::string& path, Console* console)
+    : LineTrace(path, console) {
   file_ = _wfopen(Widen(path).c_str(), L"ab");
+  if (file_) {
+    Opened(true);
+  } else {
+    Opened(false, std::strerror(errno));
+  }
 }
 
 Win32LineTrace::~Win32LineTrace() {
-  if (file_) std::fclose(file_);
+  CloseFile();
 }
 
 std::string Win32LineTrace::Stamp() {
@@ -188,19 +195,17 @@ std::string Win32LineTrace::Stamp() {
   return LineStamp(tm, micro);
 }
 
-void Win32LineTrace::Byte(int16_t port, const char* direction, uint8_t b) {
-  if (!file_) return;
-  const LineRecord::Kind kind =
-      std::strcmp(direction, "TX") == 0 ? LineRecord::Kind::kSent : LineRecord::Kind::kReceived;
-  std::fprintf(file_, "%s\n", FormatLineRecord({Stamp(), PortName(port), kind, b, ""}).c_str());
-  std::fflush(file_);
+bool Win32LineTrace::WriteWhole(const std::string& text, std::string& reason) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0)
+    return true;
+  reason = errno != 0 ? std::strerror(errno) : "written only in part";
+  return false;
 }
 
-void Win32LineTrace::Event(int16_t port, const std::string& what) {
-  if (!file_) return;
-  const LineRecord r{Stamp(), PortName(port), LineRecord::Kind::kEvent, 0, what};
-  std::fprintf(file_, "%s\n", FormatLineRecord(r).c_str());
-  std::fflush(file_);
+void Win32LineTrace::CloseFile() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
 }
 
 }  // namespace dz

@@ -9,17 +9,15 @@
 #include <cstdio>
 #include <string>
 
+#include "output/line_trace.h"
 #include "platform/port_service.h"
 
 namespace dz {
 
-class Win32LineTrace;
-
 class Win32SerialPortService : public PortService {
  public:
   // names[0] is COM1, names[1] COM2; trace may be null.
-  Win32SerialPortService(std::array<std::string, 2> names, int receiveTimeoutMs,
-                         Win32LineTrace* trace);
+  Win32SerialPortService(std::array<std::string, 2> names, int receiveTimeoutMs, LineTrace* trace);
   ~Win32SerialPortService() override;
   Win32SerialPortService(const Win32SerialPortService&) = delete;
   Win32SerialPortService& operator=(const Win32SerialPortService&) = delete;
@@ -44,7 +42,7 @@ class Win32SerialPortService : public PortService {
 
   std::array<Port, 2> ports_;
   int timeoutMs_;
-  Win32LineTrace* trace_;
+  LineTrace* trace_;
 };
 
 // The device name CreateFile opens for a port name: "COM7" -> "\\.\COM7";
@@ -53,18 +51,18 @@ std::wstring ComDeviceName(const std::string& name);
 
 // Every byte on the line, both ways, time-stamped, one line each:
 // "2026-12-22 09:05:03.123456 COM1 TX 61".
-class Win32LineTrace {
+// DOZIMETAR_TRACE on Windows: the trace's file and the local time of its
+// lines; what is written and when the trace ends is output/line_trace.h.
+class Win32LineTrace : public LineTrace {
  public:
-  explicit Win32LineTrace(const std::string& path);
-  ~Win32LineTrace();
-  Win32LineTrace(const Win32LineTrace&) = delete;
-  Win32LineTrace& operator=(const Win32LineTrace&) = delete;
-  bool ok() const { return file_ != nullptr; }
-  void Byte(int16_t port, const char* direction, uint8_t b);
-  void Event(int16_t port, const std::string& what);
+  explicit Win32LineTrace(const std::string& path, Console* console = nullptr);
+  ~Win32LineTrace() override;
 
  private:
-  std::string Stamp();
+  std::string Stamp() override;
+  bool WriteWhole(const std::string& text, std::string& reason) override;
+  void CloseFile() override;
+
   FILE* file_ = nullptr;
 };
 
