@@ -228,7 +228,11 @@ bool SpanDoses(ArchiveBackend& archive, const SpanQuery& query, std::vector<Span
       auto [at, fresh] = byKey.try_emplace(key);
       if (fresh) {
         at->second.dosimeter = query.by == GroupBy::Dosimeter ? p.dosimeter : 0;
-        at->second.wearer = query.by == GroupBy::Wearer ? wearer : latest.at(p.dosimeter);
+        // A line of one wearer's dose names that wearer, whoever wore the
+        // dosimeter last.
+        at->second.wearer = query.by == GroupBy::Wearer ? wearer
+                            : query.wearer              ? *query.wearer
+                                                        : latest.at(p.dosimeter);
       }
       return at->second;
     };

@@ -128,6 +128,11 @@ class Attribution(unittest.TestCase):
                  rows("--archive", archive, "--period", "2026-11-03T14:00..2026-11-03T18:00",
                       "--by", "wearer")}
         self.assertEqual(hours, {"Ivana": usv(5 * STEP), "Marko": usv(0)})
+        # One wearer's dose by dosimeter names that wearer, not the dosimeter's latest.
+        for name in want:
+            picked = rows("--archive", archive, "--period", "2026-11-01..2026-11-30",
+                          "--wearer", name)
+            self.assertEqual([(r["user"], r["dose_usv"]) for r in picked], [(name, want[name])])
         # Her own days, and his, add up to the same.
         days = [rows("--archive", archive, "--period", "2026-11-%02d..2026-11-%02d" % (d, d),
                      "--by", "wearer") for d in (2, 3, 4)]
