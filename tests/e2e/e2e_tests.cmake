@@ -57,5 +57,5 @@ endfunction()
 
 dozimetar_add_e2e_tests(${CMAKE_CURRENT_SOURCE_DIR}/e2e e2e e2e)
 if(NOT DOZIMETAR_SANITIZE)
-  dozimetar_add_e2e_tests(${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine e2e_wine wine)
+  dozimetar_add_e2e_tests(${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e e2e_wine wine)
 endif()

@@ -30,7 +30,7 @@ import unittest
 import pexpect
 import pyte
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
 import sim_control  # noqa: E402  (tests/e2e)
 
 EXE = os.environ.get("DOZIMETAR_WINDOWS_EXE", "")

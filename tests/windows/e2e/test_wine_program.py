@@ -14,7 +14,7 @@ import unittest
 import wine_harness
 from wine_harness import ESC, WineRig
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
 import sim_control  # noqa: E402
 from harness import Dozimetar  # noqa: E402
 from test_graphics import read_palette_png  # noqa: E402

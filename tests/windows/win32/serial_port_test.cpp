@@ -1,5 +1,5 @@
 // The COM port service through Wine to a Linux pseudo-terminal, whose far
-// end tests/wine/serial_over_pty.py plays: it checks the line settings as
+// end tests/windows/wine/serial_over_pty.py plays: it checks the line settings as
 // the Unix side sees them, answers bytes, stays silent, and hangs up.
 // Without DOZIMETAR_TEST_COM (the port it mapped) the test is skipped.
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ long long MsSince(Clock::time_point start) {
 
 TEST(Win32SerialPort, OverAPseudoTerminal) {
   const char* com = std::getenv("DOZIMETAR_TEST_COM");
-  if (!com || !*com) GTEST_SKIP() << "run by tests/wine/serial_over_pty.py";
+  if (!com || !*com) GTEST_SKIP() << "run by tests/windows/wine/serial_over_pty.py";
   Win32SerialPortService port({com, "COM256"}, kTimeoutMs, nullptr);
   const PortStatus opened = port.Init(0, 0xE7);
   ASSERT_EQ(opened.status, 0) << opened.reason;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Plays the far end of a COM port for tests/win32/serial_port_test.cpp.
+"""Plays the far end of a COM port for tests/windows/win32/serial_port_test.cpp.
 
 Makes a pseudo-terminal, maps a COM port of the private Wine prefix to it
 (never a device of this machine), runs the Windows test under Wine and
