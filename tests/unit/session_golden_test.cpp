@@ -2,6 +2,9 @@
 // with reviewed recordings, in the manner of a device driver's regression
 // suite.  tests/data/sessions/<name>/ holds
 //
+//   setup   the instrument the session is recorded from: firmware, connect
+//           reply and line faults (see ReadSetup), with comments on what
+//           the session shows
 //   keys    the keys typed, from the first main screen to ESC (bytes other
 //           than printable ASCII as \xHH)
 //   trace   the line, in the format of DOZIMETAR_TRACE: TX what the program
@@ -12,10 +15,12 @@
 // Each session runs the program's main loop on the keys with the replay port
 // as the instrument: the program must send exactly the TX bytes, take every
 // RX byte, and write the same screen and files.  DOZIMETAR_UPDATE_GOLDEN=1
-// records them afresh from the in-process simulated instrument (each session
-// below says how it is set up) and then replays what it recorded.
+// records them afresh from the in-process simulated instrument as `setup` says
+// and then replays what it recorded.  A new session is a new folder with a
+// setup and a keys file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,26 +46,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kEsc[] = "\x1b";
-constexpr char kCtrlK[] = "\x0b";
-constexpr char kEnter[] = "\r";
 constexpr int kRecords = 40;
 // The PC clock of every session, and the end of the instrument's history.
 const DateTime kNow{2012, 4, 20, 5, 14, 0, 30, 15, 0};
-
-// Bytes the instrument sends, counted from 1 as dozimetar-sim counts them
-// (configuration byte i of the read after the connect is kConnect + 1 + i),
-// before the download of a read-out on firmware 126: the connect (the probe
-// reply, "ok", the trailer), the configuration read (128 bytes, the sum, the
-// trailer), the version (the byte, the trailer) and the summary's five RAM
-// reads (each the byte and the trailer).
-constexpr int64_t kConnect = 5;
-constexpr int64_t kBeforeDownload = kConnect + (128 + 2 + 2) + 3 + 5 * 3;
-// Byte i (from 0) of record k (from 1) of the download: the reply opens with
-// the record count (2 bytes), then 8 bytes a record.
-constexpr int64_t RecordByte(int k, int i) {
-  return kBeforeDownload + 2 + 8 * (k - 1) + i + 1;
-}
 
 struct SessionInstrument {
   uint8_t firmware = 126;
@@ -69,66 +57,15 @@ struct SessionInstrument {
 };
 
 struct Session {
-  const char* name;
+  std::string name;
   SessionInstrument instrument;
   std::string keys;
+  std::string problem;  // what is wrong with the folder's setup or keys
 };
 
 // A session in a test's name and messages: its name.
 void PrintTo(const Session& s, std::ostream* os) {
   *os << s.name;
-}
-
-sim::FaultOptions Dropping(int64_t byte) {
-  sim::FaultOptions f;
-  f.dropBytes = {byte};
-  return f;
-}
-
-sim::FaultOptions Corrupting(int64_t byte) {
-  sim::FaultOptions f;
-  f.corruptBytes = {{byte, 0xFF}};
-  return f;
-}
-
-const Session kSessions[] = {
-    // Connect, download, the report to IZLAZ.TXT, the data file, disconnect.
-    {"readout_fw119_old_unit", {119, 97, {}}, std::string(" li4hq") + kEsc},
-    {"readout_fw120_usv", {120, 97, {}}, std::string(" li4hq") + kEsc},
-    // Every byte acknowledged.
-    {"readout_safe_mode", {126, 250, {}}, std::string(" lhq") + kEsc},
-    // Service menu: connect, read, readjust to 26214 impulses per 100 uSv and
-    // prescaler 4, write bytes 0-63.
-    {"service_readjust_write",
-     {},
-     std::string(kCtrlK) + "wcrb26214" + kEnter + "4" + kEnter + "w" + kEsc + kEsc},
-    // The records downloaded and saved first, then the dose reset (no
-    // question: they stand in the data file); the menu closes.
-    {"dose_reset", {}, std::string(" lhz") + kEsc},
-    // A byte of record 20 lost: the sum and trailer come one byte early, the
-    // wait for the last byte is ended by H, which then saves the data file.
-    {"faulty_line_lost_record_byte",
-     {126, 97, Dropping(RecordByte(20, 3))},
-     std::string(" lhq") + kEsc},
-    // The first letter of the user name changed on the way: the sums
-    // disagree, and the dose reset refuses to write that image back.
-    {"faulty_line_changed_name_reset_refused",
-     {126, 97, Corrupting(kConnect + 1 + 64)},
-     std::string(" zq") + kEsc},
-};
-
-std::string EscapeKeys(const std::string& keys) {
-  std::string out;
-  for (const unsigned char c : keys) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out + "\n";
 }
 
 std::string UnescapeKeys(const std::string& text) {
@@ -155,6 +92,67 @@ std::string ReadFile(const fs::path& path) {
 void WriteFile(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
+}
+
+fs::path SessionsDir() {
+  return fs::path(DOZIMETAR_TEST_DATA) / "sessions";
+}
+
+// The setup file: one setting a line, '#' to the end of a line is a comment.
+//   firmware N         the firmware version (default 126)
+//   connect-reply N    the byte that answers the connect (default 97)
+//   drop-byte N        byte N the instrument sends is lost (N from 1)
+//   corrupt-byte N HH  byte N arrives as HH
+bool ReadSetup(const std::string& text, SessionInstrument& out, std::string& problem) {
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string key;
+    if (!(words >> key)) continue;
+    long long n = 0;
+    std::string hex;
+    bool ok = static_cast<bool>(words >> n);
+    if (ok && key == "firmware" && n >= 0 && n <= 255) {
+      out.firmware = static_cast<uint8_t>(n);
+    } else if (ok && key == "connect-reply" && n >= 0 && n <= 255) {
+      out.connectReply = static_cast<uint8_t>(n);
+    } else if (ok && key == "drop-byte" && n >= 1) {
+      out.faults.dropBytes.push_back(n);
+    } else if (ok && key == "corrupt-byte" && n >= 1 && (words >> hex) && hex.size() == 2) {
+      out.faults.corruptBytes.push_back({n, static_cast<uint8_t>(std::stoi(hex, nullptr, 16))});
+    } else {
+      problem = "setup line " + std::to_string(number) + ": " + line;
+      return false;
+    }
+    std::string rest;
+    if (words >> rest) {
+      problem = "setup line " + std::to_string(number) + ": more than it takes: " + line;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every folder of tests/data/sessions, in name order.
+std::vector<Session> Sessions() {
+  std::vector<Session> sessions;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(SessionsDir(), ec)) {
+    if (!entry.is_directory()) continue;
+    Session s;
+    s.name = entry.path().filename().string();
+    if (!fs::exists(entry.path() / "setup") || !fs::exists(entry.path() / "keys")) {
+      s.problem = "a session folder needs a setup and a keys file";
+    } else if (ReadSetup(ReadFile(entry.path() / "setup"), s.instrument, s.problem)) {
+      s.keys = UnescapeKeys(ReadFile(entry.path() / "keys"));
+    }
+    sessions.push_back(s);
+  }
+  std::sort(sessions.begin(), sessions.end(),
+            [](const Session& a, const Session& b) { return a.name < b.name; });
+  return sessions;
 }
 
 // Where two texts first differ, by line, for a message a reader can act on.
@@ -231,13 +229,13 @@ Outcome Record(const Session& s) {
 }
 
 fs::path SessionDir(const Session& s) {
-  return fs::path(DOZIMETAR_TEST_DATA) / "sessions" / s.name;
+  return SessionsDir() / s.name;
 }
 
+// What a recording writes; the setup and the keys stay as they are.
 void Store(const Session& s, const Outcome& o) {
   const fs::path dir = SessionDir(s);
-  fs::remove_all(dir);
-  WriteFile(dir / "keys", EscapeKeys(s.keys));
+  fs::remove_all(dir / "files");
   WriteFile(dir / "trace", o.trace);
   WriteFile(dir / "screen", o.screen);
   for (const auto& [name, text] : o.files) WriteFile(dir / "files" / name, text);
@@ -247,15 +245,14 @@ class SessionGolden : public ::testing::TestWithParam<Session> {};
 
 TEST_P(SessionGolden, ReplaysToTheSameScreenAndFiles) {
   const Session& s = GetParam();
+  ASSERT_EQ(s.problem, "") << s.name;
   const fs::path dir = SessionDir(s);
   const char* update = std::getenv("DOZIMETAR_UPDATE_GOLDEN");
   if (update && std::strcmp(update, "1") == 0) Store(s, Record(s));
   ASSERT_TRUE(fs::exists(dir / "trace"))
       << dir << " is missing; DOZIMETAR_UPDATE_GOLDEN=1 writes it";
 
-  const std::string keys = UnescapeKeys(ReadFile(dir / "keys"));
-  EXPECT_EQ(keys, s.keys) << "the keys of " << s.name
-                          << " have changed; DOZIMETAR_UPDATE_GOLDEN=1 records it again";
+  const std::string& keys = s.keys;
   std::vector<LineRecord> records;
   std::string error;
   ASSERT_TRUE(test::ReadTrace((dir / "trace").string(), records, error)) << error;
@@ -287,9 +284,9 @@ TEST_P(SessionGolden, ReplaysToTheSameScreenAndFiles) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, SessionGolden, ::testing::ValuesIn(kSessions),
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionGolden, ::testing::ValuesIn(Sessions()),
                          [](const ::testing::TestParamInfo<Session>& info) {
-                           return std::string(info.param.name);
+                           return info.param.name;
                          });
 
 // The replay port on its own: a trace with an event and a lost byte.
