@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "data/dose.h"
 #include "export/local_time.h"
 
 namespace dz::kex {
@@ -20,8 +21,8 @@ class PeriodTotals {
   PeriodTotals(ArchiveBackend& archive, const PeriodView& period)
       : archive_(archive), period_(period) {}
 
-  bool At(Instant at, double& usv, std::optional<RecordTotal>& record, std::string& reason) {
-    usv = 0;
+  bool At(Instant at, int64_t& impulses, std::optional<RecordTotal>& record, std::string& reason) {
+    impulses = 0;
     record.reset();
     if (at == kBeforeAll) return true;
     const ReadOutPoint* point = nullptr;
@@ -31,11 +32,11 @@ class PeriodTotals {
     // record can come after it; before the first record there is none.  The
     // archive is asked only between.
     if (point && point == &period_.readOuts.back()) {
-      usv = point->totalUsv;
+      impulses = point->totalImpulses;
       return true;
     }
     if (!period_.firstRecord || at < *period_.firstRecord) {
-      if (point) usv = point->totalUsv;
+      if (point) impulses = point->totalImpulses;
       return true;
     }
     auto cached = records_.find(at);
@@ -46,9 +47,9 @@ class PeriodTotals {
     }
     record = cached->second;
     if (point && (!record || point->records >= record->number)) {
-      usv = point->totalUsv;
+      impulses = point->totalImpulses;
     } else if (record) {
-      usv = record->doseUsv;
+      impulses = record->impulses;
     }
     return true;
   }
@@ -58,6 +59,13 @@ class PeriodTotals {
   const PeriodView& period_;
   std::map<Instant, std::optional<RecordTotal>> records_;
 };
+
+// The dose of a stretch's impulses, at the factor C of the read-out that
+// closes it: a readjust between two read-outs of a period changes C, and the
+// impulses before it were counted at the old one.
+double StretchUsv(const ReadOutPoint& closing, int64_t impulses) {
+  return ImpulsesToUsv(static_cast<uint8_t>(closing.factorC), static_cast<int32_t>(impulses));
+}
 
 // The part of one stretch that lies in a span.
 struct Piece {
@@ -77,13 +85,13 @@ bool Pieces(PeriodTotals& totals, const PeriodView& period, Instant after, Insta
     const Instant lo = k == 0 ? after : std::max(after, period.readOuts[k - 1].pointTime);
     const Instant hi = std::min(upTo, r.pointTime);
     if (hi <= lo) continue;
-    double end = 0, begin = 0;
+    int64_t end = 0, begin = 0;
     std::optional<RecordTotal> endRecord, beginRecord;
     if (!totals.At(hi, end, endRecord, reason) || !totals.At(lo, begin, beginRecord, reason))
       return false;
     Piece p;
     p.readOut = &r;
-    p.dose.usv = end - begin;
+    p.dose.usv = StretchUsv(r, end - begin);
     p.dose.lowerBound = period.saturatedAt && *period.saturatedAt <= hi;
     p.touched = r.pointTime <= upTo || (endRecord && endRecord->time > lo);
     pieces.push_back(p);
@@ -165,9 +173,12 @@ bool ListDosimeters(ArchiveBackend& archive, std::vector<DosimeterLine>& lines,
     if (p.lastRecord && (!l.lastRecord || *p.lastRecord > *l.lastRecord))
       l.lastRecord = p.lastRecord;
     l.readOuts += static_cast<int>(p.readOuts.size());
-    if (!p.readOuts.empty()) {
-      Add(l.total, {p.readOuts.back().totalUsv,
-                    p.saturatedAt && *p.saturatedAt <= p.readOuts.back().pointTime});
+    // The stretches added up, each at its own read-out's factor C.
+    int64_t before = 0;
+    for (const ReadOutPoint& r : p.readOuts) {
+      Add(l.total, {StretchUsv(r, r.totalImpulses - before),
+                    p.saturatedAt && *p.saturatedAt <= r.pointTime});
+      before = r.totalImpulses;
     }
   }
   return true;
@@ -180,7 +191,7 @@ bool ListWearers(ArchiveBackend& archive, std::vector<WearerLine>& lines, std::s
   std::map<std::string, WearerLine> byName;
   std::map<std::string, std::set<int>> worn;
   for (const PeriodView& p : periods) {
-    double before = 0;
+    int64_t before = 0;
     for (size_t k = 0; k < p.readOuts.size(); ++k) {
       const ReadOutPoint& r = p.readOuts[k];
       const Instant begin = k > 0           ? p.readOuts[k - 1].pointTime
@@ -197,8 +208,9 @@ bool ListWearers(ArchiveBackend& archive, std::vector<WearerLine>& lines, std::s
       l.first = std::min(l.first, begin);
       l.last = std::max(l.last, r.readOutTime);
       ++l.readOuts;
-      Add(l.total, {r.totalUsv - before, p.saturatedAt && *p.saturatedAt <= r.pointTime});
-      before = r.totalUsv;
+      Add(l.total, {StretchUsv(r, r.totalImpulses - before),
+                    p.saturatedAt && *p.saturatedAt <= r.pointTime});
+      before = r.totalImpulses;
       worn[r.wearer].insert(p.dosimeter);
     }
   }

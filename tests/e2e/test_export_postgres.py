@@ -375,8 +375,10 @@ class Register(unittest.TestCase):
                       listed)
         span = export("--archive", uri(READER, db), "--period",
                       "2021-03-01T09:30..2021-03-01T23:00", "--csv", env=env).stdout
-        # From record 1 (0.099) to the read-out's own point at 12:00 (0.3).
-        self.assertIn(",0.2010,1,", span)
+        # From record 1 (26 impulses) to the read-out's own point at 12:00 (78),
+        # at the read-out's C = 100: the doses come from the impulses, not from
+        # the rounded uSv figures the fixture stores beside them.
+        self.assertIn(",0.1984,1,", span)
 
     def test_libpq_settings_work_untouched(self):
         db = new_register()

@@ -33,6 +33,7 @@ struct Fake {
   std::string readOut = "30.11.2026. 10:00:00";
   int32_t extra = 0;
   int saturateFrom = 0;
+  int c = 100;  // factor C, from the summary and the readjust sensitivity alike
 };
 
 std::string DataFile(const Fake& f) {
@@ -47,11 +48,12 @@ std::string DataFile(const Fake& f) {
                             ? kSaturatedTotal
                             : totalOf(f.records) + f.extra;
   char dose[80];
-  std::snprintf(dose, sizeof dose, "  ukupna doza: %9.1f uSv    %8d impulsa", total * 100.0 / 26214,
-                total);
+  std::snprintf(dose, sizeof dose, "  ukupna doza: %9.1f uSv    %8d impulsa",
+                total * static_cast<double>(f.c) / 26214, total);
+  const std::string sensitivity = std::to_string(2621440 / f.c);
   t += dose + end + "  " + std::to_string(f.records) +
        " zapisa u memoriji  Brojac: " + std::to_string(f.records) + end +
-       "  Osjetljivost: 26214   4   1   26214   1" + end;
+       "  Osjetljivost: 26214   4   1   " + sensitivity + "   1" + end;
   for (int i = 1; i <= f.records; ++i) {
     EventRecord r;
     const int32_t n = totalOf(i);
@@ -366,6 +368,34 @@ TEST_F(ArchiveTest, AReadOutWhosePcClockIsAheadOfTheInstrumentStillClosesItsOwnS
   ASSERT_TRUE(SpanDoses(*a, q, lines, reason)) << reason;
   EXPECT_NEAR(lines[0].dose.usv, Usv(500), 1e-9);
   EXPECT_NEAR(lines[1].dose.usv, Usv(500), 1e-9);
+}
+
+TEST_F(ArchiveTest, EachStretchIsValuedAtTheFactorCOfTheReadOutThatClosesIt) {
+  // A readjust between the two read-outs: C = 100, then 131.
+  Fake second = kSecond;
+  second.c = 131;
+  auto a = Open();
+  Import(*a, "A.KEX", DataFile(kFirst));
+  Import(*a, "B.KEX", DataFile(second));
+  std::string reason;
+  std::vector<WearerLine> people;
+  ASSERT_TRUE(ListWearers(*a, people, reason)) << reason;
+  ASSERT_EQ(people.size(), 2u);
+  const double first = 10500 * 100 / 26214.0, after = 4700 * 131 / 26214.0;
+  EXPECT_NEAR(people[0].total.usv, first, 1e-9);
+  EXPECT_NEAR(people[1].total.usv, after, 1e-9);
+  std::vector<DosimeterLine> lines;
+  ASSERT_TRUE(ListDosimeters(*a, lines, reason)) << reason;
+  EXPECT_NEAR(lines[0].total.usv, first + after, 1e-9);
+  SpanQuery q;
+  q.from = At("2026-11-01T00:00:00");
+  q.to = At("2026-11-30T23:59:59");
+  q.by = GroupBy::Wearer;
+  std::vector<SpanLine> doses;
+  ASSERT_TRUE(SpanDoses(*a, q, doses, reason)) << reason;
+  ASSERT_EQ(doses.size(), 2u);
+  EXPECT_NEAR(doses[0].dose.usv, first, 1e-9);
+  EXPECT_NEAR(doses[1].dose.usv, after, 1e-9);
 }
 
 TEST_F(ArchiveTest, AResetAfterAReadOutLosesNothingThatWasReadOut) {
