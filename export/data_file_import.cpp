@@ -22,10 +22,27 @@ std::string FirstMessage(const std::string& messages) {
   return text;
 }
 
+// The texts of the warnings among the messages.
+std::vector<std::string> Warnings(const std::string& messages) {
+  std::vector<std::string> texts;
+  const std::string mark = ": warning: ";
+  size_t at = 0;
+  while (at < messages.size()) {
+    size_t end = messages.find('\n', at);
+    if (end == std::string::npos) end = messages.size();
+    const std::string line = messages.substr(at, end - at);
+    const size_t warning = line.find(mark);
+    if (warning != std::string::npos) texts.push_back(line.substr(warning + mark.size()));
+    at = end + 1;
+  }
+  return texts;
+}
+
 }  // namespace
 
 bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
-                    const std::function<void()>& onWait, std::string& why) {
+                    const std::function<void()>& onWait, std::string& why,
+                    std::vector<std::string>* warnings) {
   std::string reason;
   // A PostgreSQL register is never created here (that is --init's, by its
   // owner); an SQLite archive is, as an import of dozimetar-export makes it.
@@ -41,6 +58,7 @@ bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
     why = messages.empty() ? dataFile + ": not imported" : FirstMessage(messages);
     return false;
   }
+  if (warnings) *warnings = Warnings(messages);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace dz::kex {
 
@@ -13,8 +14,11 @@ namespace dz::kex {
 // (added now, or there already from an earlier import).  Otherwise `why` says
 // why not; the archive is then as it was, and the file is never touched.
 // `onWait` is called once when another import holds the archive for more than
-// a second (the import then waits for it).
+// a second (the import then waits for it).  `warnings`, when given, receives
+// the import's warnings about the file (a saturated counter, records missing,
+// implausible times), one text each.
 bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
-                    const std::function<void()>& onWait, std::string& why);
+                    const std::function<void()>& onWait, std::string& why,
+                    std::vector<std::string>* warnings = nullptr);
 
 }  // namespace dz::kex

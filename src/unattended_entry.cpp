@@ -11,9 +11,10 @@ namespace {
 class ExporterArchive : public ReadOutArchive {
  public:
   ExporterArchive(std::string path, Console& console) : path_(std::move(path)), console_(console) {}
-  bool Import(const std::string& dataFile, std::string& why) override {
+  bool Import(const std::string& dataFile, std::string& why,
+              std::vector<std::string>& warnings) override {
     const auto waiting = [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };
-    return kex::ImportDataFile(path_, dataFile, waiting, why);
+    return kex::ImportDataFile(path_, dataFile, waiting, why, &warnings);
   }
 
  private:

@@ -85,8 +85,14 @@ int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const St
                            !r.files.empty() && r.files.front().ends_with(".KEX");
     if (s.archive && dataSaved) {
       std::string why;
-      if (s.archive->Import(r.files.front(), why)) {
+      std::vector<std::string> warnings;
+      if (s.archive->Import(r.files.front(), why, warnings)) {
+        // What the import found odd in the file (a saturated counter above
+        // all) is the operator's to see, on the line and in the log.
         archived = "arhivirano";
+        for (size_t i = 0; i < warnings.size(); ++i)
+          archived += (i == 0 ? " (upozorenje: " : "; ") + warnings[i];
+        if (!warnings.empty()) archived += ")";
       } else {
         archived = "nije arhivirano: " + why;
         success = false;

@@ -5,6 +5,7 @@
 // taken out before it takes the next.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/line_log.h"
 #include "program.h"
@@ -18,9 +19,11 @@ namespace dz {
 class ReadOutArchive {
  public:
   virtual ~ReadOutArchive() = default;
-  // Imports a saved data file.  True when the read-out is in the archive;
-  // otherwise `why` says why not, and the file stays as it was saved.
-  virtual bool Import(const std::string& dataFile, std::string& why) = 0;
+  // Imports a saved data file.  True when the read-out is in the archive,
+  // with the import's warnings about the file in `warnings`; otherwise `why`
+  // says why not, and the file stays as it was saved.
+  virtual bool Import(const std::string& dataFile, std::string& why,
+                      std::vector<std::string>& warnings) = 0;
 };
 
 struct StationSetup {

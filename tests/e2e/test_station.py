@@ -288,6 +288,34 @@ class Station(unittest.TestCase):
         self.assertEqual(dz.wait_exit(), 0)
         self.assertEqual(len(files_of(self.work)), 2)
 
+    def test_what_the_import_finds_odd_is_on_the_line_and_in_the_log(self):
+        # Dosimeter 404's counter stopped at its 24-bit maximum at record 10.
+        folder = os.path.join(self.tmp, "sim404")
+        os.makedirs(folder)
+        state = os.path.join(folder, "sim_state.json")
+        events = []
+        for i in range(1, 11):
+            total = min(1800000 * i, 0xFFFFFF)
+            events.append(bytes([0, i, 0, 0, total >> 16, total >> 8 & 0xFF, total & 0xFF, 0]))
+        sim_control.make_state(state, "--firmware", "126", "--dosimeter", "404",
+                               "--start", "2026-11-02T08:00:00", events=events,
+                               ram={0x38: 0xFF, 0x39: 0xFF, 0x3A: 0xFF})
+        sim = sim_control.start_sim(*STILL, "--state", state, tmpdir=folder, link=self.port)
+        self.addCleanup(sim.stop)
+        archive = os.path.join(self.tmp, "doses.db")
+        dz = Dozimetar(("--station", "--archive", archive), com1=self.port, cwd=self.work,
+                       timeout=60)
+        self.addCleanup(dz.close)
+        dz.expect(r"\r\n(\d\d:\d\d:\d\d  Dozimetar broj: 404  .*)\r\n")
+        line = dz.child.match.group(1)
+        warning = ("arhivirano (upozorenje: counter saturated at record 10: the dose from here "
+                   "on is at least ")
+        self.assertIn(warning, line)
+        dz.send(ESC)
+        self.assertEqual(dz.wait_exit(), 0)
+        [logged] = self.log_lines()
+        self.assertIn(warning, logged)
+
     def log_lines(self):
         with open(os.path.join(self.work, "STANICA.LOG"), "rb") as f:
             return f.read().decode().split("\r\n")[:-1]
