@@ -309,8 +309,9 @@ regular files of at most 1 MiB are read.
                       FILE may also be a PostgreSQL register shared by
                       many desks: postgresql://USER@HOST[:PORT]/DATABASE
                       (or postgres://...) or service=NAME; libpq's settings
-                      (PGPASSFILE, ~/.pgpass, PGSERVICE, sslmode) apply, and
-                      only --init creates or migrates such a register
+                      (PGPASSFILE, the password file, PGSERVICE, sslmode)
+                      apply, and only --init creates or migrates such a
+                      register
   --init              create the register, or migrate it to this program's
                       schema (on PostgreSQL: as the register's owner role)
   --copy-archive FROM TO
