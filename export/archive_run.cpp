@@ -228,12 +228,7 @@ int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
     messages += "dozimetar-export: " + ShownTarget(o.archive) + ": " + reason + "\n";
     return kExitFailed;
   }
-  if (!WriteOutput(files, o.output, text, reason)) {
-    messages +=
-        "dozimetar-export: " + (o.output.empty() ? std::string("standard output") : o.output) +
-        ": cannot be written: " + reason + "\n";
-    return kExitFailed;
-  }
+  if (!WriteOutputReported(files, o.output, text, messages)) return kExitFailed;
   return kExitDone;
 }
 
@@ -268,8 +263,7 @@ int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages)
       messages += "dozimetar-export: " + o.archive + ": cannot be checked: " + report + "\n";
       return kExitFailed;
     }
-    if (!WriteOutput(files, o.output, o.archive + ": " + report + "\n", reason)) {
-      messages += "dozimetar-export: " + o.output + ": cannot be written: " + reason + "\n";
+    if (!WriteOutputReported(files, o.output, o.archive + ": " + report + "\n", messages)) {
       return kExitFailed;
     }
     return health == ArchiveHealth::Whole ? kExitDone : kExitFailed;

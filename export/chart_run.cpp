@@ -38,10 +38,7 @@ int RunChart(const Options& o, AtomicFileWriter& files, std::string& messages) {
   } else {
     bytes = SvgOf(drawing, true);
   }
-  if (!WriteOutput(files, o.output, bytes, reason)) {
-    messages += "dozimetar-export: " + o.output + ": cannot be written: " + reason + "\n";
-    return kExitFailed;
-  }
+  if (!WriteOutputReported(files, o.output, bytes, messages)) return kExitFailed;
   return kExitDone;
 }
 

@@ -49,13 +49,7 @@ int RunExport(const Options& o, AtomicFileWriter& files, std::string& messages) 
     AppendCsvHeader(text);
     for (const ReadOut& r : loaded.readOuts) AppendCsvRows(r, text);
   }
-  std::string reason;
-  if (!WriteOutput(files, o.output, text, reason)) {
-    messages +=
-        "dozimetar-export: " + (o.output.empty() ? std::string("standard output") : o.output) +
-        ": cannot be written: " + reason + "\n";
-    return kExitFailed;
-  }
+  if (!WriteOutputReported(files, o.output, text, messages)) return kExitFailed;
   return loaded.failed.empty() ? kExitDone : kExitFailed;
 }
 

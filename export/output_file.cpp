@@ -179,4 +179,13 @@ bool WriteOutput(AtomicFileWriter& files, const std::string& path, const std::st
   return false;
 }
 
+bool WriteOutputReported(AtomicFileWriter& files, const std::string& path, const std::string& text,
+                         std::string& messages) {
+  std::string reason;
+  if (WriteOutput(files, path, text, reason)) return true;
+  messages += "dozimetar-export: " + (path.empty() ? std::string("standard output") : path) +
+              ": cannot be written: " + reason + "\n";
+  return false;
+}
+
 }  // namespace dz::kex

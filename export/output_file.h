@@ -25,5 +25,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
 // anything fails; an older file then stays as it was.
 bool WriteOutput(AtomicFileWriter& files, const std::string& path, const std::string& text,
                  std::string& reason);
+// The same, with a failure told in `messages` as the exporter's error line
+// naming the output ("standard output" when `path` is empty).
+bool WriteOutputReported(AtomicFileWriter& files, const std::string& path, const std::string& text,
+                         std::string& messages);
 
 }  // namespace dz::kex

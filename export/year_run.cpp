@@ -41,12 +41,7 @@ int RunYearly(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files
     text = YearReportHtml(figures, levels, {ShownTarget(o.archive), MadeAt(o), DOZIMETAR_VERSION});
   else
     text = o.csv ? YearSummaryCsv(figures, levels) : YearSummaryText(figures, levels);
-  if (!WriteOutput(files, o.output, text, reason)) {
-    messages +=
-        "dozimetar-export: " + (o.output.empty() ? std::string("standard output") : o.output) +
-        ": cannot be written: " + reason + "\n";
-    return kExitFailed;
-  }
+  if (!WriteOutputReported(files, o.output, text, messages)) return kExitFailed;
   return kExitDone;
 }
 

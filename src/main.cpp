@@ -104,24 +104,8 @@ void InstallSignalHandlers() {
 }
 
 void PrintHelp() {
+  std::fputs(dz::HelpSwitchesText("serial line").c_str(), stdout);
   std::printf(
-      "Usage: dozimetar [/2] [/640|/800|/1280] [/?]\n"
-      "       dozimetar [/2] --read-out [--safe]\n"
-      "       dozimetar [/2] --station [--safe] [--archive FILE]\n"
-      "Reads out and sets up a personal electronic dosimeter on a serial line.\n\n"
-      "  /2         use COM2 instead of COM1 (TAB switches on the main screen)\n"
-      "  /640 /800 /1280  resolution of the dose diagram (640x480 default)\n"
-      "  /?         show the switches and go on\n"
-      "  --ports    list the serial ports of this machine and how to choose one\n"
-      "  --read-out read out the instrument without keys: the data file and the dated\n"
-      "             report in this folder, one summary line; exit code 0 saved,\n"
-      "             3 no instrument, 4 transfer failed, 5 a file not saved\n"
-      "  --station  read out one dosimeter after another until ESC, each line in\n"
-      "             STANICA.LOG\n"
-      "  --safe     safe mode where the instrument offers it (--read-out, --station)\n"
-      "  --archive FILE  also import each station read-out into the dose archive FILE\n"
-      "  --help     this text\n"
-      "  --version  the program's version\n\n"
       "Environment: DOZIMETAR_COM1, DOZIMETAR_COM2 (serial devices), DOZIMETAR_LPT1,\n"
       "DOZIMETAR_LPT2 (printer device, file or |command), DOZIMETAR_RX_TIMEOUT_MS,\n"
       "DOZIMETAR_GRAPHICS (window|png|none), DOZIMETAR_SOUND (on|off),\n"

@@ -69,4 +69,25 @@ InfoRequest FindInfoRequest(int argCount, char** args) {
   return ports ? InfoRequest::Ports : InfoRequest::None;
 }
 
+std::string HelpSwitchesText(const std::string& line) {
+  return "Usage: dozimetar [/2] [/640|/800|/1280] [/?]\n"
+         "       dozimetar [/2] --read-out [--safe]\n"
+         "       dozimetar [/2] --station [--safe] [--archive FILE]\n"
+         "Reads out and sets up a personal electronic dosimeter on a " +
+         line + ".\n\n" +
+         "  /2         use COM2 instead of COM1 (TAB switches on the main screen)\n"
+         "  /640 /800 /1280  resolution of the dose diagram (640x480 default)\n"
+         "  /?         show the switches and go on\n"
+         "  --ports    list the serial ports of this machine and how to choose one\n"
+         "  --read-out read out the instrument without keys: the data file and the dated\n"
+         "             report in this folder, one summary line; exit code 0 saved,\n"
+         "             3 no instrument, 4 transfer failed, 5 a file not saved\n"
+         "  --station  read out one dosimeter after another until ESC, each line in\n"
+         "             STANICA.LOG\n"
+         "  --safe     safe mode where the instrument offers it (--read-out, --station)\n"
+         "  --archive FILE  also import each station read-out into the dose archive FILE\n"
+         "  --help     this text\n"
+         "  --version  the program's version\n\n";
+}
+
 }  // namespace dz

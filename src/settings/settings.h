@@ -46,5 +46,8 @@ Settings ReadSettings(const EnvLookup& env, bool hasDisplay, std::string* warnin
 // it: the first --help or --version wins; --ports counts when neither is given.
 enum class InfoRequest { None, Help, Version, Ports };
 InfoRequest FindInfoRequest(int argCount, char** args);
+// The usage lines and the switches of --help, the same on every system; the
+// dosimeter is "on a <line>" (a serial line, a COM port).
+std::string HelpSwitchesText(const std::string& line);
 
 }  // namespace dz
