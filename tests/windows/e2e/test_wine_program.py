@@ -54,7 +54,7 @@ class WindowsProgram(unittest.TestCase):
             dz = rig.dz
             screen = dz.expect(PROMPT)
             self.assertIn("Dozimetrijski program TORVA V3        07.08.2011.", screen)
-            self.assertRegex(screen, r"Danas je \d\d\.\d\d\.\d{4}\. \d\d:\d\d:\d\d      "
+            self.assertRegex(screen, r"Danas je \d{1,2}\.\d{1,2}\.\d{4}\. \d\d:\d\d:\d\d      "
                                      r"Koristi se COM1")
             dz.send(" ")
             screen = dz.expect(MENU)
