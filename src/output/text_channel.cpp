@@ -45,6 +45,7 @@ bool TextChannel::Open(std::string_view name) {
   name_ = std::string(name);
   failed_ = false;
   reported_ = false;
+  olderFileStayed_ = false;
   sink_ = std::make_unique<Sink>();
   sink_->label = name_;
   if (name_ == "CON") return true;
@@ -312,6 +313,7 @@ void TextChannel::Report(const std::string& what, const std::string& reason) {
 void TextChannel::ReportOutcome() {
   if (!sink_) return;
   const bool olderFileStays = sink_->kind == SinkKind::File && sink_->olderFileExists;
+  olderFileStayed_ = olderFileStays;
   if (name_ == "LPT1" || name_ == "LPT2") {
     ReportPrintNotDone(console_, name_, olderFileStays);
   } else {

@@ -63,6 +63,9 @@ class TextChannel {
   bool Failed() const;  // a write or the open failed since Open
   bool IsConsole() const;
   const std::string& Name() const { return name_; }
+  // After a failed Open or Close: whether a file of the channel's name stood
+  // there and stays as it was (false for a new name, a printer, a device).
+  bool OlderFileStayed() const { return olderFileStayed_; }
 
   // How long a printer device or print command may take no text, or a print
   // command may take to finish after the end of the text, before the channel
@@ -92,6 +95,7 @@ class TextChannel {
   std::unique_ptr<Sink> sink_;
   bool failed_ = false;
   bool reported_ = false;
+  bool olderFileStayed_ = false;
   int stallTimeoutMs_ = 30000;
 };
 

@@ -42,7 +42,10 @@ constexpr MenuKey kReadOutKeys[] = {
     {'?', ShowInfo, kStays},
     {'!', EnterUserName, kCloseKeyLeaves},  // the backup menu's Q
     {'V', ShowMeasurements, kStays},
-    {'R', SetClock, kStays},  // the prompt says T, the clock is set with R
+    // The prompt offers T; R set the clock in earlier versions, and operators
+    // who learnt it keep it.
+    {'T', SetClock, kStays},
+    {'R', SetClock, kStays},
     {kClose, {}, MenuNext::Leave},
 };
 

@@ -80,26 +80,36 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
   }
   r.records = log.kept;
 
+  // Each file not saved is named, and said to stay as it was only where an
+  // older file of its name stands.
+  std::string unsaved;
+  const auto notSaved = [&](const std::string& name) {
+    unsaved += (unsaved.empty() ? "" : ", ") + name + " nije zapisana";
+    if (p.ReportFile.OlderFileStayed())
+      unsaved += " (prijasnja datoteka tog imena ostaje nepromijenjena)";
+  };
   line.Arm(kTransferSilenceMs);
   const bool dataSaved = WriteDataFile(p);
-  const std::string dataName = p.reports.FileName;
   if (p.reports.LastValues.aborted) {
     return failed(ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted));
   }
-  if (dataSaved) r.files.push_back(dataName);
+  if (dataSaved) {
+    r.files.push_back(p.reports.FileName);
+  } else {
+    notSaved(p.reports.FileName);
+  }
   line.Arm(kTransferSilenceMs);
   const bool reportSaved = SaveDatedReport(p);
   if (p.reports.LastValues.aborted) {
     return failed(ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted));
   }
-  if (reportSaved) r.files.push_back(p.reports.FileName);
-  r.dose = DoseText(p, p.reports.LastValues.totalDose);
-  if (!dataSaved || !reportSaved) {
-    std::string unsaved = dataSaved ? "" : dataName;
-    if (!reportSaved) unsaved += (unsaved.empty() ? "" : ", ") + p.reports.FileName;
-    return failed(ReadOutOutcome::SaveFailed,
-                  unsaved + " nije zapisana (prijasnja datoteka tog imena ostaje nepromijenjena)");
+  if (reportSaved) {
+    r.files.push_back(p.reports.FileName);
+  } else {
+    notSaved(p.reports.FileName);
   }
+  r.dose = DoseText(p, p.reports.LastValues.totalDose);
+  if (!unsaved.empty()) return failed(ReadOutOutcome::SaveFailed, unsaved);
   r.outcome = ReadOutOutcome::Saved;
   return r;
 }

@@ -33,7 +33,7 @@ class ReadOut : public ::testing::Test {
 
 TEST_F(ReadOut, EntrySequenceSummaryAndQuit) {
   Memory().firmware = 120;
-  t.keyboard.Type("?tq");
+  t.keyboard.Type("?xq");
   ReadOutMenu(*t);
   const std::vector<uint8_t> entry = {0x00, 'a', 'r',  'v', 'g',  0x75, 'g',  0x76, 'g',
                                       0x38, 'g', 0x39, 'g', 0x3A, 's',  0x07, 0x9F};
@@ -47,10 +47,41 @@ TEST_F(ReadOut, EntrySequenceSummaryAndQuit) {
   EXPECT_NE(text.find("\r\ntransfer ok\r\n \r\n  Dozimetar broj: 1234"), std::string::npos);
   EXPECT_EQ(Count("  Dozimetar broj: 1234"), 2u);
   EXPECT_EQ(Count(kPrompt), 3u);
-  EXPECT_NE(text.find(std::string(kPrompt) + "T\r\n" + kPrompt + "Q\r\n\r\ndisconnected\r\n"),
+  EXPECT_NE(text.find(std::string(kPrompt) + "X\r\n" + kPrompt + "Q\r\n\r\ndisconnected\r\n"),
             std::string::npos);
   EXPECT_TRUE(t.console.log.ends_with("{7}\r\ndisconnected\r\n{7}"));
   EXPECT_FALSE(t->link.Connected);
+}
+
+// T sets the clock, as the prompt offers it, and R, the key of earlier
+// versions, still does; the extended keys whose scan codes spell them
+// (Shift-F1 T, Insert R) send nothing.
+TEST_F(ReadOut, TAndRSetTheClock) {
+  const std::vector<uint8_t> clockSet = {'s', 1, 0x42, 's', 5, 0x43, 's', 9, 0x44};
+  struct Case {
+    const char* typed;
+    uint8_t extended;  // typed before the letters; 0: none
+    bool sets;
+  } const cases[] = {{"T", 0, true}, {"t", 0, true},    {"R", 0, true},
+                     {"r", 0, true}, {"", 0x54, false}, {"", 0x52, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.extended));
+    Memory().firmware = 121;  // no RAM write after the connect
+    port.sent.clear();
+    t->ClockNow = {};
+    t.clock.now = {2024, 2, 29, 4, 13, 0, 5, 9, 50};
+    if (c.extended) t.keyboard.TypeExtended(c.extended);
+    t.keyboard.Type(c.typed);
+    t.keyboard.Type("Q");
+    ReadOutMenu(*t);
+    const auto at =
+        std::search(port.sent.begin(), port.sent.end(), clockSet.begin(), clockSet.end());
+    EXPECT_EQ(at != port.sent.end(), c.sets);
+    EXPECT_EQ(port.instrument.State().ram[0x42] == 1 && port.instrument.State().ram[0x43] == 5,
+              c.sets);
+    port.instrument.Memory().ram[0x42] = 0;
+    port.instrument.Memory().ram[0x43] = 0;
+  }
 }
 
 TEST_F(ReadOut, RamWriteOnlyForFirmwareWithTheWriteTrailer) {

@@ -139,5 +139,33 @@ TEST(StationReadOut, WhatGoesWrongAndWhatIsLeft) {
   }
 }
 
+// A file that could not be saved is named; only where an older file of its
+// name stands is it said to stay as it was.
+TEST(StationReadOut, AnUnsavedFileIsSaidToLeaveAnOlderFileOnlyWhereThereWasOne) {
+  Unattended first;
+  const ReadOutResult saved = ReadOutInstrument(first.p, first.line);
+  ASSERT_EQ(saved.files.size(), 2u);
+  const std::string kex = saved.files[0], txt = saved.files[1];
+  const std::string stays = " (prijasnja datoteka tog imena ostaje nepromijenjena)";
+  struct Case {
+    bool olderKex, olderTxt;
+    std::string why;
+  } const cases[] = {
+      {false, false, kex + " nije zapisana, " + txt + " nije zapisana"},
+      {true, true, kex + " nije zapisana" + stays + ", " + txt + " nije zapisana" + stays},
+      {false, true, kex + " nije zapisana, " + txt + " nije zapisana" + stays},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Unattended u;
+    if (c.olderKex) u.outputs.files.files[kex] = first.outputs.files.files[kex];
+    if (c.olderTxt) u.outputs.files.files[txt] = first.outputs.files.files[txt];
+    u.outputs.files.failCommit = "No space left on device";
+    const ReadOutResult r = ReadOutInstrument(u.p, u.line);
+    EXPECT_EQ(r.outcome, ReadOutOutcome::SaveFailed);
+    EXPECT_EQ(r.why, c.why);
+  }
+}
+
 }  // namespace
 }  // namespace dz
