@@ -9,8 +9,25 @@ namespace {
 
 enum class Records { None, Some, NotRead };
 
-constexpr const char* kNotDownloaded = "  Zapisi nisu preneseni - ipak resetirati? (D-da) ";
-constexpr const char* kNotSaved = "  Zapisi nisu spremljeni (H) - ipak resetirati? (D-da) ";
+// What is asked when the records were not downloaded, or were downloaded and
+// not saved, and what is said when the answer was not D.
+struct Questions {
+  const char* notDownloaded;
+  const char* notSaved;
+  const char* notMade;
+};
+
+constexpr Questions kReset = {
+    "  Zapisi nisu preneseni - ipak resetirati? (D-da) ",
+    "  Zapisi nisu spremljeni (H) - ipak resetirati? (D-da) ",
+    "  reset nije napravljen",
+};
+// Records not downloaded are not saved either: one question for both.
+constexpr Questions kRename = {
+    "  Zapisi nisu spremljeni (H) - ipak promijeniti korisnika? (D-da) ",
+    "  Zapisi nisu spremljeni (H) - ipak promijeniti korisnika? (D-da) ",
+    "  ime nije promijenjeno",
+};
 
 // What the instrument holds.  The pointer stored in the checked image needs
 // no command; only when it shows an empty memory is the live pointer asked
@@ -25,20 +42,14 @@ Records RecordsHeld(Program& p) {
   return high == 0 || RecordCountFromPointer(high, low) > 0 ? Records::Some : Records::None;
 }
 
-void SayNotMade(Program& p) {
-  p.console().WriteLine("  reset nije napravljen");
-}
-
-}  // namespace
-
-bool MayResetRecords(Program& p) {
+bool MayGoOn(Program& p, const Questions& words) {
   Console& con = p.console();
-  const char* question = kNotDownloaded;
+  const char* question = words.notDownloaded;
   if (p.data.LogDownloaded) {
     // Downloaded records live only in the program's memory until H has put
     // them in a data file: a reset now, and ESC after it, would lose them.
     if (p.data.LogSaved || p.data.EventCount == 0) return true;
-    question = kNotSaved;
+    question = words.notSaved;
   } else {
     switch (RecordsHeld(p)) {
       case Records::None:
@@ -46,7 +57,7 @@ bool MayResetRecords(Program& p) {
       case Records::NotRead:
         // The key that ended the wait stays for the menu, as after every wait.
         con.WriteErrorLine("transfer aborted");
-        SayNotMade(p);
+        con.WriteLine(words.notMade);
         return false;
       case Records::Some:
         break;
@@ -60,8 +71,18 @@ bool MayResetRecords(Program& p) {
   const Key answer = ReadKey(p);
   const bool yes = answer.Is('D');
   EchoKey(p, answer);
-  if (!yes) SayNotMade(p);
+  if (!yes) con.WriteLine(words.notMade);
   return yes;
+}
+
+}  // namespace
+
+bool MayResetRecords(Program& p) {
+  return MayGoOn(p, kReset);
+}
+
+bool MayRenameWearer(Program& p) {
+  return MayGoOn(p, kRename);
 }
 
 }  // namespace dz

@@ -1,5 +1,7 @@
-// The question before a dose reset that would destroy records nobody has
-// downloaded: the reset empties the instrument's event memory for good.
+// The question before an action that would lose records nobody has saved: a
+// dose reset empties the instrument's event memory for good, and a new
+// wearer's name would go into the data file of the records the previous
+// wearer collected, crediting that wearer's dose to the new one.
 #pragma once
 
 #include "program.h"
@@ -15,5 +17,11 @@ namespace dz {
 // instrument's event pointer; then nothing more has been sent and the console
 // says the reset was not made.
 bool MayResetRecords(Program& p);
+
+// The same rule before the wearer's name is changed: true after H, with an
+// empty memory, or on D to "Zapisi nisu spremljeni (H) - ipak promijeniti
+// korisnika?"; false on any other key, and the console says the name was
+// not changed.
+bool MayRenameWearer(Program& p);
 
 }  // namespace dz

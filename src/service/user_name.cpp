@@ -12,6 +12,7 @@
 #include "reports/summary.h"
 #include "service/link_lines.h"
 #include "service/memory_tools.h"
+#include "service/reset_guard.h"
 #include "text/cp852.h"
 #include "text/utf8.h"
 
@@ -49,6 +50,9 @@ std::optional<std::string> StoreUserName(EeImage& image, std::string_view typed)
 
 Key EnterUserName(Program& p) {
   Console& con = p.console();
+  // The records in the instrument belong to the wearer named now: a new name
+  // before they are saved would carry their dose to the new wearer.
+  if (!MayRenameWearer(p)) return {};
   con.SetTextAttribute(kTextNormal);
   con.WriteLine();
   con.Write("  Unesi prezime i ime korisnika: ");

@@ -23,6 +23,8 @@ std::optional<std::string> StoreUserName(EeImage& image, std::string_view typed)
 // The key that ends the backup menu.
 constexpr uint8_t kBackupClose = 'Q';
 
+// Asks first while the instrument's records are not saved with H (see
+// MayRenameWearer); any answer but D changes nothing and returns no key.
 // Reads a line; opens BackupMenu, or stores the name in EeImage, shows the
 // summary and says how the name reaches the instrument.  A name that cannot
 // be stored is refused in words and the field is unchanged.  Returns Q when

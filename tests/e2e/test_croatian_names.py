@@ -12,6 +12,7 @@ from harness import ENTER, Dozimetar
 
 MENU = "Q-Quit=>"
 NAME_PROMPT = "  Unesi prezime i ime korisnika: "
+RENAME_QUESTION = "  Zapisi nisu spremljeni (H) - ipak promijeniti korisnika? (D-da) "
 
 
 def terminal(text):
@@ -69,6 +70,9 @@ class CroatianNames(unittest.TestCase):
         self.read_out("Horvat Ivan")
         name = "Kovač Đurđa Žić"
         self.dz.send("!")
+        # The records are not saved yet: the new name would take them; D goes on.
+        self.dz.expect_exact(RENAME_QUESTION)
+        self.dz.send("d")
         self.dz.expect_exact(NAME_PROMPT)
         self.dz.send(name + ENTER)
         self.dz.expect_exact("  Korisnik: " + terminal(name))

@@ -18,6 +18,7 @@ STILL = ["--rate", "0", "--record-interval", "0", "--special-every", "0"]
 READOUT_PROMPT = "?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>"
 SERVICE_PROMPT = "B-Readjust,+-Safemode,X-InstrReset,Z-DozReset,C-Connect,Q-Quit,ESC-Escape=>"
 NAME_PROMPT = "  Unesi prezime i ime korisnika: "
+RENAME_QUESTION = "  Zapisi nisu spremljeni (H) - ipak promijeniti korisnika? (D-da) "
 
 # Erase the screen, bell, carriage return, DEL, the 8-bit CSI, a title-setting
 # OSC, NUL and Backspace: 16 bytes, the whole name field.
@@ -102,6 +103,8 @@ class HostileInput(unittest.TestCase):
                            if chr(c) not in "\x03\x1a\x1c\b\n\r\x1b")  # no signals, no line end
         noise = (controls + "\x1b[A\x1b[2J\x1b]0;x\x07\x1b[23~\x9b\xc0\x9b\xc5") * 60
         dz.send("!")
+        dz.expect_exact(RENAME_QUESTION)  # the instrument's records are in no file
+        dz.send("d")
         dz.expect_exact(NAME_PROMPT)
         for i in range(0, len(noise), 256):
             dz.send(noise[i:i + 256].encode("latin-1"))  # the bytes themselves

@@ -124,13 +124,20 @@ struct Place {
   std::function<void(Program&)> prepare = nullptr;
 };
 
+// The records of this connection downloaded and saved: a new name asks nothing.
+void SavedWithH(Program& p) {
+  p.data.LogDownloaded = true;
+  p.data.LogSaved = true;
+}
+
 TEST(ExtendedKeys, NoMenuOrPromptTakesOneForACommand) {
   const Place places[] = {
       {"main screen", "", "\x1b", false, MainScreenLoop},
       {"Ctrl-K's second key", "\x0b", "\x1b", false, MainScreenLoop},
       {"read-out menu after L", "L", "Q", false, ReadOutMenu},
       {"service menu", "", "\x1b", false, ServiceMenu},
-      {"backup menu", "#\r", "Q", false, [](Program& p) { EnterUserName(p); }},
+      {"backup menu", "#\r", "Q", false, [](Program& p) { EnterUserName(p); }, SavedWithH},
+      {"rename question", "", "", true, [](Program& p) { EnterUserName(p); }, ReadEeImage},
       {"report destination", "", "", true, [](Program& p) { PrintReport(p); }},
       {"alarm level", "", "", true, [](Program& p) { SelectAlarmLevel(p); }},
       {"reset question", "", "", true, [](Program& p) { ResetDose(p); }, ReadEeImage},

@@ -1,5 +1,6 @@
-// The question before a dose reset of records that were not downloaded, on
-// the in-process instrument: what is asked, what each answer sends.
+// The question before a dose reset of records that were not downloaded, and
+// before a new wearer's name while the records are not saved, on the
+// in-process instrument: what is asked, what each answer sends or changes.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,6 +11,7 @@
 #include "reports/data_file.h"
 #include "service/clock_reset.h"
 #include "service/link_lines.h"
+#include "service/user_name.h"
 #include "support/fakes.h"
 #include "support/sim_port.h"
 
@@ -21,6 +23,16 @@ using Bytes = std::vector<uint8_t>;
 constexpr char kQuestion[] = "  Zapisi nisu preneseni - ipak resetirati? (D-da) ";
 constexpr char kNotSavedQuestion[] = "  Zapisi nisu spremljeni (H) - ipak resetirati? (D-da) ";
 constexpr char kNotMade[] = "  reset nije napravljen\r\n";
+
+// Each key of `typed` goes to the program when it waits for one; ESC once
+// they are used up.
+void TypeOnceWaiting(test::TestProgram& t, std::deque<uint8_t>& typed) {
+  t.keyboard.onEmpty = [&typed] {
+    const uint8_t k = typed.empty() ? uint8_t{27} : typed.front();
+    if (!typed.empty()) typed.pop_front();
+    return k;
+  };
+}
 
 class ResetGuard : public ::testing::Test {
  protected:
@@ -78,11 +90,7 @@ TEST_F(ResetGuard, AnswersOtherThanDSendNothingAndKeepTheMenuKey) {
     t.console.Clear();
 
     std::deque<uint8_t> typed(c.keys.begin(), c.keys.end());
-    t.keyboard.onEmpty = [&typed] {
-      const uint8_t k = typed.empty() ? uint8_t{27} : typed.front();
-      if (!typed.empty()) typed.pop_front();
-      return k;
-    };
+    TypeOnceWaiting(t, typed);
     const bool made = ResetDose(*t);
     EXPECT_EQ(t.console.text, kQuestion + std::string(c.echo) + kNotMade) << c.name;
     EXPECT_TRUE(port.sent.empty()) << c.name;
@@ -211,6 +219,63 @@ TEST_F(ResetGuard, AKeyEndingTheWaitForThePointerResetsNothing) {
   EXPECT_EQ(port.sent.size(), 2u) << "only the first pointer read";
   EXPECT_EQ(t.keyboard.keys.size(), 1u) << "the key stays for the menu";
   EXPECT_FALSE(made);
+}
+
+constexpr char kRenameQuestion[] =
+    "  Zapisi nisu spremljeni (H) - ipak promijeniti korisnika? (D-da) ";
+constexpr char kNamePrompt[] = "  Unesi prezime i ime korisnika: ";
+
+std::string NameField(const EeImage& image) {
+  return std::string(image.begin() + 64, image.begin() + 80);
+}
+
+TEST_F(ResetGuard, ANewNameWaitsForTheRecordsToBeSaved) {
+  // keys once asked (or at the prompt); whether the question comes; whether
+  // the name changes.  L and H are the read-out keys run before the !.
+  struct Case {
+    const char* what;
+    uint16_t records;
+    const char* before;
+    Bytes keys;
+    bool asked;
+    bool renamed;
+  } const cases[] = {
+      {"not downloaded, N", 40, "", {'n'}, true, false},
+      {"not downloaded, ESC", 40, "", {27}, true, false},
+      {"F10, whose scan code is D", 40, "", {0, 0x44}, true, false},
+      {"not downloaded, D", 40, "", {'d', 'N', 'o', 'v', 'a', 'k', '\r'}, true, true},
+      {"downloaded, not saved, N", 40, "L", {'n'}, true, false},
+      {"downloaded and saved with H", 40, "LH", {'N', 'o', 'v', 'a', 'k', '\r'}, false, true},
+      {"an empty memory", 0, "", {'N', 'o', 'v', 'a', 'k', '\r'}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::SimPort port;
+    test::TestProgram t{&port};
+    sim::SetEventPointer(port.instrument.Memory(), static_cast<uint16_t>(0x0100 + 8 * c.records));
+    Connect(*t);
+    ReadEeImage(*t);
+    for (const char* k = c.before; *k; ++k) {
+      if (*k == 'L') LoadEvents(*t);
+      if (*k == 'H') SaveDataFile(*t);
+    }
+    const EeImage image = t->data.Image;
+    t.console.Clear();
+    std::deque<uint8_t> typed(c.keys.begin(), c.keys.end());
+    TypeOnceWaiting(t, typed);
+    const Key last = EnterUserName(*t);
+    const std::string& text = t.console.text;
+    EXPECT_EQ(text.find(kRenameQuestion) == 0, c.asked) << text;
+    EXPECT_EQ(text.find(kNamePrompt) != std::string::npos, c.renamed) << text;
+    EXPECT_TRUE(typed.empty()) << "the whole key was taken";
+    EXPECT_FALSE(last.Is('Q'));
+    if (c.renamed) {
+      EXPECT_EQ(NameField(t->data.Image), "Novak           ");
+    } else {
+      EXPECT_EQ(t->data.Image, image) << "nothing changed";
+      EXPECT_NE(text.find("  ime nije promijenjeno\r\n"), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ TEST(StoreUserName, RefusesACharacterWithoutAByte) {
   EXPECT_EQ(NameField(image), std::string(16, '\x77'));
 }
 
+// The records of the connection were downloaded and saved with H, so a new
+// name asks nothing.
+void SavedWithH(test::TestProgram& t) {
+  t->data.LogDownloaded = true;
+  t->data.LogSaved = true;
+}
+
 // Every reply is a two-byte trailer of zeros: queue one whenever the line runs dry.
 void AnswerTrailers(test::TestProgram& t) {
   t.scripted.onIdle = [&t] { t.scripted.Queue({0x00, 0x00}); };
@@ -54,6 +61,7 @@ void AnswerTrailers(test::TestProgram& t) {
 TEST(EnterUserName, StoresTheNameAndShowsItBack) {
   test::TestProgram t;
   AnswerTrailers(t);
+  SavedWithH(t);
   t->link.FirmwareVersion = 121;
   t.keyboard.Type("Ćosić Ana\r");
   EnterUserName(*t);
@@ -75,6 +83,7 @@ TEST(EnterUserName, RefusedNameLeavesTheFieldAndSaysWhy) {
   test::TestProgram t;
   const std::string before = "Stari Korisnik  ";
   std::copy(before.begin(), before.end(), t->data.Image.begin() + 64);
+  SavedWithH(t);
   t.keyboard.Type("Ελένη\r");
   EnterUserName(*t);
   EXPECT_EQ(NameField(t->data.Image), before);
@@ -89,6 +98,7 @@ TEST(BackupMenu, MarkerOpensItAndTheNameStays) {
   for (const char* entry : {"#\r", "#abc\r"}) {
     test::TestProgram t;
     t->data.Image[64] = 'X';
+    SavedWithH(t);
     t.keyboard.Type(entry);
     t.keyboard.Type("q");
     const Key last = EnterUserName(*t);
