@@ -19,6 +19,7 @@
 #include "platform/posix/serial_port_finder.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_mode.h"
+#include "ports/com_choice.h"
 #include "program.h"
 #include "shell/main_screen.h"
 #include "unattended_entry.h"
@@ -113,26 +114,22 @@ void PrintHelp() {
       "Keys on the main screen: SPACE connect, TAB change COM port, ESC quit.\n");
 }
 
-// COM1 and COM2 as the settings name them; when DOZIMETAR_COM1 is not set and
-// /dev/ttyS0 has no UART behind it (as on most machines today), the only USB
-// serial adapter plugged in is COM1.
-dz::ComMapping MapComPorts(dz::Settings& settings, const dz::PortSearch& search,
-                           const dz::PortListing& listing) {
-  dz::ComMapping com;
+// COM1 and COM2 as --port and the settings name them; when neither names
+// COM1 and /dev/ttyS0 has no UART behind it (as on most machines today), the
+// only USB serial adapter plugged in is COM1.
+dz::ComMapping MapComPorts(dz::Settings& settings, const dz::PortArgument& portArgument,
+                           const dz::PortSearch& search, const dz::PortListing& listing) {
   // An empty variable is no setting: the default is in use, as the settings read it.
   const auto named = [](const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr && *v != '\0';
   };
-  com.fromSettings = {named("DOZIMETAR_COM1"), named("DOZIMETAR_COM2")};
-  if (!com.fromSettings[0]) {
-    if (const auto usb = dz::SoleUsbPort(listing, dz::HasUart(search, settings.com1))) {
-      com.foundAutomatically = "the only USB serial port; " + settings.com1 + " has no UART";
-      settings.com1 = *usb;
-      settings.com1Found = *usb;
-    }
-  }
-  com.paths = {settings.com1, settings.com2};
+  dz::ComChoice choice;
+  choice.portArgument = portArgument.name;
+  choice.named = {named("DOZIMETAR_COM1"), named("DOZIMETAR_COM2")};
+  choice.defaultIsPort = dz::HasUart(search, settings.com1);
+  choice.defaultIsNoPort = settings.com1 + " has no UART";
+  dz::ComMapping com = dz::ChooseComPorts(settings, choice, listing);
   for (int i = 0; i < 2; ++i) {
     com.devices[i] = dz::DeviceBehind(search, com.paths[i]);
     com.problems[i] = dz::PathProblem(search, com.paths[i]);
@@ -159,10 +156,15 @@ int main(int argc, char** argv) {
   dz::Settings settings =
       dz::ReadSettings([](const char* name) { return static_cast<const char*>(std::getenv(name)); },
                        hasDisplay, &warnings);
+  const dz::PortArgument portArgument = dz::FindPortArgument(argc - 1, argv + 1);
+  if (!portArgument.error.empty()) {
+    std::fprintf(stderr, "dozimetar: %s (see dozimetar --help)\n", portArgument.error.c_str());
+    return dz::kExitUsage;
+  }
   const dz::PortSearch search = dz::ThisMachine();
   dz::SysfsPortDirectory portDirectory(search);
   const dz::PortListing listing = portDirectory.List();
-  const dz::ComMapping com = MapComPorts(settings, search, listing);
+  const dz::ComMapping com = MapComPorts(settings, portArgument, search, listing);
   if (request == dz::InfoRequest::Ports) {
     std::fputs(dz::PortListingText(listing, com).c_str(), stdout);
     return 0;

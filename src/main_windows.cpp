@@ -16,6 +16,7 @@
 #include "platform/win32/win32_port_list.h"
 #include "platform/win32/win32_serial_port.h"
 #include "platform/win32/win32_text_outputs.h"
+#include "ports/com_choice.h"
 #include "program.h"
 #include "shell/main_screen.h"
 #include "unattended_entry.h"
@@ -83,6 +84,25 @@ const char* Env(const char* name) {
   return std::getenv(name);
 }
 
+// An empty variable is no setting: the default is in use, as the settings read it.
+bool Named(const char* name) {
+  const char* v = Env(name);
+  return v != nullptr && *v != '\0';
+}
+
+// COM1 and COM2 as --port and the settings name them; when neither names
+// COM1 and Windows has no COM1 but a USB one, the only USB serial adapter
+// plugged in is COM1, as on Linux.
+dz::ComMapping MapComPorts(dz::Settings& settings, const dz::PortArgument& portArgument,
+                           const dz::PortListing& listing) {
+  dz::ComChoice choice;
+  choice.portArgument = portArgument.name;
+  choice.named = {Named("DOZIMETAR_COM1"), Named("DOZIMETAR_COM2")};
+  choice.defaultIsPort = dz::ListsOtherThanUsb(listing, settings.com1);
+  choice.defaultIsNoPort = "no other port is " + settings.com1;
+  return dz::ChooseComPorts(settings, choice, listing);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,13 +119,16 @@ int main(int argc, char** argv) {
   // Settings.  A Windows desk has a display; the ports are Windows' own names.
   std::string warnings;
   dz::Settings settings = dz::ReadSettings(Env, true, &warnings, dz::kWindowsDevices);
+  const dz::PortArgument portArgument = dz::FindPortArgument(argc - 1, argv + 1);
+  if (!portArgument.error.empty()) {
+    std::fprintf(stderr, "dozimetar: %s (see dozimetar --help)\n", portArgument.error.c_str());
+    return dz::kExitUsage;
+  }
   dz::RegistryPortDirectory portDirectory;
+  const dz::PortListing listing = portDirectory.List();
+  const dz::ComMapping com = MapComPorts(settings, portArgument, listing);
   if (request == dz::InfoRequest::Ports) {
-    dz::ComMapping com;
-    com.paths = com.devices = {settings.com1, settings.com2};
-    com.fromSettings = {Env("DOZIMETAR_COM1") && *Env("DOZIMETAR_COM1"),
-                        Env("DOZIMETAR_COM2") && *Env("DOZIMETAR_COM2")};
-    std::fputs(dz::PortListingText(portDirectory.List(), com).c_str(), stdout);
+    std::fputs(dz::PortListingText(listing, com).c_str(), stdout);
     return 0;
   }
   const dz::UnattendedRequest unattended = dz::FindUnattendedRequest(argc - 1, argv + 1);

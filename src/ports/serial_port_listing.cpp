@@ -110,6 +110,12 @@ std::optional<std::string> SoleUsbPort(const PortListing& listing, bool defaultH
   return NameToUse(*found);
 }
 
+bool ListsOtherThanUsb(const PortListing& listing, const std::string& device) {
+  return std::any_of(listing.ports.begin(), listing.ports.end(), [&](const SerialPortEntry& e) {
+    return e.device == device && !IsUsb(e.kind);
+  });
+}
+
 std::vector<std::string> AdapterTrapLines(const PortListing& listing) {
   std::vector<std::string> lines;
   for (const TrappedAdapter& t : listing.trapped) {
@@ -151,7 +157,9 @@ std::string PortListingText(const PortListing& listing, const ComMapping& com) {
   for (int i = 0; i < 2; ++i) {
     const std::string name = "COM" + std::to_string(i + 1);
     out += name + ": " + com.paths[i];
-    if (com.fromSettings[i]) {
+    if (i == 0 && com.com1FromCommandLine) {
+      out += " (--port)";
+    } else if (com.fromSettings[i]) {
       out += " (DOZIMETAR_" + name + ")";
     } else if (i == 0 && !com.foundAutomatically.empty()) {
       out += " (" + com.foundAutomatically + ")";
@@ -163,18 +171,23 @@ std::string PortListingText(const PortListing& listing, const ComMapping& com) {
   }
   if (listing.windowsShell) {
     const std::string port = ExamplePort(listing);
-    out +=
-        "Choose a port with DOZIMETAR_COM1 (or DOZIMETAR_COM2 and TAB on the main screen),\n"
-        "for example, then start dozimetar in the same window:\n"
-        "  cmd:         set DOZIMETAR_COM1=" +
-        port + "\n  PowerShell:  $env:DOZIMETAR_COM1=\"" + port + "\"\n";
+    out += "Choose a port for one run with --port (dozimetar --port " + port +
+           "), or with DOZIMETAR_COM1\n"
+           "(or DOZIMETAR_COM2 and TAB on the main screen), for example, then start\n"
+           "dozimetar in the same window:\n"
+           "  cmd:         set DOZIMETAR_COM1=" +
+           port + "\n  PowerShell:  $env:DOZIMETAR_COM1=\"" + port +
+           "\"\n"
+           "setx DOZIMETAR_COM1 " +
+           port + " keeps it for every later start, the Start menu's included.\n";
     return PrintableLines(out);
   }
+  const std::string example =
+      listing.ports.empty() ? std::string("/dev/ttyUSB0") : NameToUse(listing.ports.front());
   out +=
       "Choose a port with DOZIMETAR_COM1=PATH (or DOZIMETAR_COM2=PATH and TAB on the main "
       "screen), for example: DOZIMETAR_COM1=" +
-      (listing.ports.empty() ? std::string("/dev/ttyUSB0") : NameToUse(listing.ports.front())) +
-      " dozimetar\n";
+      example + " dozimetar, or for one run: dozimetar --port " + example + "\n";
   return PrintableLines(out);
 }
 

@@ -66,6 +66,7 @@ struct ComMapping {
   std::array<std::string, 2> paths;
   std::array<std::string, 2> devices;   // the device each path leads to ("/dev/ttyUSB0")
   std::array<bool, 2> fromSettings{};   // named by DOZIMETAR_COM1 / DOZIMETAR_COM2
+  bool com1FromCommandLine = false;     // named by --port, ahead of DOZIMETAR_COM1
   std::string foundAutomatically;       // why COM1 is a USB adapter, or empty
   std::array<std::string, 2> problems;  // why a path cannot be a port ("does not exist"), or empty
 };
@@ -81,6 +82,11 @@ class PortDirectory {
 // has no UART behind it (or is missing): its stable name, else its device.
 // Empty when there is none, or more than one to choose from.
 std::optional<std::string> SoleUsbPort(const PortListing& listing, bool defaultHasUart);
+
+// Whether the listing holds `device` as a port that is no USB serial port
+// (Windows' COM1 on the board): the default COM1 is then kept, as a ttyS0
+// with a UART is on Linux.
+bool ListsOtherThanUsb(const PortListing& listing, const std::string& device);
 
 // The text of `dozimetar --ports`, lines ending in '\n'.
 std::string PortListingText(const PortListing& listing, const ComMapping& com);

@@ -69,16 +69,34 @@ InfoRequest FindInfoRequest(int argCount, char** args) {
   return ports ? InfoRequest::Ports : InfoRequest::None;
 }
 
+PortArgument FindPortArgument(int argCount, char** args) {
+  PortArgument port;
+  for (int i = 0; i < argCount; ++i) {
+    if (std::string_view(args[i]) != "--port") continue;
+    const std::string_view name = i + 1 < argCount ? args[i + 1] : "";
+    if (name.empty() || name.starts_with("--")) {
+      port.error = "--port needs the name of the serial port";
+      return port;
+    }
+    port.name = std::string(name);  // a later --port wins, as a later /2 does
+    ++i;
+  }
+  return port;
+}
+
 std::string HelpSwitchesText(const std::string& line) {
-  return "Usage: dozimetar [/2] [/640|/800|/1280] [/?]\n"
-         "       dozimetar [/2] --read-out [--safe]\n"
-         "       dozimetar [/2] --station [--safe] [--archive FILE]\n"
+  return "Usage: dozimetar [--port NAME] [/2] [/640|/800|/1280] [/?]\n"
+         "       dozimetar [--port NAME] [/2] --read-out [--safe]\n"
+         "       dozimetar [--port NAME] [/2] --station [--safe] [--archive FILE]\n"
          "Reads out and sets up a personal electronic dosimeter on a " +
          line + ".\n\n" +
          "  /2         use COM2 instead of COM1 (TAB switches on the main screen)\n"
          "  /640 /800 /1280  resolution of the dose diagram (640x480 default)\n"
          "  /?         show the switches and go on\n"
          "  --ports    list the serial ports of this machine and how to choose one\n"
+         "  --port NAME  the " +
+         line +
+         " NAME is COM1 for this run (ahead of DOZIMETAR_COM1)\n"
          "  --read-out read out the instrument without keys: the data file and the dated\n"
          "             report in this folder, one summary line; exit code 0 saved,\n"
          "             3 no instrument, 4 transfer failed, 5 a file not saved\n"

@@ -46,6 +46,16 @@ Settings ReadSettings(const EnvLookup& env, bool hasDisplay, std::string* warnin
 // it: the first --help or --version wins; --ports counts when neither is given.
 enum class InfoRequest { None, Help, Version, Ports };
 InfoRequest FindInfoRequest(int argCount, char** args);
+// --port NAME among the arguments: the serial port that is COM1 for this run
+// (a device such as /dev/ttyUSB1, a port such as COM5), ahead of
+// DOZIMETAR_COM1 and of the port found automatically.  `name` is empty when
+// the argument is not given; `error` says what is wrong with it.
+struct PortArgument {
+  std::string name;
+  std::string error;
+};
+PortArgument FindPortArgument(int argCount, char** args);
+
 // The usage lines and the switches of --help, the same on every system; the
 // dosimeter is "on a <line>" (a serial line, a COM port).
 std::string HelpSwitchesText(const std::string& line);

@@ -162,6 +162,22 @@ class ReadOutCommand(unittest.TestCase):
         self.assertEqual(code, 3)
         self.assertIn("No such file or directory", lines[-2])
 
+    def test_port_names_com1_for_one_run_ahead_of_the_setting(self):
+        sim_control.make_state(os.path.join(self.tmp, "instrument.json"), "--records", "10",
+                               *STILL)
+        sim = self.sim()
+        work = self.folder("work")
+        code, lines = read_out(os.path.join(self.tmp, "no-such-port"), work, "--port", sim.device)
+        self.assertEqual(code, 0, lines)
+        self.assertEqual(len(files_of(work)), 2)
+        done = subprocess.run([BIN, "--ports", "--port", sim.device], env=env_for("/nowhere"),
+                              capture_output=True, text=True, timeout=30)
+        self.assertIn("\nCOM1: %s (--port)\n" % sim.device, done.stdout)
+        done = subprocess.run([BIN, "--read-out", "--port"], env=env_for(sim.device),
+                              capture_output=True, text=True, timeout=30)
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("--port needs the name of the serial port", done.stderr)
+
     def test_safe_mode_only_when_asked(self):
         sim_control.make_state(os.path.join(self.tmp, "instrument.json"), "--records", "40",
                                "--connect-reply", "250", *STILL)

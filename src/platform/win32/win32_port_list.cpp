@@ -29,6 +29,32 @@ int PortNumber(const std::string& name) {
   return i < name.size() ? std::atoi(name.c_str() + i) : 0;
 }
 
+// What kind of port a serial driver's device name ("\Device\VCP0") says it
+// is: the drivers of the common USB serial chips and of USB modem-class
+// devices, and Windows' own driver of the UARTs on the board or on a card.
+SerialPortKind KindOfDriver(const std::string& device) {
+  struct Driver {
+    const char* prefix;
+    SerialPortKind kind;
+  };
+  static constexpr Driver kDrivers[] = {
+      {"\\Device\\VCP", SerialPortKind::UsbAdapter},             // FTDI
+      {"\\Device\\Silabser", SerialPortKind::UsbAdapter},        // Silicon Labs CP210x
+      {"\\Device\\ProlificSerial", SerialPortKind::UsbAdapter},  // Prolific PL2303
+      {"\\Device\\USBSER", SerialPortKind::UsbModem},            // usbser.sys, USB CDC ACM
+      {"\\Device\\Serial", SerialPortKind::OnBoardUart},         // serial.sys
+  };
+  for (const Driver& d : kDrivers) {
+    const std::string prefix = d.prefix;
+    if (device.size() < prefix.size()) continue;
+    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, device.data(),
+                       static_cast<int>(prefix.size()), prefix.data(),
+                       static_cast<int>(prefix.size())) == CSTR_EQUAL)
+      return d.kind;
+  }
+  return SerialPortKind::Other;
+}
+
 // The friendly names of the present ports ("USB-SERIAL CH340 (COM5)"), by
 // port name.  Empty where the system keeps none (Wine).
 std::map<std::string, std::string> FriendlyNames() {
@@ -84,10 +110,10 @@ PortListing ListRegistryPorts(const std::wstring& mapKey) {
     e.driver = Narrow(device);  // "\Device\Serial0", "\Device\Silabser0"
     const auto name = friendly.find(e.device);
     if (name != friendly.end()) e.friendlyName = name->second;
-    if (e.friendlyName.find("USB") != std::string::npos ||
-        e.driver.find("VCP") != std::string::npos) {
+    e.kind = KindOfDriver(e.driver);
+    // A driver of another maker's USB chip (CH340: "USB-SERIAL CH340 (COM5)").
+    if (e.kind == SerialPortKind::Other && e.friendlyName.find("USB") != std::string::npos)
       e.kind = SerialPortKind::UsbAdapter;
-    }
     listing.ports.push_back(e);
   }
   RegCloseKey(key);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+// after windows.h
+#include <devguid.h>
+#include <setupapi.h>
+
 #include "platform/win32/win32_port_list.h"
+#include "ports/com_choice.h"
 
 namespace dz {
 namespace {
@@ -83,6 +88,95 @@ TEST(PortChoiceLineOnWindows, StaysWithin80Columns) {
       }
     }
   }
+}
+
+// The serial driver's device name says what a port is; a friendly name with
+// USB in it marks another maker's USB chip.
+TEST_F(RegistryPorts, TheDriverSaysWhatKindOfPortItIs) {
+  struct Case {
+    const wchar_t* device;
+    const wchar_t* port;
+    SerialPortKind kind;
+  } const cases[] = {
+      {L"\\Device\\Serial0", L"COM1", SerialPortKind::OnBoardUart},
+      {L"\\Device\\VCP0", L"COM3", SerialPortKind::UsbAdapter},
+      {L"\\Device\\Silabser0", L"COM4", SerialPortKind::UsbAdapter},
+      {L"\\Device\\ProlificSerial0", L"COM5", SerialPortKind::UsbAdapter},
+      {L"\\Device\\USBSER000", L"COM6", SerialPortKind::UsbModem},
+      {L"\\Device\\BthModem0", L"COM8", SerialPortKind::Other},
+  };
+  for (const Case& c : cases) Map(c.device, c.port);
+  const PortListing l = ListRegistryPorts(kTestKey);
+  ASSERT_EQ(l.ports.size(), std::size(cases));
+  for (size_t i = 0; i < l.ports.size(); ++i) {
+    SCOPED_TRACE(l.ports[i].device);
+    EXPECT_EQ(l.ports[i].kind, cases[i].kind);
+  }
+}
+
+// A port of the Ports class, as a driver enters it: Device Manager's
+// friendly name, and the port's name in its device key.  Removed again at
+// the end of the test.
+class PortDevice {
+ public:
+  PortDevice(const wchar_t* port, const wchar_t* friendly) {
+    set_ = SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
+    info_.cbSize = sizeof info_;
+    made_ = set_ != INVALID_HANDLE_VALUE &&
+            SetupDiCreateDeviceInfoW(set_, L"PORTS", &GUID_DEVCLASS_PORTS, nullptr, nullptr,
+                                     DICD_GENERATE_ID, &info_) &&
+            SetupDiRegisterDeviceInfo(set_, &info_, 0, nullptr, nullptr, nullptr) &&
+            SetupDiSetDeviceRegistryPropertyW(
+                set_, &info_, SPDRP_FRIENDLYNAME, reinterpret_cast<const BYTE*>(friendly),
+                static_cast<DWORD>((wcslen(friendly) + 1) * sizeof(wchar_t)));
+    if (!made_) return;
+    HKEY key =
+        SetupDiCreateDevRegKeyW(set_, &info_, DICS_FLAG_GLOBAL, 0, DIREG_DEV, nullptr, nullptr);
+    made_ =
+        key != INVALID_HANDLE_VALUE &&
+        RegSetValueExW(key, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port),
+                       static_cast<DWORD>((wcslen(port) + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    if (key != INVALID_HANDLE_VALUE) RegCloseKey(key);
+  }
+  ~PortDevice() {
+    if (set_ == INVALID_HANDLE_VALUE) return;
+    SetupDiRemoveDevice(set_, &info_);
+    SetupDiDestroyDeviceInfoList(set_);
+  }
+  bool made() const { return made_; }
+
+ private:
+  HDEVINFO set_ = INVALID_HANDLE_VALUE;
+  SP_DEVINFO_DATA info_{};
+  bool made_ = false;
+};
+
+// One USB serial adapter and COM1 no port of its own: COM1 is the adapter,
+// and --ports names it by the name Device Manager shows.
+TEST_F(RegistryPorts, TheOnlyUsbAdapterIsCom1AndIsNamedAsDeviceManagerNamesIt) {
+  const PortDevice device(L"COM7", L"USB-SERIAL CH340 (COM7)");
+  ASSERT_TRUE(device.made()) << GetLastError();
+  Map(L"\\Device\\CH341SER0", L"COM7");  // a driver of its own: the name says USB
+  const PortListing l = ListRegistryPorts(kTestKey);
+  ASSERT_EQ(l.ports.size(), 1u);
+  EXPECT_EQ(l.ports[0].friendlyName, "USB-SERIAL CH340 (COM7)");
+  EXPECT_EQ(l.ports[0].kind, SerialPortKind::UsbAdapter);
+
+  Settings settings =
+      ReadSettings([](const char*) { return nullptr; }, true, nullptr, kWindowsDevices);
+  ComChoice choice;
+  choice.defaultIsPort = ListsOtherThanUsb(l, settings.com1);
+  choice.defaultIsNoPort = "no other port is COM1";
+  const ComMapping com = ChooseComPorts(settings, choice, l);
+  EXPECT_EQ(settings.com1, "COM7");
+  EXPECT_EQ(settings.com1Found, "COM7");
+  const std::string text = PortListingText(l, com);
+  EXPECT_NE(text.find("COM7  USB-SERIAL CH340 (COM7), driver \\Device\\CH341SER0\n    COM1 now\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("COM1: COM7 (the only USB serial port; no other port is COM1)\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(RegistryPorts, AMissingMapListsNone) {
