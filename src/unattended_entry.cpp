@@ -1,6 +1,9 @@
 #include "unattended_entry.h"
 
+#include "export/archive_backend.h"
+#include "export/archive_run.h"
 #include "export/data_file_import.h"
+#include "export/postgres_target.h"
 #include "platform/line_log.h"
 
 namespace dz {
@@ -11,6 +14,14 @@ namespace {
 class ExporterArchive : public ReadOutArchive {
  public:
   ExporterArchive(std::string path, Console& console) : path_(std::move(path)), console_(console) {}
+  bool Prepare(std::string& why) override {
+    std::string reason;
+    const auto waiting = [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };
+    if (kex::OpenArchiveTarget(path_, kex::ArchiveAccess::Import, false, reason, waiting))
+      return true;
+    why = kex::ShownTarget(path_) + ": " + reason;
+    return false;
+  }
   bool Import(const std::string& dataFile, std::string& why,
               std::vector<std::string>& warnings) override {
     const auto waiting = [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };

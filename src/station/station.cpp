@@ -66,6 +66,13 @@ std::string StationResultLine(const ReadOutResult& r, const std::string& archive
 
 int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const StationSetup& s) {
   Console& con = p.console();
+  // An archive that cannot take a read-out is found now, not at the first
+  // dosimeter, whose files would then be saved but never filed.
+  if (std::string why; s.archive && !s.archive->Prepare(why)) {
+    con.WriteErrorLine("Stanica ne pocinje: arhiva " + why);
+    con.SetTextAttribute(kTextNormal);
+    return kExitArchiveRefused;
+  }
   // A port that cannot be opened is named once, with the machine's ports; the
   // tries after it say nothing, and do not list the ports every second.
   InitPort(p);

@@ -19,6 +19,10 @@ namespace dz {
 class ReadOutArchive {
  public:
   virtual ~ReadOutArchive() = default;
+  // Opens the archive before the first read-out, making an SQLite archive
+  // that is missing, as an import would.  False with the reason when it
+  // cannot be opened or made: the station then does not start.
+  virtual bool Prepare(std::string& why) = 0;
   // Imports a saved data file.  True when the read-out is in the archive,
   // with the import's warnings about the file in `warnings`; otherwise `why`
   // says why not, and the file stays as it was saved.
@@ -37,7 +41,11 @@ struct StationSetup {
 constexpr int kStationTryEveryMs = 1000;
 constexpr int kProbeSilenceMs = 300;
 
-// Runs the station on p's port until ESC; the exit code (0).  p's port and
+// The exit code of a station whose archive cannot be opened or made.
+constexpr int kExitArchiveRefused = 6;
+
+// Runs the station on p's port until ESC; the exit code (0, or
+// kExitArchiveRefused before it starts).  p's port and
 // keyboard must be `line`, its console `console`.
 int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const StationSetup& s);
 

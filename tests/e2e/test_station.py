@@ -291,18 +291,49 @@ class Station(unittest.TestCase):
             self.assertRegex(listed, r"\n +%d  Horvat Ivan .* +1 +[\d.]+\n" % number)
 
     def test_a_failed_import_keeps_the_files_and_says_why(self):
-        archive = os.path.join(self.tmp, "not-an-archive.db")
-        with open(archive, "w") as f:
-            f.write("this is no archive\n")
+        archive = os.path.join(self.tmp, "doses.db")
         dz = Dozimetar(("--station", "--archive", archive), com1=self.port, cwd=self.work)
         self.addCleanup(dz.close)
         dz.expect_exact("Stanica: cekam dozimetar")
+        # The archive the station made at its start turns into something else.
+        with open(archive, "w") as f:
+            f.write("this is no archive\n")
         self.instrument(101)
         dz.expect(r"\r\n(\d\d:\d\d:\d\d  Dozimetar broj: 101  .*)\r\n")
         self.assertIn("  nije arhivirano: ", dz.child.match.group(1))
         dz.send(ESC)
         self.assertEqual(dz.wait_exit(), 0)
         self.assertEqual(len(files_of(self.work)), 2)
+
+    def test_an_archive_that_cannot_be_opened_or_made_stops_the_station_at_its_start(self):
+        sim = self.instrument(101)
+        no_archive = os.path.join(self.tmp, "no-archive.db")
+        with open(no_archive, "w") as f:
+            f.write("this is no archive\n")
+        cases = [
+            (no_archive, "file is not a database"),
+            (os.path.join(self.tmp, "missing", "doses.db"), "No such file or directory"),
+        ]
+        for archive, reason in cases:
+            with self.subTest(archive):
+                done = subprocess.run([BIN, "--station", "--archive", archive], cwd=self.work,
+                                      env=env_for(self.port), stdin=subprocess.DEVNULL,
+                                      capture_output=True, timeout=60)
+                out = done.stdout.decode("latin-1")
+                self.assertEqual(done.returncode, 6, out)
+                self.assertIn("Stanica ne pocinje: arhiva %s: " % archive, out)
+                self.assertIn(reason, out)
+                self.assertNotIn("cekam dozimetar", out)
+        self.assertEqual(files_of(self.work), {})
+        self.assertEqual(commands_sent(sim), [])
+        # A missing archive in a folder that exists is made at the start.
+        archive = os.path.join(self.tmp, "new.db")
+        dz = Dozimetar(("--station", "--archive", archive), com1="/nowhere", cwd=self.work)
+        self.addCleanup(dz.close)
+        dz.expect_exact("Stanica: cekam dozimetar")
+        self.assertTrue(os.path.isfile(archive))
+        dz.send(ESC)
+        self.assertEqual(dz.wait_exit(), 0)
 
     def test_what_the_import_finds_odd_is_on_the_line_and_in_the_log(self):
         # Dosimeter 404's counter stopped at its 24-bit maximum at record 10.
