@@ -13,32 +13,38 @@
 namespace dz {
 namespace {
 
-const wchar_t kTestKey[] = L"SOFTWARE\\dozimetar-tests\\SERIALCOMM";
+// A map key of each test's own: ctest runs the tests side by side.
+std::wstring TestKey() {
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  return L"SOFTWARE\\dozimetar-tests\\" + std::wstring(name.begin(), name.end());
+}
 
 class RegistryPorts : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\dozimetar-tests");
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kTestKey, 0, nullptr, 0, KEY_WRITE, nullptr,
-                              &key_, nullptr),
+    testKey_ = TestKey();
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, testKey_.c_str());
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, testKey_.c_str(), 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key_, nullptr),
               ERROR_SUCCESS);
   }
   void TearDown() override {
     RegCloseKey(key_);
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\dozimetar-tests");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, testKey_.c_str());
   }
   void Map(const wchar_t* device, const wchar_t* port) {
     RegSetValueExW(key_, device, 0, REG_SZ, reinterpret_cast<const BYTE*>(port),
                    static_cast<DWORD>((wcslen(port) + 1) * sizeof(wchar_t)));
   }
   HKEY key_ = nullptr;
+  std::wstring testKey_;
 };
 
 TEST_F(RegistryPorts, ListsTheMappedPortsInPortOrder) {
   Map(L"\\Device\\Serial0", L"COM1");
   Map(L"\\Device\\Silabser0", L"COM10");
   Map(L"\\Device\\VCP0", L"COM7");
-  const PortListing l = ListRegistryPorts(kTestKey);
+  const PortListing l = ListRegistryPorts(testKey_);
   ASSERT_EQ(l.ports.size(), 3u);
   EXPECT_EQ(l.ports[0].device, "COM1");
   EXPECT_EQ(l.ports[0].driver, "\\Device\\Serial0");
@@ -106,7 +112,7 @@ TEST_F(RegistryPorts, TheDriverSaysWhatKindOfPortItIs) {
       {L"\\Device\\BthModem0", L"COM8", SerialPortKind::Other},
   };
   for (const Case& c : cases) Map(c.device, c.port);
-  const PortListing l = ListRegistryPorts(kTestKey);
+  const PortListing l = ListRegistryPorts(testKey_);
   ASSERT_EQ(l.ports.size(), std::size(cases));
   for (size_t i = 0; i < l.ports.size(); ++i) {
     SCOPED_TRACE(l.ports[i].device);
@@ -154,12 +160,12 @@ class PortDevice {
 // One USB serial adapter and COM1 no port of its own: COM1 is the adapter,
 // and --ports names it by the name Device Manager shows.
 TEST_F(RegistryPorts, TheOnlyUsbAdapterIsCom1AndIsNamedAsDeviceManagerNamesIt) {
-  const PortDevice device(L"COM7", L"USB-SERIAL CH340 (COM7)");
+  const PortDevice device(L"COM57", L"USB-SERIAL CH340 (COM57)");
   ASSERT_TRUE(device.made()) << GetLastError();
-  Map(L"\\Device\\CH341SER0", L"COM7");  // a driver of its own: the name says USB
-  const PortListing l = ListRegistryPorts(kTestKey);
+  Map(L"\\Device\\CH341SER0", L"COM57");  // a driver of its own: the name says USB
+  const PortListing l = ListRegistryPorts(testKey_);
   ASSERT_EQ(l.ports.size(), 1u);
-  EXPECT_EQ(l.ports[0].friendlyName, "USB-SERIAL CH340 (COM7)");
+  EXPECT_EQ(l.ports[0].friendlyName, "USB-SERIAL CH340 (COM57)");
   EXPECT_EQ(l.ports[0].kind, SerialPortKind::UsbAdapter);
 
   Settings settings =
@@ -168,19 +174,20 @@ TEST_F(RegistryPorts, TheOnlyUsbAdapterIsCom1AndIsNamedAsDeviceManagerNamesIt) {
   choice.defaultIsPort = ListsOtherThanUsb(l, settings.com1);
   choice.defaultIsNoPort = "no other port is COM1";
   const ComMapping com = ChooseComPorts(settings, choice, l);
-  EXPECT_EQ(settings.com1, "COM7");
-  EXPECT_EQ(settings.com1Found, "COM7");
+  EXPECT_EQ(settings.com1, "COM57");
+  EXPECT_EQ(settings.com1Found, "COM57");
   const std::string text = PortListingText(l, com);
-  EXPECT_NE(text.find("COM7  USB-SERIAL CH340 (COM7), driver \\Device\\CH341SER0\n    COM1 now\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("COM57  USB-SERIAL CH340 (COM57), driver \\Device\\CH341SER0\n    COM1 now\n"),
+      std::string::npos)
       << text;
-  EXPECT_NE(text.find("COM1: COM7 (the only USB serial port; no other port is COM1)\n"),
+  EXPECT_NE(text.find("COM1: COM57 (the only USB serial port; no other port is COM1)\n"),
             std::string::npos)
       << text;
 }
 
 TEST_F(RegistryPorts, AMissingMapListsNone) {
-  const PortListing l = ListRegistryPorts(L"SOFTWARE\\dozimetar-tests\\NoSuchKey");
+  const PortListing l = ListRegistryPorts(testKey_ + L"\\NoSuchKey");
   EXPECT_TRUE(l.ports.empty());
 }
 
