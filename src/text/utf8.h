@@ -24,6 +24,9 @@ int Utf8SequenceLength(uint8_t lead);
 // overlong, surrogate or cut-short sequence gives nullopt and leaves `at`.
 std::optional<char32_t> DecodeUtf8(std::string_view s, size_t& at);
 
+// Appends `c` (at most U+10FFFF, no surrogate) to `out` as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 // `s` (a path, a device name) as it may reach a terminal: every control
 // character (below 0x20, 0x7F and the C1 controls U+0080 to U+009F) and
 // every byte that is no part of a valid UTF-8 character becomes '?', so no
