@@ -9,6 +9,7 @@ import decimal
 import io
 import json
 import os
+from re import escape as re_escape
 import shutil
 import subprocess
 import tempfile
@@ -21,6 +22,7 @@ EXPORT_BIN = os.environ.get("DOZIMETAR_EXPORT_BIN", "dozimetar-export")
 MENU = "Q-Quit=>"
 SERVICE_PROMPT = "C-Connect,Q-Quit,ESC-Escape=>"
 NAME_PROMPT = "  Unesi prezime i ime korisnika: "
+RENAME_QUESTION = "  Zapisi nisu spremljeni (H) - ipak promijeniti korisnika? (D-da) "
 
 
 def fixed(value, decimals):
@@ -114,7 +116,9 @@ class SimReadOuts(unittest.TestCase):
 
     def rename(self, name):
         """The user name of the instrument set with ! in the service menu and
-        written to it with U, as when the dosimeter is handed over."""
+        written to it with U, as when the dosimeter is handed over.  Its
+        records were saved by the read-out before, on another connection: the
+        question before a new name is answered with D."""
         dz = Dozimetar(com1=self.sim.device, cwd=self.work)
         try:
             dz.main_screen()
@@ -124,7 +128,9 @@ class SimReadOuts(unittest.TestCase):
             dz.expect_exact("transfer ok")
             dz.expect_exact(SERVICE_PROMPT)
             dz.send("!")
-            dz.expect_exact(NAME_PROMPT)
+            if dz.expect([re_escape(RENAME_QUESTION), re_escape(NAME_PROMPT)]) == 0:
+                dz.send("d")
+                dz.expect_exact(NAME_PROMPT)
             dz.send(name + ENTER)
             dz.expect_exact(SERVICE_PROMPT)
             dz.send("u")

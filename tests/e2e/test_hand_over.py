@@ -46,7 +46,7 @@ class HandOver(SimReadOuts, unittest.TestCase):
         dz.expect_exact(MENU)
         return dz
 
-    def rename(self, dz, name):
+    def type_name(self, dz, name):
         """Types `name` at the name prompt, which is on the screen."""
         dz.send(name + ENTER)
         dz.expect_exact("  Korisnik: " + terminal(name))
@@ -106,7 +106,7 @@ class HandOver(SimReadOuts, unittest.TestCase):
         first = self.save(dz)
         dz.send("!")
         dz.expect_exact("!\r\n\r\n" + NAME_PROMPT)
-        self.rename(dz, "Novak Ivo")
+        self.type_name(dz, "Novak Ivo")
         closing = self.sim.read_state()
         dz.send("Z")
         dz.expect_exact("  Reset at ")
@@ -145,7 +145,7 @@ class HandOver(SimReadOuts, unittest.TestCase):
         dz.expect_exact(QUESTION)
         dz.send("d")
         dz.expect_exact("D\r\n\r\n" + NAME_PROMPT)
-        self.rename(dz, "Kovač Ana")
+        self.type_name(dz, "Kovač Ana")
         kex = self.save(dz)
         with open(kex, "rb") as f:
             self.assertIn(b"  Korisnik: " + "Kovač Ana".encode("cp852").ljust(16) + b"\r\n",
