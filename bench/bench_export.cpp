@@ -26,17 +26,17 @@
 #include <vector>
 
 #include "data/kex_file.h"
-#include "export/archive_run.h"
-#include "export/csv_output.h"
-#include "export/output_file.h"
-#include "export/postgres_archive.h"
-#include "export/postgres_connection.h"
-#include "export/read_out.h"
-#include "export/register_queries.h"
-#include "export/year_query.h"
-#include "export/year_report_html.h"
+#include "export/cli/archive_run.h"
+#include "export/formats/csv_output.h"
+#include "export/cli/output_file.h"
+#include "export/register/postgres/postgres_archive.h"
+#include "export/register/postgres/postgres_connection.h"
+#include "export/readout/read_out.h"
+#include "export/register/register_queries.h"
+#include "export/register/year_query.h"
+#include "export/formats/year_report_html.h"
 #include "pg_bench_server.h"
-#include "platform/posix/posix_atomic_file.h"
+#include "platform/linux/posix_atomic_file.h"
 #include "reports/data_file.h"
 
 namespace {

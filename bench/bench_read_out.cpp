@@ -22,9 +22,9 @@
 
 #include "bench_sim.h"
 #include "bench_support.h"
-#include "export/data_file_import.h"
-#include "platform/posix/posix_clock.h"
-#include "platform/posix/serial_port.h"
+#include "export/cli/data_file_import.h"
+#include "platform/linux/posix_clock.h"
+#include "platform/linux/serial_port.h"
 #include "platform/tone.h"
 #include "program.h"
 #include "service/link_lines.h"

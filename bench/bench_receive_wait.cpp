@@ -15,8 +15,8 @@
 
 #include "bench_support.h"
 #include "link/port_access.h"
-#include "platform/posix/posix_clock.h"
-#include "platform/posix/serial_port.h"
+#include "platform/linux/posix_clock.h"
+#include "platform/linux/serial_port.h"
 #include "platform/tone.h"
 #include "program.h"
 

@@ -9,8 +9,8 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/posix/posix_atomic_file.h"
-#include "platform/posix/posix_text_outputs.h"
+#include "platform/linux/posix_atomic_file.h"
+#include "platform/linux/posix_text_outputs.h"
 
 namespace bench {
 

@@ -8,12 +8,18 @@ target_compile_definitions(dozimetar_core PUBLIC
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
 # The real platform: console, keyboard, COM port, clock, tone, graphics.
-file(GLOB DOZIMETAR_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
-set(DOZIMETAR_CORE_WIN32_SOURCES src/platform/win32/win32_atomic_file.cpp
-  src/platform/win32/win32_text.cpp)
-list(TRANSFORM DOZIMETAR_CORE_WIN32_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
-list(REMOVE_ITEM DOZIMETAR_WIN32_SOURCES ${DOZIMETAR_CORE_WIN32_SOURCES})
-add_library(dozimetar_win32 STATIC ${DOZIMETAR_WIN32_SOURCES})
+# (win32_atomic_file.cpp and win32_text.cpp are in the core: CMakeLists.txt.)
+add_library(dozimetar_win32 STATIC
+  src/platform/win32/win32_clock.cpp
+  src/platform/win32/win32_console.cpp
+  src/platform/win32/win32_keyboard.cpp
+  src/platform/win32/win32_line_log.cpp
+  src/platform/win32/win32_platform.cpp
+  src/platform/win32/win32_port_list.cpp
+  src/platform/win32/win32_serial_port.cpp
+  src/platform/win32/win32_text_outputs.cpp
+  src/platform/win32/win32_tone.cpp
+  src/platform/win32/win32_window_presenter.cpp)
 target_link_libraries(dozimetar_win32 PUBLIC dozimetar_core winmm gdi32 user32 winspool setupapi)
 
 add_executable(dozimetar src/main_windows.cpp src/unattended_entry.cpp)

@@ -1,9 +1,9 @@
 #include "unattended_entry.h"
 
-#include "export/archive_backend.h"
-#include "export/archive_run.h"
-#include "export/data_file_import.h"
-#include "export/postgres_target.h"
+#include "export/register/archive_backend.h"
+#include "export/cli/archive_run.h"
+#include "export/cli/data_file_import.h"
+#include "export/register/postgres/postgres_target.h"
 #include "platform/line_log.h"
 
 namespace dz {

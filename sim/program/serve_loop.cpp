@@ -15,7 +15,7 @@
 #include "line_drop.h"
 #include "line_pacing.h"
 #include "model/state_file.h"
-#include "platform/posix/posix_atomic_file.h"
+#include "platform/linux/posix_atomic_file.h"
 #include "serve_signals.h"
 
 namespace dz::sim {

@@ -2,7 +2,7 @@
 // one line each ("2026-12-22 09:05:03.123456 COM1 TX 61"), and the rule both
 // systems keep: the trace never holds the program up, and the first write
 // that fails ends it with one line on the console.  The OS parts (the file,
-// the local time) are platform/posix/line_trace.h and platform/win32/.
+// the local time) are platform/linux/line_trace.h and platform/win32/.
 #pragma once
 #include <cstdint>
 #include <string>

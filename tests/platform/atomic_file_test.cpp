@@ -13,7 +13,7 @@
 #include <functional>
 #include <set>
 
-#include "platform/posix/posix_atomic_file.h"
+#include "platform/linux/posix_atomic_file.h"
 #include "scratch_dir.h"
 
 namespace dz {

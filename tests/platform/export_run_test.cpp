@@ -1,6 +1,6 @@
 // dozimetar-export's run on real files: files that fail are named and left
 // out, and output is saved whole through the platform's atomic file writer.
-#include "export/export_run.h"
+#include "export/cli/export_run.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/posix/posix_atomic_file.h"
+#include "platform/linux/posix_atomic_file.h"
 #include "support/temp_dir.h"
 
 namespace dz::kex {

@@ -1,7 +1,7 @@
 // The byte trace never holds the program up: a FIFO that nobody reads is
 // refused at once, and a trace that cannot be written (a full disk, a reader
 // that stopped reading) is said once on the console and ends.
-#include "platform/posix/line_trace.h"
+#include "platform/linux/line_trace.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

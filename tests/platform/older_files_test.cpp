@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/posix/posix_text_outputs.h"
+#include "platform/linux/posix_text_outputs.h"
 #include "scratch_dir.h"
 
 namespace dz {

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "link/port_access.h"
-#include "platform/posix/serial_port.h"
+#include "platform/linux/serial_port.h"
 #include "pty_pair.h"
 #include "service/link_lines.h"
 #include "support/fakes.h"

@@ -1,7 +1,7 @@
 // The port listing read from a made-up machine: a folder holding the parts of
 // /sys, /dev, /proc and /etc that the finder reads, built the way the kernel
 // and udev lay them out.  No device is opened.
-#include "platform/posix/serial_port_finder.h"
+#include "platform/linux/serial_port_finder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The serial port service and the link's byte level over a real pseudo-terminal.
-#include "platform/posix/serial_port.h"
+#include "platform/linux/serial_port.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "link/port_access.h"
-#include "platform/posix/posix_clock.h"
+#include "platform/linux/posix_clock.h"
 #include "pty_pair.h"
 #include "service/link_lines.h"
 #include "support/fakes.h"

@@ -1,6 +1,6 @@
 // The terminal keyboard on a real pipe: keys as the PC delivered them, lone
 // ESC told from a sequence by a short wait, end of input handled.
-#include "platform/posix/terminal_keyboard.h"
+#include "platform/linux/terminal_keyboard.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/posix/posix_atomic_file.h"
-#include "platform/posix/posix_text_outputs.h"
+#include "platform/linux/posix_atomic_file.h"
+#include "platform/linux/posix_text_outputs.h"
 #include "scratch_dir.h"
 #include "settings/settings.h"
 #include "support/fakes.h"

@@ -10,11 +10,11 @@
 #include <fstream>
 
 #include "data/kex_file.h"
-#include "export/archive_backend.h"
-#include "export/archive_entry.h"
-#include "export/local_time.h"
-#include "export/register_queries.h"
-#include "export/sha256.h"
+#include "export/register/archive_backend.h"
+#include "export/register/archive_entry.h"
+#include "export/readout/local_time.h"
+#include "export/register/register_queries.h"
+#include "export/readout/sha256.h"
 #include "reports/data_file.h"
 #include "support/temp_dir.h"
 #include "support/zone_scope.h"

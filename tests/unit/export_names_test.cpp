@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "export/csv_output.h"
-#include "export/input_files.h"
-#include "export/json_output.h"
-#include "export/name_text.h"
+#include "export/formats/csv_output.h"
+#include "export/cli/input_files.h"
+#include "export/formats/json_output.h"
+#include "export/readout/name_text.h"
 
 namespace dz::kex {
 namespace {

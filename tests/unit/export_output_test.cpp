@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "export/csv_output.h"
-#include "export/json_output.h"
-#include "export/local_time.h"
-#include "export/options.h"
+#include "export/formats/csv_output.h"
+#include "export/formats/json_output.h"
+#include "export/readout/local_time.h"
+#include "export/cli/options.h"
 #include "support/zone_scope.h"
 
 namespace dz::kex {

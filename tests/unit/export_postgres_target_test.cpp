@@ -2,7 +2,7 @@
 // without its password.
 #include <gtest/gtest.h>
 
-#include "export/postgres_target.h"
+#include "export/register/postgres/postgres_target.h"
 
 namespace dz::kex {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "data/dose.h"
 #include "data/kex_file.h"
-#include "export/read_out.h"
+#include "export/readout/read_out.h"
 #include "reports/data_file.h"
 #include "text/format.h"
 

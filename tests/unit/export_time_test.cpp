@@ -3,9 +3,9 @@
 // --period's bounds, and the record times and warnings of a read-out.
 #include <gtest/gtest.h>
 
-#include "export/local_time.h"
-#include "export/period_input.h"
-#include "export/read_out.h"
+#include "export/readout/local_time.h"
+#include "export/cli/period_input.h"
+#include "export/readout/read_out.h"
 #include "reports/data_file.h"
 #include "support/zone_scope.h"
 

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "export/chart_raster.h"
-#include "export/dose_charts.h"
-#include "export/year_report_html.h"
-#include "export/year_summary.h"
+#include "export/formats/chart_raster.h"
+#include "export/formats/dose_charts.h"
+#include "export/formats/year_report_html.h"
+#include "export/formats/year_summary.h"
 
 namespace dz::kex {
 namespace {

@@ -1,0 +1,289 @@
+#include "export/cli/archive_run.h"
+
+#include <cstdio>
+#include <future>
+
+#include "export/register/archive_entry.h"
+#include "export/formats/csv_output.h"
+#include "export/cli/export_run.h"
+#include "export/cli/input_files.h"
+#include "export/readout/local_time.h"
+#include "export/cli/output_file.h"
+#include "export/register/postgres/postgres_archive.h"
+#include "export/register/postgres/postgres_target.h"
+#include "export/register/register_queries.h"
+#include "export/readout/sha256.h"
+#include "export/cli/standard_stream.h"
+#include "export/cli/year_run.h"
+#include "text/format.h"
+#include "text/utf8.h"
+
+namespace dz::kex {
+namespace {
+
+// `text` padded with blanks to `width` characters (UTF-8 counted by characters).
+std::string Padded(const std::string& text, size_t width) {
+  size_t characters = 0;
+  for (unsigned char c : text) characters += (c & 0xC0) != 0x80 ? 1 : 0;
+  return characters >= width ? text : text + std::string(width - characters, ' ');
+}
+
+// A dose in `width` characters, ">=" before it when it is a lower bound.
+std::string DoseText(const Dose& d, int width) {
+  return d.lowerBound ? ">=" + FormatReal(d.usv, width - 2, 4) : FormatReal(d.usv, width, 4);
+}
+
+std::string TimeOrDash(const std::optional<Instant>& at) {
+  return at ? IsoLocal(*at) : "-";
+}
+
+const char* Bound(const Dose& d) {
+  return d.lowerBound ? ",true" : ",false";
+}
+
+std::string ListText(const std::vector<DosimeterLine>& lines, bool csv) {
+  std::string out;
+  if (csv) {
+    out = "dosimeter,user,first_record,last_record,read_outs,total_dose_usv,lower_bound\r\n";
+    for (const DosimeterLine& l : lines) {
+      out += std::to_string(l.number) + ',';
+      AppendCsvField(l.wearer, out);
+      out += ',' + IsoInstant(l.firstRecord) + ',' + IsoInstant(l.lastRecord) + ',' +
+             std::to_string(l.readOuts) + ',' + Decimal4(l.total.usv) + Bound(l.total) + "\r\n";
+    }
+    return out;
+  }
+  out =
+      "dosimeter  user              first record               last record                "
+      "read-outs      dose uSv\n";
+  for (const DosimeterLine& l : lines) {
+    out += FormatInt(l.number, 9) + "  " + Padded(l.wearer, 16) + "  " +
+           Padded(TimeOrDash(l.firstRecord), 25) + "  " + Padded(TimeOrDash(l.lastRecord), 25) +
+           "  " + FormatInt(l.readOuts, 9) + "  " + DoseText(l.total, 12) + "\n";
+  }
+  return out;
+}
+
+std::string PeopleText(const std::vector<WearerLine>& lines, bool csv) {
+  std::string out;
+  auto numbers = [](const std::vector<int>& list) {
+    std::string text;
+    for (int n : list) text += (text.empty() ? "" : " ") + std::to_string(n);
+    return text;
+  };
+  if (csv) {
+    out = "wearer,dosimeters,first_time,last_time,read_outs,dose_usv,lower_bound\r\n";
+    for (const WearerLine& l : lines) {
+      AppendCsvField(l.wearer, out);
+      out += ',' + numbers(l.dosimeters) + ',' + IsoLocal(l.first) + ',' + IsoLocal(l.last) + ',' +
+             std::to_string(l.readOuts) + ',' + Decimal4(l.total.usv) + Bound(l.total) + "\r\n";
+    }
+    return out;
+  }
+  out =
+      "wearer            dosimeters  first time                 last time                  "
+      "read-outs      dose uSv\n";
+  for (const WearerLine& l : lines) {
+    out += Padded(l.wearer, 16) + "  " + Padded(numbers(l.dosimeters), 10) + "  " +
+           Padded(IsoLocal(l.first), 25) + "  " + Padded(IsoLocal(l.last), 25) + "  " +
+           FormatInt(l.readOuts, 9) + "  " + DoseText(l.total, 12) + "\n";
+  }
+  return out;
+}
+
+std::string SpanText(const Options& o, const std::vector<SpanLine>& lines, bool csv) {
+  const std::string from = IsoLocal(o.periodFrom), to = IsoLocal(o.periodTo);
+  std::string out;
+  if (csv) {
+    out = o.byWearer ? "wearer,from,to,dose_usv,measuring_periods,lower_bound\r\n"
+                     : "dosimeter,user,from,to,dose_usv,measuring_periods,lower_bound\r\n";
+    for (const SpanLine& l : lines) {
+      if (!o.byWearer) out += std::to_string(l.dosimeter) + ',';
+      AppendCsvField(l.wearer, out);
+      out += ',' + from + ',' + to + ',' + Decimal4(l.dose.usv) + ',' + std::to_string(l.periods) +
+             Bound(l.dose) + "\r\n";
+    }
+    return out;
+  }
+  out = "dose from " + from + " to " + to + "\n" +
+        (o.byWearer ? "wearer                dose uSv  measuring periods\n"
+                    : "dosimeter  user                  dose uSv  measuring periods\n");
+  for (const SpanLine& l : lines) {
+    if (!o.byWearer) out += FormatInt(l.dosimeter, 9) + "  ";
+    out +=
+        Padded(l.wearer, 16) + "  " + DoseText(l.dose, 12) + "  " + FormatInt(l.periods, 17) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+// A file read, checked and hashed, ready for the archive.
+struct Prepared {
+  std::string name;
+  bool ok = false;
+  Diagnostic error;
+  ReadOut readOut;
+  std::string hash;
+};
+
+Prepared Prepare(const std::string& name) {
+  Prepared p;
+  p.name = name;
+  std::string bytes, reason;
+  if (!ReadWholeFile(name, bytes, reason)) {
+    p.error = {0, "cannot be read: " + reason};
+    return p;
+  }
+  p.ok = ReadReadOut(name, bytes, p.readOut, p.error);
+  if (p.ok) p.hash = Sha256Hex(bytes);
+  return p;
+}
+
+}  // namespace
+
+ImportTotals ImportFiles(const std::vector<std::string>& names, ArchiveBackend& archive,
+                         std::string& messages, std::string* report) {
+  ImportTotals totals;
+  std::future<Prepared> next;
+  if (!names.empty()) next = std::async(std::launch::async, Prepare, names.front());
+  for (size_t i = 0; i < names.size(); ++i) {
+    Prepared p = next.get();
+    if (i + 1 < names.size()) next = std::async(std::launch::async, Prepare, names[i + 1]);
+    ++totals.files;
+    if (!p.ok) {
+      messages += Message(p.name, p.error, "error");
+      ++totals.failed;
+      continue;
+    }
+    for (const Diagnostic& w : p.readOut.warnings) messages += Message(p.name, w, "warning");
+    ImportResult result;
+    std::string reason;
+    if (!archive.Import(ArchiveEntry(p.readOut, p.hash), result, reason)) {
+      messages +=
+          Message(p.name, {0, "not imported, the archive is as it was: " + reason}, "error");
+      ++totals.failed;
+      continue;
+    }
+    totals.known += result.known ? 1 : 0;
+    totals.newRecords += result.newRecords;
+    totals.knownRecords += result.knownRecords;
+    if (report) {
+      *report += p.name + ": " +
+                 (result.known ? std::string("already in the archive, nothing added")
+                               : std::to_string(result.newRecords) + " records added, " +
+                                     std::to_string(result.knownRecords) +
+                                     " already in the archive from an earlier read-out") +
+                 "\n";
+    }
+  }
+  return totals;
+}
+
+int RunImport(const Options& o, ArchiveBackend& archive, std::string& messages) {
+  std::string report;
+  std::vector<FailedFile> folders;
+  const std::vector<std::string> names = ExpandInputs(o.files, folders);
+  for (const FailedFile& f : folders) messages += Message(f.name, f.error, "error");
+  const ImportTotals totals = ImportFiles(names, archive, messages, &report);
+  WriteStandard(stdout, PrintableLines(report));
+  return totals.failed == 0 && folders.empty() ? kExitDone : kExitFailed;
+}
+
+int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
+             std::string& messages) {
+  std::string reason, text;
+  bool ok = true;
+  if (o.list) {
+    std::vector<DosimeterLine> lines;
+    ok = ListDosimeters(archive, lines, reason);
+    text = ListText(lines, o.csv);
+  } else if (o.people) {
+    std::vector<WearerLine> lines;
+    ok = ListWearers(archive, lines, reason);
+    text = PeopleText(lines, o.csv);
+  } else {
+    SpanQuery q;
+    q.from = o.periodFrom;
+    q.to = o.periodTo;
+    q.by = o.byWearer ? GroupBy::Wearer : GroupBy::Dosimeter;
+    q.dosimeter = o.dosimeter;
+    q.wearer = o.wearer;
+    std::vector<SpanLine> lines;
+    ok = SpanDoses(archive, q, lines, reason);
+    // A name or number the archive does not hold is an empty answer, not an error.
+    if (ok && lines.empty() && o.dosimeter) {
+      messages += "dozimetar-export: " + ShownTarget(o.archive) + ": note: no dosimeter " +
+                  std::to_string(*o.dosimeter) + " in the archive\n";
+    }
+    if (ok && lines.empty() && o.wearer) {
+      messages += "dozimetar-export: " + ShownTarget(o.archive) + ": note: no wearer \"" +
+                  *o.wearer + "\" in the archive\n";
+    }
+    text = SpanText(o, lines, o.csv);
+  }
+  if (!ok) {
+    messages += "dozimetar-export: " + ShownTarget(o.archive) + ": " + reason + "\n";
+    return kExitFailed;
+  }
+  if (!WriteOutputReported(files, o.output, text, messages)) return kExitFailed;
+  return kExitDone;
+}
+
+std::unique_ptr<ArchiveBackend> OpenArchiveTarget(const std::string& target, ArchiveAccess access,
+                                                  bool init, std::string& reason,
+                                                  const std::function<void()>& onWait) {
+  // A PostgreSQL register is created only when asked (--init): a mistyped
+  // database name must not become a new register beside the office's.
+  if (IsPostgresTarget(target)) return OpenPostgresArchive(target, init, reason);
+  // Said at once, not at the end with the other messages: the clerk sees why
+  // nothing happens.
+  auto waiting = [] {
+    std::fputs("dozimetar-export: waiting for the archive (another import)\n", stderr);
+  };
+  return OpenSqliteArchive(target, access, onWait ? onWait : waiting, reason);
+}
+
+int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages) {
+  std::string reason;
+  if (o.check && IsPostgresTarget(o.archive)) {
+    // The server keeps its own pages (and their checksums, where the cluster
+    // has them): pg_amcheck is the tool for a register there.
+    messages += "dozimetar-export: " + ShownTarget(o.archive) +
+                ": cannot be checked: --check is for an SQLite archive; a PostgreSQL register is "
+                "checked on its server (pg_amcheck)\n";
+    return kExitFailed;
+  }
+  if (o.check) {
+    std::string report;
+    const ArchiveHealth health = CheckArchive(o.archive, report);
+    if (health == ArchiveHealth::Unopened) {
+      messages += "dozimetar-export: " + o.archive + ": cannot be checked: " + report + "\n";
+      return kExitFailed;
+    }
+    if (!WriteOutputReported(files, o.output, o.archive + ": " + report + "\n", messages)) {
+      return kExitFailed;
+    }
+    return health == ArchiveHealth::Whole ? kExitDone : kExitFailed;
+  }
+  const bool yearly = o.reportYear || o.summaryYear;
+  const bool query = o.list || o.people || o.period || yearly;
+  const std::unique_ptr<ArchiveBackend> archive = OpenArchiveTarget(
+      o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import, o.init, reason);
+  if (!archive) {
+    messages += "dozimetar-export: " + ShownTarget(o.archive) + ": refused: " + reason + "\n";
+    return kExitFailed;
+  }
+  if (yearly) return RunYearly(o, *archive, files, messages);
+  if (query) return RunQuery(o, *archive, files, messages);
+  if (o.init && o.files.empty()) {
+    std::printf("%s: the register is ready (schema %d)\n", ShownTarget(o.archive).c_str(),
+                kArchiveSchema);
+    return kExitDone;
+  }
+  return RunImport(o, *archive, messages);
+}
+
+}  // namespace dz::kex

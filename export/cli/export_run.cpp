@@ -1,0 +1,56 @@
+#include "export/cli/export_run.h"
+
+#include "export/formats/csv_output.h"
+#include "export/cli/input_files.h"
+#include "export/cli/output_file.h"
+
+namespace dz::kex {
+
+std::string Message(const std::string& name, const Diagnostic& d, const char* kind) {
+  std::string text = "dozimetar-export: " + name;
+  if (d.line > 0) text += ":" + std::to_string(d.line);
+  return text + ": " + kind + ": " + d.text + "\n";
+}
+
+Loaded LoadFiles(const std::vector<std::string>& names, std::string& messages) {
+  Loaded loaded;
+  loaded.readOuts.reserve(names.size());
+  std::string bytes;
+  for (const std::string& name : names) {
+    std::string reason;
+    Diagnostic error;
+    ReadOut r;
+    if (!ReadWholeFile(name, bytes, reason)) {
+      error = {0, "cannot be read: " + reason};
+    } else if (ReadReadOut(name, bytes, r, error)) {
+      for (const Diagnostic& w : r.warnings) messages += Message(name, w, "warning");
+      loaded.readOuts.push_back(std::move(r));
+      continue;
+    }
+    messages += Message(name, error, "error");
+    loaded.failed.push_back({name, error});
+  }
+  return loaded;
+}
+
+int RunExport(const Options& o, AtomicFileWriter& files, std::string& messages) {
+  std::vector<FailedFile> folders;
+  const std::vector<std::string> names = ExpandInputs(o.files, folders);
+  Loaded loaded = LoadFiles(names, messages);
+  for (const FailedFile& f : folders) messages += Message(f.name, f.error, "error");
+  loaded.failed.insert(loaded.failed.end(), folders.begin(), folders.end());
+  std::string text;
+  if (o.json) {
+    text = JsonDocument(loaded.readOuts, loaded.failed);
+  } else {
+    size_t records = 0;
+    for (const ReadOut& r : loaded.readOuts) records += r.records.size();
+    text.reserve(128 + records * 120);
+    AppendCsvHeader(text);
+    for (const ReadOut& r : loaded.readOuts) AppendCsvRows(r, text);
+  }
+  if (!WriteOutputReported(files, o.output, text, messages)) return kExitFailed;
+  return loaded.failed.empty() ? kExitDone : kExitFailed;
+}
+
+}  // namespace dz::kex

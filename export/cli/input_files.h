@@ -1,0 +1,23 @@
+// The data files a command line names: a file as given, or a folder walked
+// for the data files in it and below, NAME.KEX and the numbered backups
+// NAME.KEX.~N~ that a later save made of one (they are data files too).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/formats/json_output.h"
+
+namespace dz::kex {
+
+// True for the name of a data file: it ends in .KEX (any case), or is such a
+// name with a backup's ".~N~" after it.
+bool IsDataFileName(std::string_view name);
+
+// The files of `args` in order, each folder replaced by the data files in it
+// (sorted by path).  A folder that cannot be read or holds no data file is
+// added to `failed`.
+std::vector<std::string> ExpandInputs(const std::vector<std::string>& args,
+                                      std::vector<FailedFile>& failed);
+
+}  // namespace dz::kex

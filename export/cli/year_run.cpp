@@ -1,0 +1,48 @@
+#include "export/cli/year_run.h"
+
+#include <ctime>
+
+#include "export/cli/export_run.h"
+#include "export/readout/local_time.h"
+#include "export/cli/output_file.h"
+#include "export/register/postgres/postgres_target.h"
+#include "export/register/year_query.h"
+#include "export/formats/year_report_html.h"
+#include "export/formats/year_summary.h"
+
+namespace dz::kex {
+namespace {
+
+// The report's "now": --now, or the clock in local time.
+std::string MadeAt(const Options& o) {
+  if (!o.now.empty()) return o.now;
+  int offset = 0;
+  return IsoFields(InstantToLocal(static_cast<Instant>(std::time(nullptr)), offset));
+}
+
+}  // namespace
+
+int RunYearly(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
+              std::string& messages) {
+  const int year = o.reportYear ? *o.reportYear : *o.summaryYear;
+  YearFigures figures;
+  std::string reason;
+  if (!QueryYearFigures(archive, year, figures, reason)) {
+    messages += "dozimetar-export: " + ShownTarget(o.archive) + ": " + reason + "\n";
+    return kExitFailed;
+  }
+  Levels levels;
+  levels.limitMsv = o.limitMsv;
+  levels.investigateYearMsv = o.investigateMsv;
+  levels.investigateMonthMsv = o.investigateMonthMsv;
+  levels.unreadDays = o.unreadDays;
+  std::string text;
+  if (o.reportYear)
+    text = YearReportHtml(figures, levels, {ShownTarget(o.archive), MadeAt(o), DOZIMETAR_VERSION});
+  else
+    text = o.csv ? YearSummaryCsv(figures, levels) : YearSummaryText(figures, levels);
+  if (!WriteOutputReported(files, o.output, text, messages)) return kExitFailed;
+  return kExitDone;
+}
+
+}  // namespace dz::kex

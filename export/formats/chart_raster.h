@@ -1,0 +1,13 @@
+// A chart drawn into the graphics screen's 16-colour framebuffer, for --chart
+// with a .png name: lines, boxes and dots by pixel, labels in the 8x8 font
+// (Croatian letters without their marks, as the font is ASCII).
+#pragma once
+#include "export/formats/svg_chart.h"
+#include "surface/framebuffer.h"
+
+namespace dz::kex {
+
+// `d` on a white picture of its own size.
+void Rasterise(const Drawing& d, Framebuffer& out);
+
+}  // namespace dz::kex

@@ -1,0 +1,188 @@
+#include "export/formats/year_report_html.h"
+
+#include <algorithm>
+
+#include "export/formats/dose_charts.h"
+#include "export/formats/svg_chart.h"
+#include "text/format.h"
+
+namespace dz::kex {
+namespace {
+
+// Print: A4, the overview and then one wearer a page.  Screen: a column that
+// narrows to a phone, wide tables scrolling on their own.
+constexpr const char* kStyle = R"(
+@page { size: A4; margin: 14mm; }
+* { box-sizing: border-box; }
+body { font-family: sans-serif; color: #202020; margin: 0 auto; padding: 12px; max-width: 1000px; line-height: 1.35; }
+h1 { font-size: 1.5em; margin: 0.2em 0 0.4em; }
+h2 { font-size: 1.25em; margin: 0.2em 0 0.4em; }
+h3 { font-size: 1em; margin: 0.8em 0 0.3em; }
+.scroll { overflow-x: auto; }
+table { border-collapse: collapse; width: 100%; font-size: 0.92em; }
+th, td { border-bottom: 1px solid #d0d0d0; padding: 4px 6px; text-align: left; vertical-align: top; }
+th { background: #eef2f7; }
+td.n, th.n { text-align: right; white-space: nowrap; }
+tr.flagged td { background: #fff2e0; }
+.flags { color: #b04000; font-weight: bold; }
+.unnamed { font-style: italic; }
+.levels, .note { color: #505050; }
+figure { margin: 0.5em 0; }
+figure svg { font-family: sans-serif; font-size: 12px; display: block; width: 100%; max-width: 780px; height: auto; }
+section.wearer { border-top: 2px solid #1f5fa8; margin-top: 1.5em; padding-top: 0.5em; }
+footer { margin-top: 2em; padding-top: 0.5em; border-top: 1px solid #d0d0d0; color: #505050; font-size: 0.85em; }
+/* On a phone the charts shrink to half their width: larger letters keep them
+   legible, and smaller tables keep more columns in view. */
+@media screen and (max-width: 600px) {
+  figure svg { font-size: 17px; }
+  table { font-size: 0.8em; }
+  th, td { padding: 3px 4px; }
+}
+@media print {
+  body { max-width: none; padding: 0; }
+  section.wearer { break-before: page; page-break-before: always; border-top: none; margin-top: 0; }
+  .scroll { overflow: visible; }
+  tr, figure { break-inside: avoid; }
+}
+)";
+
+std::string Escaped(const std::string& text) {
+  return XmlEscaped(text);
+}
+
+// The wearer's name as a cell's content: the unnamed in italics.
+std::string NameHtml(const std::string& wearer) {
+  return wearer.empty() ? "<span class=\"unnamed\">bez imena</span>" : Escaped(wearer);
+}
+
+std::string Dosimeters(const std::vector<int>& numbers) {
+  std::string out;
+  for (int n : numbers) out += (out.empty() ? "" : ", ") + std::to_string(n);
+  return out;
+}
+
+std::string Share(const DoseFigure& d, const Levels& levels) {
+  return (d.lowerBound ? "≥ " : "") + FormatReal(d.usv / 10 / levels.limitMsv, 0, 1) + " %";
+}
+
+std::string HighestMonth(const ReportWearer& w, const WearerFlags& f) {
+  if (f.highestMonth < 0) return "–";
+  return std::string(MonthShort(f.highestMonth)) + ": " + MsvText(w.months[f.highestMonth]);
+}
+
+std::string Id(size_t index) {
+  return "w" + std::to_string(index + 1);
+}
+
+void Overview(std::string& out, const YearFigures& y, const Levels& levels) {
+  out += "<section class=\"overview\" id=\"pregled\">\n<h1>Godišnje izvješće o dozama " +
+         std::to_string(y.year) + ".</h1>\n";
+  out += "<p class=\"levels\">Godišnja granica: " + FormatReal(levels.limitMsv, 0, 2) +
+         " mSv · istražna razina: " + FormatReal(levels.investigateYearMsv, 0, 2) +
+         " mSv u godini ili " + FormatReal(levels.investigateMonthMsv, 0, 2) +
+         " mSv u jednom mjesecu · doze u mSv (1 mSv = 1000 uSv)</p>\n";
+  if (y.wearers.empty()) {
+    out += "<p>Nema očitavanja u " + std::to_string(y.year) + ". godini.</p>\n";
+    return;
+  }
+  out +=
+      "<div class=\"scroll\"><table id=\"pregled-korisnika\">\n<thead><tr><th>Korisnik</th>"
+      "<th>Dozimetar broj</th><th class=\"n\">Očitavanja</th><th class=\"n\">Ukupna doza "
+      "(mSv)</th><th class=\"n\">Udio granice</th><th>Najveći mjesec (mSv)</th>"
+      "<th>Oznake</th></tr></thead>\n<tbody>\n";
+  for (size_t i = 0; i < y.wearers.size(); ++i) {
+    const ReportWearer& w = y.wearers[i];
+    const WearerFlags f = FlagsOf(w, levels);
+    const std::string flags = FlagWords(f);
+    out += std::string("<tr") + (flags.empty() ? "" : " class=\"flagged\"") + "><td><a href=\"#" +
+           Id(i) + "\">" + NameHtml(w.wearer) + "</a></td><td>" + Dosimeters(w.dosimeters) +
+           "</td><td class=\"n\">" + std::to_string(w.readOuts.size()) + "</td><td class=\"n\">" +
+           MsvText(w.year) + "</td><td class=\"n\">" + Share(w.year, levels) + "</td><td>" +
+           HighestMonth(w, f) + "</td><td class=\"flags\">" + flags + "</td></tr>\n";
+  }
+  out += "</tbody>\n</table></div>\n";
+}
+
+void Unread(std::string& out, const YearFigures& y, const Levels& levels, const ReportContext& c) {
+  const std::vector<DosimeterSeen> unread =
+      UnreadDosimeters(y.dosimeters, c.madeAt, levels.unreadDays);
+  out += "<h2>Neočitani dozimetri</h2>\n<p class=\"note\">Zadnje očitavanje starije od " +
+         std::to_string(levels.unreadDays) + " dana na dan " + DateText(c.madeAt) + ".</p>\n";
+  if (unread.empty()) {
+    out += "<p id=\"neocitani\">Nema.</p>\n";
+    return;
+  }
+  out +=
+      "<div class=\"scroll\"><table id=\"neocitani\">\n<thead><tr><th>Dozimetar broj</th>"
+      "<th>Korisnik</th><th>Zadnje očitavanje</th><th class=\"n\">Dana</th></tr></thead>\n"
+      "<tbody>\n";
+  for (const DosimeterSeen& d : unread)
+    out += "<tr><td>" + std::to_string(d.number) + "</td><td>" + NameHtml(d.wearer) + "</td><td>" +
+           DateText(d.lastReadOut) + "</td><td class=\"n\">" +
+           std::to_string(DaysBetween(d.lastReadOut, c.madeAt).value_or(0)) + "</td></tr>\n";
+  out += "</tbody>\n</table></div>\n";
+}
+
+void WearerPage(std::string& out, const YearFigures& y, size_t index, const Levels& levels) {
+  const ReportWearer& w = y.wearers[index];
+  const WearerFlags f = FlagsOf(w, levels);
+  const std::string flags = FlagWords(f);
+  out += "<section class=\"wearer\" id=\"" + Id(index) +
+         "\">\n<h2>Korisnik: " + NameHtml(w.wearer) + "</h2>\n";
+  out += "<p>Dozimetar broj: " + Dosimeters(w.dosimeters) + " · ukupna doza u " +
+         std::to_string(y.year) + ".: <b>" + MsvText(w.year) + " mSv</b> (" +
+         Share(w.year, levels) + " granice) · očitavanja: " + std::to_string(w.readOuts.size()) +
+         "</p>\n";
+  if (!flags.empty()) out += "<p class=\"flags\">" + flags + "</p>\n";
+  out += "<figure>\n" + SvgOf(CumulativeChart(w, y.year, levels), false) + "</figure>\n";
+  out += "<figure>\n" + SvgOf(MonthBarsChart(w, levels), false) + "</figure>\n";
+  out +=
+      "<div class=\"scroll\"><table class=\"readouts\">\n<thead><tr><th>Datum</th>"
+      "<th>Dozimetar broj</th><th class=\"n\">Doza od prethodnog (mSv)</th>"
+      "<th class=\"n\">Ukupno u godini (mSv)</th></tr></thead>\n<tbody>\n";
+  for (const ReportReadOut& r : w.readOuts)
+    out += "<tr><td>" + DateText(r.time) + "</td><td>" + std::to_string(r.dosimeter) +
+           "</td><td class=\"n\">" + MsvText(r.sincePrevious) + "</td><td class=\"n\">" +
+           MsvText(r.yearTotal) + "</td></tr>\n";
+  out += "</tbody>\n</table></div>\n</section>\n";
+}
+
+}  // namespace
+
+std::optional<long> DaysBetween(const std::string& earlier, const std::string& later) {
+  const auto a = ParseReportTime(earlier), b = ParseReportTime(later);
+  if (!a || !b) return std::nullopt;
+  return DayNumber(b->year, b->month, b->day) - DayNumber(a->year, a->month, a->day);
+}
+
+std::vector<DosimeterSeen> UnreadDosimeters(const std::vector<DosimeterSeen>& all,
+                                            const std::string& now, int days) {
+  std::vector<DosimeterSeen> out;
+  for (const DosimeterSeen& d : all) {
+    const auto age = DaysBetween(d.lastReadOut, now);
+    if (age && *age > days) out.push_back(d);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const DosimeterSeen& a, const DosimeterSeen& b) {
+    return a.lastReadOut < b.lastReadOut;
+  });
+  return out;
+}
+
+std::string YearReportHtml(const YearFigures& y, const Levels& levels, const ReportContext& c) {
+  std::string out;
+  out.reserve(4096 + y.wearers.size() * 9000);
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"hr\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>Godišnje izvješće o dozama " +
+      std::to_string(y.year) + ".</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+  Overview(out, y, levels);
+  Unread(out, y, levels, c);
+  out += "</section>\n";
+  for (size_t i = 0; i < y.wearers.size(); ++i) WearerPage(out, y, i, levels);
+  out += "<footer>Arhiva: " + Escaped(c.archive) + " · izrađeno: " + DateTimeText(c.madeAt) +
+         " · dozimetar-export " + Escaped(c.version) + "</footer>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace dz::kex

@@ -1,0 +1,72 @@
+#include "export/formats/year_summary.h"
+
+#include "export/formats/csv_output.h"
+#include "export/formats/dose_charts.h"
+
+namespace dz::kex {
+namespace {
+
+size_t Characters(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+std::string Left(const std::string& text, size_t width) {
+  const size_t n = Characters(text);
+  return n >= width ? text : text + std::string(width - n, ' ');
+}
+
+std::string Right(const std::string& text, size_t width) {
+  const size_t n = Characters(text);
+  return n >= width ? text : std::string(width - n, ' ') + text;
+}
+
+std::string Numbers(const std::vector<int>& numbers, char between) {
+  std::string out;
+  for (int n : numbers) out += (out.empty() ? "" : std::string(1, between)) + std::to_string(n);
+  return out;
+}
+
+}  // namespace
+
+std::string YearSummaryText(const YearFigures& y, const Levels& levels) {
+  std::string out = "Godišnji pregled doza " + std::to_string(y.year) + ". (mSv); granica " +
+                    MsvText({levels.limitMsv * 1000, false}) + ", istražna razina " +
+                    MsvText({levels.investigateYearMsv * 1000, false}) + " u godini, " +
+                    MsvText({levels.investigateMonthMsv * 1000, false}) + " u mjesecu\n";
+  out += Left("Korisnik", 20) + "  " + Left("Dozimetar broj", 14);
+  for (int m = 0; m < 12; ++m) out += Right(MonthShort(m), 8);
+  out += Right("godina", 10) + "  oznake\n";
+  for (const ReportWearer& w : y.wearers) {
+    out += Left(WearerName(w.wearer), 20) + "  " + Left(Numbers(w.dosimeters, ','), 14);
+    for (const DoseFigure& m : w.months) out += Right(MsvText(m), 8);
+    out += Right(MsvText(w.year), 10);
+    const std::string flags = FlagWords(FlagsOf(w, levels));
+    out += (flags.empty() ? "" : "  " + flags) + "\n";
+  }
+  return out;
+}
+
+std::string YearSummaryCsv(const YearFigures& y, const Levels& levels) {
+  std::string out = "year,wearer,dosimeters,read_outs";
+  for (int m = 1; m <= 12; ++m) {
+    const std::string mm = (m < 10 ? "m0" : "m") + std::to_string(m);
+    out += "," + mm + "_usv," + mm + "_lower_bound";
+  }
+  out += ",year_usv,year_lower_bound,over_limit,investigate,highest_month\r\n";
+  for (const ReportWearer& w : y.wearers) {
+    out += std::to_string(y.year) + ',';
+    AppendCsvField(w.wearer, out);
+    out += ',' + Numbers(w.dosimeters, ' ') + ',' + std::to_string(w.readOuts.size());
+    for (const DoseFigure& m : w.months)
+      out += ',' + Decimal4(m.usv) + ',' + (m.lowerBound ? "1" : "0");
+    const WearerFlags f = FlagsOf(w, levels);
+    out += ',' + Decimal4(w.year.usv) + ',' + (w.year.lowerBound ? "1" : "0") + ',' +
+           (f.overLimit ? "1" : "0") + ',' + (f.investigate ? "1" : "0") + ',' +
+           (f.highestMonth < 0 ? std::string() : std::to_string(f.highestMonth + 1)) + "\r\n";
+  }
+  return out;
+}
+
+}  // namespace dz::kex

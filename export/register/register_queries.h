@@ -1,0 +1,85 @@
+// The dose register's queries, the same over every archive backend: the
+// dosimeters, the wearers, the dose of a time span by dosimeter or wearer, and
+// one wearer's year by months.  Each stretch of dose between two points of a
+// measuring period (records and the read-outs' own points) belongs to the
+// wearer named by the read-out that closes it.
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/register/archive_backend.h"
+
+namespace dz::kex {
+
+// A dose and whether it is only a lower bound (the counter saturated in it).
+struct Dose {
+  double usv = 0;
+  bool lowerBound = false;
+};
+
+struct DosimeterLine {
+  int number = 0;
+  std::string wearer;  // of its latest read-out
+  std::optional<Instant> firstRecord, lastRecord;
+  int readOuts = 0;
+  Dose total;  // the total at the last read-out of each measuring period, added up
+};
+
+struct WearerLine {
+  std::string wearer;
+  std::vector<int> dosimeters;  // ascending
+  Instant first = 0;            // where the first stretch they wore begins
+  Instant last = 0;             // their last read-out
+  int readOuts = 0;
+  Dose total;
+};
+
+enum class GroupBy { Dosimeter, Wearer };
+
+struct SpanQuery {
+  Instant from = 0, to = 0;  // both included
+  GroupBy by = GroupBy::Dosimeter;
+  std::optional<int> dosimeter;
+  std::optional<std::string> wearer;
+};
+
+struct SpanLine {
+  int dosimeter = 0;   // with GroupBy::Dosimeter
+  std::string wearer;  // with GroupBy::Wearer; with GroupBy::Dosimeter, of its latest read-out
+  Dose dose;
+  int periods = 0;  // measuring periods with a point in the span
+};
+
+bool ListDosimeters(ArchiveBackend& archive, std::vector<DosimeterLine>& lines,
+                    std::string& reason);
+bool ListWearers(ArchiveBackend& archive, std::vector<WearerLine>& lines, std::string& reason);
+// The dose of [from, to]: in each measuring period the total at its last
+// point at or before `to` less that at its last point before `from`, split
+// among the stretches' wearers.  One line per dosimeter (or wearer) the
+// filter picks, in order, also when its dose there is 0.
+bool SpanDoses(ArchiveBackend& archive, const SpanQuery& query, std::vector<SpanLine>& lines,
+               std::string& reason);
+
+// One wearer's calendar year (local months), as plain data for reports.
+struct YearReadOut {
+  int dosimeter = 0;
+  Instant time = 0;  // the PC clock at the read-out
+  std::string fileName;
+  Dose dose;  // the stretch this read-out closed, within the year
+};
+struct WearerYear {
+  std::string wearer;
+  int year = 0;
+  std::array<Dose, 12> months{};  // January to December
+  Dose total;
+  std::vector<int> dosimeters;           // worn in the year, ascending
+  std::vector<YearReadOut> readOuts;     // the wearer's read-outs in the year, by time
+  std::vector<YearReadOut> lastReadOut;  // the last read-out of each of those dosimeters
+};
+// Every wearer with dose or a read-out in `year` (or only `wearer`), by name.
+bool YearSummary(ArchiveBackend& archive, int year, const std::optional<std::string>& wearer,
+                 std::vector<WearerYear>& wearers, std::string& reason);
+
+}  // namespace dz::kex

@@ -1,0 +1,697 @@
+// The archive in an SQLite database (rollback journal, one transaction a file).
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "export/register/archive_backend.h"
+#include "export/readout/local_time.h"
+#include "export/readout/read_out.h"
+#include "export/register/sqlite/sqlite_file.h"
+
+namespace dz::kex {
+namespace {
+
+// Each step takes the schema from the version before it to its own.
+struct Migration {
+  int version;
+  const char* sql;
+};
+constexpr Migration kMigrations[] = {
+    {1, R"(
+CREATE TABLE dosimeters (
+  number INTEGER PRIMARY KEY,
+  user TEXT NOT NULL,
+  user_read_out TEXT NOT NULL
+);
+CREATE TABLE periods (
+  id INTEGER PRIMARY KEY,
+  dosimeter INTEGER NOT NULL REFERENCES dosimeters(number),
+  start_bytes BLOB NOT NULL,
+  start_time TEXT,
+  UNIQUE (dosimeter, start_bytes)
+);
+CREATE TABLE readouts (
+  id INTEGER PRIMARY KEY,
+  period INTEGER NOT NULL REFERENCES periods(id),
+  file_name TEXT NOT NULL,
+  content_hash TEXT NOT NULL UNIQUE,
+  readout_time TEXT NOT NULL,
+  start_time TEXT,
+  user TEXT NOT NULL,
+  source TEXT NOT NULL,
+  unit_in_file TEXT NOT NULL,
+  total_dose_shown TEXT NOT NULL,
+  total_impulses INTEGER NOT NULL,
+  total_dose_usv REAL NOT NULL,
+  records_kept INTEGER NOT NULL,
+  stored_records INTEGER NOT NULL,
+  records_in_file INTEGER NOT NULL,
+  factor_c INTEGER NOT NULL,
+  calibration TEXT NOT NULL,
+  warnings TEXT NOT NULL,
+  imported_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime'))
+);
+-- Record `number` of a measuring period, as every read-out of the period
+-- numbers it: the instrument appends records and only a dose reset (a new
+-- period) empties its memory, so a read-out holds records 1 to
+-- records_in_file of its period.
+CREATE TABLE records (
+  period INTEGER NOT NULL REFERENCES periods(id),
+  number INTEGER NOT NULL,
+  offset_seconds INTEGER NOT NULL,
+  time TEXT,
+  impulses INTEGER NOT NULL,
+  dose_usv REAL NOT NULL,
+  special_seconds INTEGER NOT NULL,
+  PRIMARY KEY (period, number)
+) WITHOUT ROWID;
+-- Each record with the read-outs it came from.
+CREATE VIEW record_sources AS
+  SELECT r.period, r.number, o.id AS readout, o.file_name
+  FROM records r JOIN readouts o ON o.period = r.period AND r.number <= o.records_in_file;
+)"},
+    {2, R"(
+-- Instants in UTC ("YYYY-MM-DDThh:mm:ssZ"); the naive local times of
+-- schema 1 are carried over by the migration and dropped.
+ALTER TABLE periods ADD COLUMN start_utc TEXT;
+-- readout_time stays as the file shows it (the PC's wall clock).
+ALTER TABLE readouts ADD COLUMN readout_utc TEXT;
+-- The read-out's own point (its time, not before its last record, and the
+-- summary's total) closes the stretch worn by `wearer`.
+ALTER TABLE readouts ADD COLUMN point_utc TEXT;
+ALTER TABLE readouts ADD COLUMN wearer TEXT;
+ALTER TABLE readouts ADD COLUMN saturated_utc TEXT;
+ALTER TABLE records ADD COLUMN time_utc TEXT;
+)"},
+};
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(s_); }
+  bool Prepare(sqlite3* db, const char* sql) {
+    sqlite3_finalize(s_);
+    s_ = nullptr;
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr) == SQLITE_OK;
+  }
+  Statement& Bind(int i, int64_t v) {
+    sqlite3_bind_int64(s_, i, v);
+    return *this;
+  }
+  Statement& Bind(int i, double v) {
+    sqlite3_bind_double(s_, i, v);
+    return *this;
+  }
+  // The text must stay as it is until the statement is reset.
+  Statement& Bind(int i, const std::string& v) {
+    sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+    return *this;
+  }
+  Statement& BindOrNull(int i, const std::string& v) {
+    if (v.empty()) {
+      sqlite3_bind_null(s_, i);
+      return *this;
+    }
+    return Bind(i, v);
+  }
+  Statement& BindBlob(int i, const void* data, int size) {
+    sqlite3_bind_blob(s_, i, data, size, SQLITE_TRANSIENT);
+    return *this;
+  }
+  // One step: SQLITE_ROW, SQLITE_DONE or an error code.
+  int Step() { return sqlite3_step(s_); }
+  void Reset() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  bool IsNull(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
+  int64_t Int(int column) const { return sqlite3_column_int64(s_, column); }
+  double Real(int column) const { return sqlite3_column_double(s_, column); }
+  std::string Blob(int column) const {
+    const void* b = sqlite3_column_blob(s_, column);
+    return b ? std::string(static_cast<const char*>(b),
+                           static_cast<size_t>(sqlite3_column_bytes(s_, column)))
+             : "";
+  }
+  std::string Text(int column) const {
+    const auto* t = sqlite3_column_text(s_, column);
+    return t ? reinterpret_cast<const char*>(t) : "";
+  }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+// Schema 2 finished: the UTC instants of schema 1's rows, computed the way an
+// import computes them (the start read in the local zone, each record the
+// start plus its elapsed seconds), the wearer from each read-out's user name,
+// the saturated points, then the naive local times dropped and the indexes
+// the queries need.
+constexpr const char* kVersion2Finish = R"(
+UPDATE readouts SET wearer = user;
+UPDATE readouts SET point_utc = max(readout_utc,
+  coalesce((SELECT max(time_utc) FROM records r
+            WHERE r.period = readouts.period AND r.number <= readouts.records_in_file),
+           readout_utc));
+UPDATE readouts SET saturated_utc = (
+  SELECT min(t) FROM (
+    SELECT min(r.time_utc) AS t FROM records r
+      WHERE r.period = readouts.period AND r.number <= readouts.records_in_file
+        AND r.impulses = 16777215
+    UNION ALL SELECT readouts.point_utc WHERE readouts.total_impulses = 16777215));
+ALTER TABLE records DROP COLUMN time;
+ALTER TABLE readouts DROP COLUMN start_time;
+ALTER TABLE periods DROP COLUMN start_time;
+CREATE INDEX records_by_time ON records (period, time_utc, number);
+CREATE INDEX readouts_by_period ON readouts (period, point_utc);
+CREATE INDEX readouts_by_wearer ON readouts (wearer, period);
+)";
+
+std::string UtcOrEmpty(const std::optional<Instant>& at) {
+  return at ? IsoUtc(*at) : std::string();
+}
+
+std::optional<Instant> InstantOf(const Statement& s, int column) {
+  if (s.IsNull(column)) return std::nullopt;
+  Instant at = 0;
+  if (!ParseIsoUtc(s.Text(column), at)) return std::nullopt;
+  return at;
+}
+
+class SqliteArchive final : public ArchiveBackend {
+ public:
+  explicit SqliteArchive(std::unique_ptr<SqliteConnection> connection)
+      : connection_(std::move(connection)), db_(connection_->Db()) {}
+  ~SqliteArchive() override {
+    // The statements go before the connection they belong to.
+    statements_.clear();
+  }
+
+  // The schema of the archive as it stands; false with the reason when this
+  // program cannot read it.
+  bool Schema(int& schema, std::string& reason) {
+    if (!Single("PRAGMA user_version", schema, reason)) return false;
+    if (schema > kArchiveSchema) {
+      reason = "an archive of a newer dozimetar-export (schema " + std::to_string(schema) +
+               "; this program knows schema " + std::to_string(kArchiveSchema) + " and older)";
+      return false;
+    }
+    return true;
+  }
+
+  // A query's connection reads only, and only an archive of this schema.
+  bool OpenForQuery(bool& older, std::string& reason) {
+    int schema = 0;
+    if (!Schema(schema, reason)) return false;
+    older = schema < kArchiveSchema;
+    return true;
+  }
+
+  bool OpenForImport(std::string& reason) {
+    int schema = 0;
+    if (!Schema(schema, reason)) return false;
+    // Each commit is on the disk before it is reported: a dose once
+    // imported survives a power cut.
+    if (!Exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;", reason))
+      return false;
+    return schema == kArchiveSchema || Migrate(reason);
+  }
+
+  bool Import(const NewReadOut& r, ImportResult& result, std::string& reason) override {
+    result = ImportResult{};
+    if (!Exec("BEGIN IMMEDIATE", reason)) return false;
+    const bool ok = ImportInTransaction(r, result, reason);
+    std::string ignored;
+    if (!ok) {
+      Exec("ROLLBACK", ignored);
+      result = ImportResult{};
+      return false;
+    }
+    if (!Exec("COMMIT", reason)) {
+      Exec("ROLLBACK", ignored);
+      result = ImportResult{};
+      return false;
+    }
+    return true;
+  }
+
+  bool Periods(const PeriodFilter& filter, std::vector<PeriodView>& periods,
+               std::string& reason) override {
+    periods.clear();
+    Statement& s = Prepared(R"(
+SELECT p.id, p.dosimeter, p.start_utc,
+  (SELECT min(saturated_utc) FROM readouts o WHERE o.period = p.id),
+  (SELECT min(time_utc) FROM records r WHERE r.period = p.id),
+  (SELECT max(time_utc) FROM records r WHERE r.period = p.id)
+FROM periods p
+WHERE (?1 IS NULL OR p.dosimeter = ?1)
+  AND (?2 IS NULL OR EXISTS (SELECT 1 FROM readouts o WHERE o.wearer = ?2 AND o.period = p.id))
+ORDER BY p.dosimeter, p.start_utc, p.id)",
+                            reason);
+    if (!reason.empty()) return false;
+    if (filter.dosimeter) s.Bind(1, int64_t{*filter.dosimeter});
+    if (filter.wearer) s.Bind(2, *filter.wearer);
+    std::map<int64_t, size_t> index;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+      PeriodView p;
+      p.id = s.Int(0);
+      p.dosimeter = static_cast<int>(s.Int(1));
+      p.startTime = InstantOf(s, 2);
+      p.saturatedAt = InstantOf(s, 3);
+      p.firstRecord = InstantOf(s, 4);
+      p.lastRecord = InstantOf(s, 5);
+      index[p.id] = periods.size();
+      periods.push_back(std::move(p));
+    }
+    s.Reset();
+    if (!Done(rc, reason)) return false;
+    // A read-out counts the records its summary says were in memory, also
+    // when its file lost the last of them (a later read-out brings them).
+    Statement& o = Prepared(R"(
+SELECT period, id, file_name, readout_utc, point_utc, wearer, held, total_impulses,
+  total_dose_usv, factor_c,
+  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.held + 1)
+FROM (SELECT *, CASE WHEN records_kept <> 0 THEN max(records_in_file, stored_records)
+  ELSE records_in_file END AS held FROM readouts) o
+ORDER BY period, held, point_utc, id)",
+                            reason);
+    if (!reason.empty()) return false;
+    while ((rc = o.Step()) == SQLITE_ROW) {
+      const auto at = index.find(o.Int(0));
+      if (at == index.end()) continue;
+      ReadOutPoint r;
+      r.id = o.Int(1);
+      r.fileName = o.Text(2);
+      r.readOutTime = InstantOf(o, 3).value_or(0);
+      r.pointTime = InstantOf(o, 4).value_or(r.readOutTime);
+      r.wearer = o.Text(5);
+      r.records = static_cast<int>(o.Int(6));
+      r.totalImpulses = static_cast<int32_t>(o.Int(7));
+      r.totalUsv = o.Real(8);
+      r.factorC = static_cast<int>(o.Int(9));
+      r.nextRecord = InstantOf(o, 10);
+      periods[at->second].readOuts.push_back(std::move(r));
+    }
+    o.Reset();
+    return Done(rc, reason);
+  }
+
+  bool LastRecord(int64_t period, Instant at, std::optional<RecordTotal>& total,
+                  std::string& reason) override {
+    total.reset();
+    Statement& s = Prepared(R"(
+SELECT number, time_utc, impulses, dose_usv FROM records
+WHERE period = ?1 AND time_utc <= ?2 ORDER BY time_utc DESC, number DESC LIMIT 1)",
+                            reason);
+    if (!reason.empty()) return false;
+    const std::string upTo = IsoUtc(at);
+    s.Bind(1, period).Bind(2, upTo);
+    const int rc = s.Step();
+    if (rc == SQLITE_ROW) {
+      RecordTotal t;
+      t.number = static_cast<int>(s.Int(0));
+      t.time = InstantOf(s, 1).value_or(0);
+      t.impulses = static_cast<int32_t>(s.Int(2));
+      t.doseUsv = s.Real(3);
+      total = t;
+    }
+    s.Reset();
+    return Done(rc, reason);
+  }
+
+  bool ReadOuts(const std::function<bool(const NewReadOut&)>& each, std::string& reason) override {
+    Statement& o = Prepared(R"(
+SELECT p.dosimeter, p.start_bytes, p.start_utc, o.file_name, o.content_hash, o.readout_utc,
+  o.readout_time, o.point_utc, o.wearer, o.source, o.unit_in_file, o.total_dose_shown,
+  o.calibration, o.warnings, o.total_impulses, o.total_dose_usv, o.records_kept,
+  o.stored_records, o.factor_c, o.saturated_utc, o.period, o.records_in_file
+FROM readouts o JOIN periods p ON o.period = p.id ORDER BY o.id)",
+                            reason);
+    if (!reason.empty()) return false;
+    Statement& records = Prepared(R"(
+SELECT number, offset_seconds, time_utc, impulses, dose_usv, special_seconds FROM records
+WHERE period = ?1 AND number <= ?2 ORDER BY number)",
+                                  reason);
+    if (!reason.empty()) return false;
+    int rc;
+    bool more = true;
+    while (more && (rc = o.Step()) == SQLITE_ROW) {
+      NewReadOut r;
+      r.dosimeter = static_cast<int>(o.Int(0));
+      r.startBytes = o.Blob(1);
+      r.startTime = InstantOf(o, 2);
+      r.fileName = o.Text(3);
+      r.contentHash = o.Text(4);
+      r.readOutTime = InstantOf(o, 5).value_or(0);
+      r.readOutShown = o.Text(6);
+      r.pointTime = InstantOf(o, 7).value_or(r.readOutTime);
+      r.wearer = o.Text(8);
+      r.source = o.Text(9);
+      r.unitInFile = o.Text(10);
+      r.doseShown = o.Text(11);
+      r.calibration = o.Text(12);
+      r.warnings = o.Text(13);
+      r.totalImpulses = static_cast<int32_t>(o.Int(14));
+      r.totalUsv = o.Real(15);
+      r.keepsRecords = o.Int(16) != 0;
+      r.storedRecords = static_cast<int>(o.Int(17));
+      r.factorC = static_cast<int>(o.Int(18));
+      r.saturatedAt = InstantOf(o, 19);
+      records.Bind(1, o.Int(20)).Bind(2, o.Int(21));
+      int rr;
+      while ((rr = records.Step()) == SQLITE_ROW) {
+        StoredRecord d;
+        d.number = static_cast<int>(records.Int(0));
+        d.offsetSeconds = records.Int(1);
+        d.time = InstantOf(records, 2);
+        d.impulses = static_cast<int32_t>(records.Int(3));
+        d.doseUsv = records.Real(4);
+        d.specialSeconds = static_cast<int>(records.Int(5));
+        r.records.push_back(d);
+      }
+      records.Reset();
+      if (!Done(rr, reason)) {
+        o.Reset();
+        return false;
+      }
+      more = each(r);
+    }
+    o.Reset();
+    return !more || Done(rc, reason);
+  }
+
+ private:
+  bool ImportInTransaction(const NewReadOut& r, ImportResult& result, std::string& reason) {
+    const std::string readOut = IsoUtc(r.readOutTime);
+    const std::string point = IsoUtc(r.pointTime);
+    const std::string start = UtcOrEmpty(r.startTime);
+    const std::string saturated = UtcOrEmpty(r.saturatedAt);
+
+    Statement& known = Prepared("SELECT id FROM readouts WHERE content_hash = ?1", reason);
+    if (!reason.empty()) return false;
+    known.Bind(1, r.contentHash);
+    int rc = known.Step();
+    known.Reset();
+    if (rc == SQLITE_ROW) {
+      result.known = true;
+      return true;
+    }
+    if (!Done(rc, reason)) return false;
+
+    // The dosimeter, with the user of its latest read-out.
+    Statement& dosimeter = Prepared(R"(
+INSERT INTO dosimeters (number, user, user_read_out) VALUES (?1, ?2, ?3)
+ON CONFLICT (number) DO UPDATE SET user = excluded.user, user_read_out = excluded.user_read_out
+WHERE excluded.user_read_out >= dosimeters.user_read_out)",
+                                    reason);
+    if (!reason.empty()) return false;
+    if (!Run(dosimeter.Bind(1, int64_t{r.dosimeter}).Bind(2, r.wearer).Bind(3, readOut), reason))
+      return false;
+
+    // The measuring period: the dosimeter and the start time its dose reset
+    // stamped.
+    Statement& period = Prepared(R"(
+INSERT INTO periods (dosimeter, start_bytes, start_utc) VALUES (?1, ?2, ?3)
+ON CONFLICT (dosimeter, start_bytes) DO UPDATE SET start_utc = excluded.start_utc
+RETURNING id)",
+                                 reason);
+    if (!reason.empty()) return false;
+    period.Bind(1, int64_t{r.dosimeter})
+        .BindBlob(2, r.startBytes.data(), static_cast<int>(r.startBytes.size()))
+        .BindOrNull(3, start);
+    int64_t periodId = 0;
+    if (!RunForId(period, periodId, reason)) return false;
+
+    Statement& readout = Prepared(R"(
+INSERT INTO readouts (period, file_name, content_hash, readout_time, user, source,
+  unit_in_file, total_dose_shown, total_impulses, total_dose_usv, records_kept, stored_records,
+  records_in_file, factor_c, calibration, warnings, readout_utc, point_utc, wearer, saturated_utc)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)
+RETURNING id)",
+                                  reason);
+    if (!reason.empty()) return false;
+    readout.Bind(1, periodId)
+        .Bind(2, r.fileName)
+        .Bind(3, r.contentHash)
+        .Bind(4, r.readOutShown)
+        .Bind(5, r.wearer)
+        .Bind(6, r.source)
+        .Bind(7, r.unitInFile)
+        .Bind(8, r.doseShown)
+        .Bind(9, int64_t{r.totalImpulses})
+        .Bind(10, r.totalUsv)
+        .Bind(11, int64_t{r.keepsRecords ? 1 : 0})
+        .Bind(12, int64_t{r.storedRecords})
+        .Bind(13, static_cast<int64_t>(r.records.size()))
+        .Bind(14, int64_t{r.factorC})
+        .Bind(15, r.calibration)
+        .Bind(16, r.warnings)
+        .Bind(17, readOut)
+        .Bind(18, point)
+        .Bind(19, r.wearer)
+        .BindOrNull(20, saturated);
+    int64_t readoutId = 0;
+    if (!RunForId(readout, readoutId, reason)) return false;
+
+    // Records go in by statements of kBatch rows (the rest one by one): far
+    // fewer statement runs for a full memory of 4064.
+    Statement& batch = Prepared(batchSql_.c_str(), reason);
+    if (!reason.empty()) return false;
+    Statement& single = Prepared(singleSql_.c_str(), reason);
+    if (!reason.empty()) return false;
+    Statement& archived = Prepared(R"(
+SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 AND number = ?2)",
+                                   reason);
+    if (!reason.empty()) return false;
+    std::vector<std::string> times;
+    times.reserve(r.records.size());
+    for (const StoredRecord& d : r.records) times.push_back(UtcOrEmpty(d.time));
+    for (size_t at = 0; at < r.records.size();) {
+      const int rows = r.records.size() - at >= kBatch ? kBatch : 1;
+      Statement& insert = rows == kBatch ? batch : single;
+      for (int k = 0; k < rows; ++k) {
+        const StoredRecord& d = r.records[at + static_cast<size_t>(k)];
+        const int p = 7 * k;
+        insert.Bind(p + 1, periodId)
+            .Bind(p + 2, int64_t{d.number})
+            .Bind(p + 3, d.offsetSeconds)
+            .BindOrNull(p + 4, times[at + static_cast<size_t>(k)])
+            .Bind(p + 5, int64_t{d.impulses})
+            .Bind(p + 6, d.doseUsv)
+            .Bind(p + 7, int64_t{d.specialSeconds});
+      }
+      if (!Run(insert, reason)) return false;
+      const int added = sqlite3_changes(db_);
+      result.newRecords += added;
+      result.knownRecords += rows - added;
+      // Some were known from an earlier read-out of the period: each must be
+      // the same record (the ones just added are).
+      for (int k = 0; added < rows && k < rows; ++k) {
+        const StoredRecord& d = r.records[at + static_cast<size_t>(k)];
+        archived.Bind(1, periodId).Bind(2, int64_t{d.number});
+        const int rc = archived.Step();
+        const bool same = rc == SQLITE_ROW && archived.Int(0) == d.offsetSeconds &&
+                          archived.Int(1) == d.impulses && archived.Int(2) == d.specialSeconds;
+        archived.Reset();
+        if (!same) {
+          reason = rc == SQLITE_ROW
+                       ? "record " + std::to_string(d.number) + " (line " + std::to_string(d.line) +
+                             ") differs from record " + std::to_string(d.number) +
+                             " of the same measuring period in the archive"
+                       : sqlite3_errmsg(db_);
+          return false;
+        }
+      }
+      at += static_cast<size_t>(rows);
+    }
+    return true;
+  }
+
+  // Takes the archive to this program's schema in one write transaction.
+  // The version is read again once the lock is held: another import may have
+  // created or migrated the archive since it was opened.
+  bool Migrate(std::string& reason) {
+    if (!Exec("BEGIN IMMEDIATE", reason)) return false;
+    std::string ignored;
+    int from = 0;
+    if (!Schema(from, reason)) {
+      Exec("ROLLBACK", ignored);
+      return false;
+    }
+    if (from == kArchiveSchema) return Exec("COMMIT", reason);
+    for (const Migration& m : kMigrations) {
+      if (m.version <= from) continue;
+      if (!Exec(m.sql, reason) || (m.version == 2 && !FinishVersion2(from, reason)) ||
+          !Exec("PRAGMA user_version = " + std::to_string(m.version), reason)) {
+        Exec("ROLLBACK", ignored);
+        return false;
+      }
+    }
+    if (!Exec("PRAGMA application_id = " + std::to_string(kArchiveApplicationId), reason) ||
+        !Exec("COMMIT", reason)) {
+      Exec("ROLLBACK", ignored);
+      return false;
+    }
+    return true;
+  }
+
+  // The UTC instants of an archive of schema 1 (nothing to do in a new one).
+  bool FinishVersion2(int from, std::string& reason) {
+    if (from >= 1) {
+      std::vector<std::pair<int64_t, std::string>> starts;
+      Statement& p = Prepared("SELECT id, start_bytes FROM periods", reason);
+      if (!reason.empty()) return false;
+      int rc;
+      while ((rc = p.Step()) == SQLITE_ROW) starts.emplace_back(p.Int(0), p.Blob(1));
+      p.Reset();
+      if (!Done(rc, reason)) return false;
+      Statement& period = Prepared("UPDATE periods SET start_utc = ?2 WHERE id = ?1", reason);
+      if (!reason.empty()) return false;
+      Statement& records = Prepared(R"(
+UPDATE records SET time_utc = strftime('%Y-%m-%dT%H:%M:%SZ', ?2 + offset_seconds, 'unixepoch')
+WHERE period = ?1)",
+                                    reason);
+      if (!reason.empty()) return false;
+      for (const auto& [id, bytes] : starts) {
+        const std::optional<Instant> start = StartInstant(StartBytes(bytes));
+        const std::string text = UtcOrEmpty(start);
+        if (!Run(period.Bind(1, id).BindOrNull(2, text), reason)) return false;
+        if (start && !Run(records.Bind(1, id).Bind(2, *start), reason)) return false;
+      }
+      // The read-out times the file shows, read in the local zone.
+      std::vector<std::pair<int64_t, std::string>> shown;
+      Statement& o = Prepared("SELECT id, readout_time FROM readouts", reason);
+      if (!reason.empty()) return false;
+      while ((rc = o.Step()) == SQLITE_ROW) shown.emplace_back(o.Int(0), o.Text(1));
+      o.Reset();
+      if (!Done(rc, reason)) return false;
+      Statement& readout = Prepared("UPDATE readouts SET readout_utc = ?2 WHERE id = ?1", reason);
+      if (!reason.empty()) return false;
+      for (const auto& [id, text] : shown) {
+        CivilTime t;
+        if (!ParseIsoFields(text, t)) {
+          reason = "read-out " + std::to_string(id) + " has no read-out time: " + text;
+          return false;
+        }
+        const std::string utc = IsoUtc(LocalToInstant(SecondsFromCivil(t)));
+        if (!Run(readout.Bind(1, id).Bind(2, utc), reason)) return false;
+      }
+    }
+    return Exec(kVersion2Finish, reason);
+  }
+
+  // A statement prepared once for the life of the archive.  On failure
+  // `reason` is set (and must be empty before the call).
+  Statement& Prepared(const char* sql, std::string& reason) {
+    Statement& s = statements_[sql];
+    if (!prepared_[sql]) {
+      if (!s.Prepare(db_, sql)) {
+        reason = sqlite3_errmsg(db_);
+        return s;
+      }
+      prepared_[sql] = true;
+    }
+    return s;
+  }
+
+  bool Done(int rc, std::string& reason) {
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    reason = SqliteReason(db_);
+    return false;
+  }
+  // Runs a statement to its end.
+  bool Run(Statement& s, std::string& reason) {
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+    }
+    const bool ok = Done(rc, reason);
+    s.Reset();
+    return ok;
+  }
+  // Runs a statement that yields one id.
+  bool RunForId(Statement& s, int64_t& id, std::string& reason) {
+    const int rc = s.Step();
+    const bool ok = rc == SQLITE_ROW;
+    if (ok) id = s.Int(0);
+    if (!ok) {
+      reason = rc == SQLITE_DONE ? "no row where one was due" : sqlite3_errmsg(db_);
+    }
+    s.Reset();
+    return ok;
+  }
+  bool Exec(const std::string& sql, std::string& reason, std::string* firstValue = nullptr) {
+    char* message = nullptr;
+    auto keep = [](void* into, int columns, char** values, char**) {
+      if (into && columns > 0 && values[0]) *static_cast<std::string*>(into) = values[0];
+      return 0;
+    };
+    if (sqlite3_exec(db_, sql.c_str(), keep, firstValue, &message) == SQLITE_OK) return true;
+    reason =
+        message && sqlite3_extended_errcode(db_) != SQLITE_IOERR_DATA ? message : SqliteReason(db_);
+    sqlite3_free(message);
+    return false;
+  }
+  bool Single(const char* sql, int& value, std::string& reason) {
+    std::string text;
+    if (!Exec(sql, reason, &text)) return false;
+    value = text.empty() ? 0 : std::stoi(text);
+    return true;
+  }
+
+  static std::string InsertSql(int rows) {
+    std::string sql =
+        "INSERT INTO records (period, number, offset_seconds, time_utc, impulses, dose_usv, "
+        "special_seconds) VALUES ";
+    for (int i = 0; i < rows; ++i) sql += i ? ",(?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?)";
+    return sql + " ON CONFLICT DO NOTHING";
+  }
+  static constexpr int kBatch = 64;
+
+  std::unique_ptr<SqliteConnection> connection_;
+  sqlite3* db_;
+  const std::string batchSql_ = InsertSql(kBatch);
+  const std::string singleSql_ = InsertSql(1);
+  std::map<std::string, Statement> statements_;
+  std::map<std::string, bool> prepared_;
+};
+
+}  // namespace
+
+std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path, ArchiveAccess access,
+                                                  const std::function<void()>& onWait,
+                                                  std::string& reason) {
+  SqliteOpening opening;
+  opening.access = access == ArchiveAccess::Import ? SqliteAccess::Import : SqliteAccess::Query;
+  opening.onWait = onWait;
+  auto connection = OpenSqliteFile(path, opening, reason);
+  if (!connection) return nullptr;
+  auto archive = std::make_unique<SqliteArchive>(std::move(connection));
+  if (access == ArchiveAccess::Import) {
+    if (!archive->OpenForImport(reason)) return nullptr;
+    return archive;
+  }
+  bool older = false;
+  if (!archive->OpenForQuery(older, reason)) return nullptr;
+  if (!older) return archive;
+  // An archive of an older schema (or one an import is just creating) is
+  // migrated first, where this user may write it.
+  archive.reset();
+  if (!OpenSqliteArchive(path, ArchiveAccess::Import, onWait, reason)) {
+    reason = "the archive has an older schema and cannot be migrated here: " + reason;
+    return nullptr;
+  }
+  return OpenSqliteArchive(path, ArchiveAccess::Query, onWait, reason);
+}
+
+ArchiveHealth CheckArchive(const std::string& path, std::string& report) {
+  bool opened = false;
+  const bool whole = CheckSqliteArchive(path, opened, report);
+  return whole ? ArchiveHealth::Whole : opened ? ArchiveHealth::Damaged : ArchiveHealth::Unopened;
+}
+
+}  // namespace dz::kex

@@ -1,0 +1,2 @@
+// A format of the layer check's faulty export/ tree.
+#pragma once
