@@ -16,6 +16,13 @@ set(DOZIMETAR_WINDOWS_BUILD_DIR ${PROJECT_SOURCE_DIR}/build-windows CACHE PATH
 set(DOZIMETAR_WINE_ENVIRONMENT
   "DOZIMETAR_BIN=$<TARGET_FILE:dozimetar>;DOZIMETAR_SIM_BIN=$<TARGET_FILE:dozimetar-sim>;DOZIMETAR_EXPORT_BIN=$<TARGET_FILE:dozimetar-export>;DOZIMETAR_WINDOWS_EXE=${DOZIMETAR_WINDOWS_BUILD_DIR}/dozimetar.exe;DOZIMETAR_WINDOWS_EXPORT_EXE=${DOZIMETAR_WINDOWS_BUILD_DIR}/export/dozimetar-export.exe;DOZIMETAR_WINE_PREFIX=${CMAKE_BINARY_DIR}/wine;DOZIMETAR_SCRIPTS=${PROJECT_SOURCE_DIR}/scripts")
 
+# What a skipped end-to-end test prints: the Wine tests without the Windows
+# build, and a test that cannot run under the faked clock of the test
+# command's date runs (harness.skip_under_a_faked_clock).
+set(DOZIMETAR_E2E_SKIPPED "the Windows build was not made|skipped under a faked clock")
+
+# A test marked @reads_the_clock gets the label `dates` as well: the test
+# command runs those again under a faked clock (scripts/test).
 # dozimetar_add_e2e_tests(FOLDER PREFIX TIER): one test a method of each
 # FOLDER/test_*.py.
 function(dozimetar_add_e2e_tests folder prefix tier)
@@ -34,8 +41,15 @@ function(dozimetar_add_e2e_tests folder prefix tier)
     else()
       string(REPLACE "\n" ";" methods "${methods}")
       set(names "")
+      set(clock_names "")
       foreach(method ${methods})
-        list(APPEND names ${module}.${method})
+        # "Class.method dates": the test reads the clock (list_tests.py).
+        string(REPLACE " " ";" method "${method}")
+        list(GET method 0 name)
+        list(APPEND names ${module}.${name})
+        if("dates" IN_LIST method)
+          list(APPEND clock_names ${module}.${name})
+        endif()
       endforeach()
     endif()
     foreach(name ${names})
@@ -43,13 +57,17 @@ function(dozimetar_add_e2e_tests folder prefix tier)
         dozimetar_add_test(NAME ${prefix}.${name} TIER wine TIMING
           COMMAND ${DOZIMETAR_PYTHON} -m unittest -v ${name}
           WORKING_DIRECTORY ${folder}
-          PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "the Windows build was not made"
+          PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "${DOZIMETAR_E2E_SKIPPED}"
                      RESOURCE_LOCK wine_com_ports ENVIRONMENT "${DOZIMETAR_WINE_ENVIRONMENT}")
       else()
         dozimetar_add_test(NAME ${prefix}.${name} TIER e2e TIMING
           COMMAND ${DOZIMETAR_PYTHON} -m unittest -v ${name}
           WORKING_DIRECTORY ${folder}
-          PROPERTIES TIMEOUT 600 ENVIRONMENT "${DOZIMETAR_E2E_ENVIRONMENT}")
+          PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "${DOZIMETAR_E2E_SKIPPED}"
+                     ENVIRONMENT "${DOZIMETAR_E2E_ENVIRONMENT}")
+      endif()
+      if(name IN_LIST clock_names)
+        set_property(TEST ${prefix}.${name} APPEND PROPERTY LABELS dates)
       endif()
     endforeach()
   endforeach()

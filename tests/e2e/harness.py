@@ -10,6 +10,7 @@ operator would, against the real dozimetar-sim on another pseudo-terminal.
 `Dozimetar` alone starts the program without an instrument (COM1 then names a
 device that does not exist, unless `com1` is given).
 """
+import datetime
 import os
 import shutil
 import subprocess
@@ -29,6 +30,41 @@ ENTER = "\r"
 PROMPT = "SPACE: connect   ESC: quit   TAB: change COM port"
 # The title line of the main screen.
 TITLE = "Dozimetrijski program TORVA V3        07.08.2011."
+
+
+# A date and time as the program shows and writes them: day and month without
+# a leading zero, the year in four digits, the time in two digits each
+# ("5.3.2027. 08:07:09").  Groups: day, month, year, hours, minutes, seconds.
+DATE_TIME = r"([1-9]\d?)\.([1-9]\d?)\.(\d{4})\. (\d\d):(\d\d):(\d\d)"
+
+
+def shown_time(groups):
+    """The datetime (local, naive) of DATE_TIME's six groups."""
+    day, month, year, hours, minutes, seconds = (int(g) for g in groups)
+    return datetime.datetime(year, month, day, hours, minutes, seconds)
+
+
+def assert_near_the_clock(test, shown, slack=60):
+    """`shown` (local time) is the PC clock's time within `slack` seconds:
+    the test reads the clock beside the program, on any date."""
+    now = datetime.datetime.now()
+    test.assertLessEqual(abs((now - shown).total_seconds()), slack,
+                         "shown %s, the clock says %s" % (shown, now))
+
+
+def skip_under_a_faked_clock(why):
+    """Skips a test when the test command runs it under a faked clock
+    (FAKETIME set, as scripts/test does for its date runs), saying why."""
+    return unittest.skipIf(bool(os.environ.get("FAKETIME")), "skipped under a faked clock: " + why)
+
+
+def reads_the_clock(test):
+    """Marks a test method, or a whole TestCase class, whose outcome can depend
+    on the date and time of the PC's clock: what the program shows or writes
+    of today, a history that ends now, files named by the day.  The test
+    command runs the marked tests again under a faked clock (libfaketime) at
+    dates that matter; list_tests.py finds the mark in the source."""
+    return test
 
 
 class Dozimetar:

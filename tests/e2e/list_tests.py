@@ -5,6 +5,11 @@ gives each its own CTest test and a long module spreads over the cores.
 
     list_tests.py MODULE.py
 
+A method marked @reads_the_clock (harness.py), or a method of a class so
+marked, is listed as "Class.method dates": its outcome can depend on the
+date and time of the PC's clock, and the test command runs it again under a
+faked clock at dates that matter.
+
 A class counts when it derives, in the same module, from unittest.TestCase;
 it has the test_ methods of its own and of the module's classes it derives
 from.  Names the module cannot resolve this way are listed as the module
@@ -12,6 +17,17 @@ alone (the whole module is then one test).
 """
 import ast
 import sys
+
+CLOCK_MARK = "reads_the_clock"
+
+
+def marked(node):
+    """Whether a class or function carries the clock mark as a decorator."""
+    for d in node.decorator_list:
+        name = d.attr if isinstance(d, ast.Attribute) else getattr(d, "id", None)
+        if name == CLOCK_MARK:
+            return True
+    return False
 
 
 def test_methods(path):
@@ -36,18 +52,22 @@ def test_methods(path):
         return any(is_test_case(b, seen + (name,)) for b in base_names(node))
 
     def methods(name, seen=()):
+        """(method, reads the clock) pairs; a marked class marks all it has."""
         node = classes.get(name)
         if node is None or name in seen:
             return []
-        own = [f.name for f in node.body
+        own = [(f.name, marked(f) or marked(node)) for f in node.body
                if isinstance(f, ast.FunctionDef) and f.name.startswith("test")]
-        inherited = [m for b in base_names(node) for m in methods(b, seen + (name,))]
-        return own + [m for m in inherited if m not in own]
+        own_names = {m for m, _ in own}
+        inherited = [(m, clock or marked(node))
+                     for b in base_names(node) for m, clock in methods(b, seen + (name,))]
+        return own + [(m, clock) for m, clock in inherited if m not in own_names]
 
     listed = []
     for name in classes:
         if is_test_case(name):
-            listed.extend(f"{name}.{m}" for m in dict.fromkeys(methods(name)))
+            for method, clock in dict(methods(name)).items():
+                listed.append(f"{name}.{method}" + (" dates" if clock else ""))
     return listed
 
 

@@ -16,7 +16,7 @@ import tempfile
 import unittest
 
 import sim_control
-from harness import CTRL_K, ENTER, ESC, Dozimetar
+from harness import CTRL_K, ENTER, ESC, Dozimetar, reads_the_clock
 
 EXPORT_BIN = os.environ.get("DOZIMETAR_EXPORT_BIN", "dozimetar-export")
 MENU = "Q-Quit=>"
@@ -145,6 +145,7 @@ class SimReadOuts(unittest.TestCase):
 
 
 class ReadOuts(SimReadOuts):
+    @reads_the_clock
     def test_csv_gives_the_reports_times_and_doses_line_by_line(self):
         sim_control.make_state(self.state, "--records", "120", "--firmware", "126",
                                "--seed", "7")
@@ -182,6 +183,7 @@ class ReadOuts(SimReadOuts):
         self.assertEqual(len(doc["files"][0]["records"]), 120)
         self.assertEqual(doc["errors"], [])
 
+    @reads_the_clock
     def test_archive_across_a_later_readout_and_a_dose_reset(self):
         # The history ends well before now, so that the hours the simulator is
         # sent ahead below still lie before the dose reset's time stamp.

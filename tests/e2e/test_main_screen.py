@@ -1,5 +1,4 @@
 """The main screen as an operator sees it, without an instrument."""
-import datetime
 import os
 import re
 import signal
@@ -8,9 +7,10 @@ import unittest
 
 import pexpect
 
-from harness import BIN, CTRL_K, ESC, PROMPT, TAB, TITLE, Dozimetar
+from harness import (BIN, CTRL_K, DATE_TIME, ESC, PROMPT, TAB, TITLE, Dozimetar,
+                     assert_near_the_clock, reads_the_clock, shown_time)
 
-DATE_LINE = re.compile(r"Danas je (\d{1,2})\.(\d{1,2})\.(\d{4})\. (\d\d):(\d\d):(\d\d)      Koristi se COM([12])\r\n")
+DATE_LINE = re.compile(r"Danas je " + DATE_TIME + r"      Koristi se COM([12])\r\n")
 
 
 class MainScreen(unittest.TestCase):
@@ -25,17 +25,15 @@ class MainScreen(unittest.TestCase):
         self.dz = Dozimetar(args, **kw)
         return self.dz
 
+    @reads_the_clock
     def test_start_screen_shows_title_date_port_and_prompt(self):
         dz = self.start("/?")
         dz.expect_exact("/2 za COM2, /640 /800 /1280 hor. rezolucija\r\n")
         dz.expect_exact("\r\n" + TITLE + "\r\n")
         dz.expect(DATE_LINE)
-        day, month, year, hh, mm, ss, com = dz.child.match.groups()
-        now = datetime.datetime.now()
-        self.assertEqual(int(year), now.year)
+        *when, com = dz.child.match.groups()
+        assert_near_the_clock(self, shown_time(when))
         self.assertEqual(com, "1")
-        self.assertTrue(1 <= int(day) <= 31 and 1 <= int(month) <= 12)
-        self.assertFalse(day.startswith("0") or month.startswith("0"), "day and month have no leading zero")
         dz.expect_exact(PROMPT + "\r\n")
         self.assertEqual(dz.quit(), 0)
 

@@ -77,6 +77,7 @@ class OlderDatedFiles(unittest.TestCase):
         with open(os.path.join(self.work, name), "rb") as f:
             return f.read()
 
+    @harness.reads_the_clock
     def test_the_mornings_file_survives_a_reset_and_a_second_read_out(self):
         self.start_sim("--records", "200", "--dosimeter", "1234")
         self.connect()

@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from harness import Rig
+from harness import DATE_TIME, Rig, reads_the_clock
 
 PROMPT = "?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>"
 MENU = ("L-Prenesi zapise  I-Izvjestaj  H-Spremi  D-Dijagram  Z-Reset\r\n" + PROMPT)
@@ -26,14 +26,15 @@ class ReadOut(unittest.TestCase):
         self.assertEqual(local, remote)
         rig.dz.expect_exact("transfer ok\r\n")
 
+    @reads_the_clock
     def test_space_download_info_and_quit(self):
         with Rig(sim_args=["--records", "500", "--dosimeter", "4321", "--user", "Kovac Ana",
                            *STILL]) as rig:
             self.connect(rig)
             rig.dz.expect_exact("  Dozimetar broj: 4321                     FW code: 126\r\n")
             rig.dz.expect_exact("  Korisnik: Kovac Ana       \r\n")
-            rig.dz.expect(r"  Startno vrijeme   : \d+\.\d+\.\d{4}\. \d\d:\d\d:\d\d\r\n")
-            rig.dz.expect(r"  Vrijeme ocitavanja: \d+\.\d+\.\d{4}\. \d\d:\d\d:\d\d\r\n")
+            rig.dz.expect(r"  Startno vrijeme   : " + DATE_TIME + r"\r\n")
+            rig.dz.expect(r"  Vrijeme ocitavanja: " + DATE_TIME + r"\r\n")
             rig.dz.expect_exact("  Instrument je podesen na Cs137\r\n")
             rig.dz.expect(r"  ukupna doza: [ \d.]{9} uSv    [ \d]{8} impulsa\r\n")
             rig.dz.expect_exact("  500 zapisa u memoriji  Brojac: 500\r\n")

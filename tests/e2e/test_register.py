@@ -17,6 +17,7 @@ import zoneinfo
 
 import register_files
 import sim_control
+from harness import reads_the_clock
 from test_export import EXPORT_BIN, SimReadOuts, dose_usv, export, fixed
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "archive")
@@ -48,6 +49,7 @@ class SimRegister(SimReadOuts, unittest.TestCase):
         self.assertLessEqual(abs(decimal.Decimal(shown) - exact), decimal.Decimal("0.0000501"),
                              "%s against %s" % (shown, exact))
 
+    @reads_the_clock
     def test_each_wearer_has_the_dose_read_out_for_them(self):
         start = datetime.datetime.now().replace(microsecond=0) - datetime.timedelta(hours=40)
         sim_control.make_state(self.state, "--records", "20", "--firmware", "126", "--seed", "5",
@@ -143,6 +145,7 @@ class SimRegister(SimReadOuts, unittest.TestCase):
         self.assertEqual(early[0]["lower_bound"], "false")
         self.assertIn(">=", export("--archive", archive, "--people").stdout)
 
+    @reads_the_clock
     def test_record_times_are_instants_across_the_end_of_summer_time(self):
         sim_control.make_state(self.state, "--records", "10", "--firmware", "126",
                                "--start", "2026-10-24T22:00:00", "--record-interval", "3600",

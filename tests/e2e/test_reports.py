@@ -13,7 +13,7 @@ import unittest
 import pexpect
 
 import sim_control
-from harness import Dozimetar
+from harness import DATE_TIME, Dozimetar, assert_near_the_clock, reads_the_clock, shown_time
 
 MENU = "Q-Quit=>"
 START = datetime.datetime(2011, 8, 7, 9, 5, 3)
@@ -38,15 +38,16 @@ def year_character(year):
     return "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[(year - 1997) % 36]
 
 
-def dated_name(extension, dosimeter=1234):
-    """The name of today's file: last three digits of the number, day, month, year."""
-    day = datetime.date.today()
+def dated_name(extension, day, dosimeter=1234):
+    """The name of the file of `day`: last three digits of the number, day,
+    month, year."""
     text = str(dosimeter % 1000 * 10000 + day.day * 100 + day.month)
     if len(text) in (5, 6):
         text = text.rjust(7, "0")
     return text + year_character(day.year) + extension
 
 
+@reads_the_clock
 class Reports(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="dz-reports-")
@@ -70,9 +71,17 @@ class Reports(unittest.TestCase):
 
     def start(self, **env):
         self.dz = Dozimetar(com1=self.sim.device, cwd=self.work, env=env)
-        self.dz.main_screen()
+        self.main_screen()
         self.dz.send(" ")
         self.dz.expect_exact(MENU)
+
+    def main_screen(self):
+        """Waits for the main screen; its date and time are those of the next
+        read-out (self.read_out_time), which names the dated files."""
+        self.dz.expect("Danas je " + DATE_TIME)
+        self.read_out_time = shown_time(self.dz.child.match.groups())
+        assert_near_the_clock(self, self.read_out_time)
+        self.dz.main_screen()
 
     def key(self, k, until=MENU):
         self.dz.send(k)
@@ -98,13 +107,14 @@ class Reports(unittest.TestCase):
         c = self.state.config[11]
         unit = " uSv    "
         dose = fixed(decimal.Decimal(TOTAL * c) / 26214, 1).rjust(9)
-        today = datetime.date.today()
+        when = self.read_out_time
         return [
             "",
             "  Dozimetar broj: 1234",
             "  Korisnik: " + USER.ljust(16),
             "  Startno vrijeme   : 7.8.2011. 09:05:03",
-            "  Vrijeme ocitavanja: %d.%d.%d. " % (today.day, today.month, today.year),
+            "  Vrijeme ocitavanja: %d.%d.%d. %s" % (when.day, when.month, when.year,
+                                                    when.strftime("%H:%M:%S")),
             None,  # the source label: whatever byte 7 holds
             "  ukupna doza: " + dose + unit + str(TOTAL).rjust(8) + " impulsa",
             "  40 zapisa u memoriji  Brojac: 40",
@@ -166,7 +176,7 @@ class Reports(unittest.TestCase):
         self.download()
 
         name, _ = self.report_to("4")
-        self.assertEqual(name, dated_name(".TXT"))
+        self.assertEqual(name, dated_name(".TXT", self.read_out_time))
         self.check_report(self.read("IZLAZ.TXT"))
         self.assertEqual(self.report_to("5")[0], name)
         self.check_report(self.read(name))
@@ -199,7 +209,6 @@ class Reports(unittest.TestCase):
                                       "--record-interval", "0", "--rate", "0", tmpdir=other_tmp)
         self.addCleanup(other.stop)
         self.dz = Dozimetar(com1=self.sim.device, com2=other.device, cwd=self.work)
-        names = [dated_name(ext) for ext in (".KEX", ".TXT", ".HEX")]
 
         def save_all():
             """H, I with 5, and $ in the backup menu (whose Q ends the read-out menu)."""
@@ -217,16 +226,17 @@ class Reports(unittest.TestCase):
             text = self.read(name).decode("latin-1")
             return text[text.index("Dozimetar broj: "):].split()[2]
 
-        self.dz.main_screen()
+        self.main_screen()
         self.dz.send(" ")
         self.dz.expect_exact(MENU)
+        names = [dated_name(ext, self.read_out_time) for ext in (".KEX", ".TXT", ".HEX")]
         self.download()
         for screen in save_all():
             self.assertNotIn("sacuvana", screen)
         first = {name: self.read(name) for name in names}
 
         self.dz.send("\t")  # COM2
-        self.dz.main_screen()
+        self.main_screen()
         self.dz.send(" ")
         self.dz.expect_exact("  Dozimetar broj: 2234")
         self.dz.expect_exact(MENU)

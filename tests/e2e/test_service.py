@@ -8,7 +8,8 @@ import shutil
 import tempfile
 import unittest
 
-from harness import CTRL_K, ENTER, ESC, Rig
+from harness import (CTRL_K, DATE_TIME, ENTER, ESC, Rig, assert_near_the_clock, reads_the_clock,
+                     shown_time)
 from sim_control import make_state
 
 READOUT_PROMPT = "T-Podesi vrijeme  Q-Quit=>"
@@ -68,6 +69,7 @@ class ServiceTools(unittest.TestCase):
         dz.expect_exact("transfer ok")
         dz.expect_exact(READOUT_PROMPT)
 
+    @reads_the_clock
     def test_clock_set_gives_the_instrument_the_pc_time(self):
         # An instrument clock far from the PC's: 3:33:33.
         state = self.state_file(*STILL, ram={0x42: 3, 0x43: 33, 0x44: 33})
@@ -79,7 +81,9 @@ class ServiceTools(unittest.TestCase):
             hh, mm, ss = (int(g) for g in dz.child.match.groups())
             now = datetime.datetime.now()
             shown = dial_seconds(hour12(hh), mm, ss)
-            self.assertLessEqual(abs(dial_seconds(hour12(now.hour), now.minute, now.second) - shown) % 43200, 5)
+            # On the 12-hour dial: 12:00:01 is two seconds after 11:59:59.
+            off = (dial_seconds(hour12(now.hour), now.minute, now.second) - shown) % 43200
+            self.assertLessEqual(min(off, 43200 - off), 5, "shown %s, the clock says %s" % ((hh, mm, ss), now))
             dz.expect_exact(READOUT_PROMPT)
             ram = rig.sim.read_state().ram
             self.assertTrue(1 <= ram[0x42] <= 12, ram[0x42])
@@ -90,6 +94,7 @@ class ServiceTools(unittest.TestCase):
             dz.expect_exact("disconnected")
             self.assertEqual(dz.quit(), 0)
 
+    @reads_the_clock
     def test_dose_reset_starts_a_new_period_and_ends_the_readout(self):
         with Rig(sim_args=["--records", "40", "--start", "2011-08-01T08:00", *STILL]) as rig:
             dz = rig.dz
@@ -108,8 +113,9 @@ class ServiceTools(unittest.TestCase):
             dz.send("z")
             dz.expect_exact(RESET_QUESTION)
             dz.send("d")
-            dz.expect(r"  Reset at (\d{1,2})\.(\d{1,2})\.(\d{4})\. (\d\d):(\d\d):(\d\d)\r\n")
+            dz.expect(r"  Reset at " + DATE_TIME + r"\r\n")
             day, month, year, hh, mm, ss = (int(g) for g in dz.child.match.groups())
+            assert_near_the_clock(self, shown_time(dz.child.match.groups()))
             reset_line = dz.child.match.group(0)[len("  Reset at "):-2]
             # No further key: the read-out menu ends and closes the connection.
             dz.expect_exact("disconnected")

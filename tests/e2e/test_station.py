@@ -13,13 +13,14 @@ import time
 import unittest
 
 import sim_control
-from harness import BIN, ESC, Dozimetar
+from harness import BIN, DATE_TIME, ESC, Dozimetar, assert_near_the_clock, reads_the_clock, shown_time
 from test_fault_matrix import cpu_seconds
+from test_reports import year_character
 
 EXPORT_BIN = os.environ.get("DOZIMETAR_EXPORT_BIN", "dozimetar-export")
 STILL = ["--rate", "0", "--record-interval", "0", "--special-every", "0"]
 MENU = "?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>"
-READ_OUT_TIME = re.compile(rb"(  Vrijeme ocitavanja: )\d+\.\d+\.\d{4}\. \d\d:\d\d:\d\d")
+READ_OUT_TIME = re.compile(rb"(  Vrijeme ocitavanja: )" + DATE_TIME.encode())
 SUMMARY = re.compile(r"Dozimetar broj: (\d+)  Korisnik: (.*?)  zapisa: (\d+)  ukupna doza: "
                      r"([\d.]+ uSv)  datoteke: (\w+\.KEX) (\w+\.TXT)$")
 # The commands a read-out may send: connect probe and 'a', configuration,
@@ -87,6 +88,7 @@ class ReadOutCommand(unittest.TestCase):
         self.addCleanup(sim.stop)
         return sim
 
+    @reads_the_clock
     def test_files_equal_those_of_an_operator_session_and_nothing_is_written(self):
         state = os.path.join(self.tmp, "instrument.json")
         sim_control.make_state(state, "--records", "4064", "--dosimeter", "1234", *STILL)
@@ -246,6 +248,7 @@ class Station(unittest.TestCase):
         self.addCleanup(sim.stop)
         return sim
 
+    @reads_the_clock
     def test_three_instruments_one_after_another(self):
         archive = os.path.join(self.tmp, "doses.db")
         dz = Dozimetar(("--station", "--archive", archive), com1=self.port, cwd=self.work,
@@ -283,8 +286,12 @@ class Station(unittest.TestCase):
             log = f.read().decode().split("\r\n")
         self.assertEqual(len(log), 4, log)
         for number, entry in zip(self.NUMBERS, log):
-            self.assertRegex(entry, r"^\d+\.\d+\.\d{4}\. \d\d:\d\d:\d\d  Dozimetar broj: %d  "
-                                    r".*  arhivirano$" % number)
+            self.assertRegex(entry, r"^%s  Dozimetar broj: %d  .*  arhivirano$" % (DATE_TIME, number))
+            # The files are named by the day of the read-out.
+            when = shown_time(re.match(DATE_TIME, entry).groups())
+            assert_near_the_clock(self, when, slack=300)
+            name = "%03d%02d%02d%s" % (number, when.day, when.month, year_character(when.year))
+            self.assertIn("datoteke: %s.KEX %s.TXT" % (name, name), entry)
         listed = subprocess.run([EXPORT_BIN, "--archive", archive, "--list"],
                                 capture_output=True, text=True, check=True).stdout
         for number in self.NUMBERS:

@@ -16,14 +16,14 @@ from wine_harness import ESC, WineRig
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
 import sim_control  # noqa: E402
-from harness import Dozimetar  # noqa: E402
+from harness import DATE_TIME, Dozimetar, assert_near_the_clock, reads_the_clock, shown_time  # noqa: E402
 from test_graphics import read_palette_png  # noqa: E402
 
 PROMPT = "SPACE: connect   ESC: quit   TAB: change COM port"
 MENU = "?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>"
 STILL = ["--rate", "0", "--record-interval", "0", "--special-every", "0"]
 # The one line of the files that holds the PC's clock at the read-out.
-READ_OUT_TIME = re.compile(rb"(  Vrijeme ocitavanja: )\d+\.\d+\.\d{4}\. \d\d:\d\d:\d\d")
+READ_OUT_TIME = re.compile(rb"(  Vrijeme ocitavanja: )" + DATE_TIME.encode())
 
 
 def without_read_out_time(data):
@@ -54,8 +54,9 @@ class WindowsProgram(unittest.TestCase):
             dz = rig.dz
             screen = dz.expect(PROMPT)
             self.assertIn("Dozimetrijski program TORVA V3        07.08.2011.", screen)
-            self.assertRegex(screen, r"Danas je \d{1,2}\.\d{1,2}\.\d{4}\. \d\d:\d\d:\d\d      "
-                                     r"Koristi se COM1")
+            today = re.search(r"Danas je " + DATE_TIME + r"      Koristi se COM1", screen)
+            self.assertTrue(today, screen)
+            assert_near_the_clock(self, shown_time(today.groups()))
             dz.send(" ")
             screen = dz.expect(MENU)
             self.assertIn("connected 97", screen)
@@ -103,6 +104,7 @@ class WindowsProgram(unittest.TestCase):
                 found[name] = f.read()
         return found
 
+    @reads_the_clock
     def test_read_out_writes_the_files_the_linux_program_writes(self):
         windows_state = self.state("windows.json", "--records", "40")
         linux_state = os.path.join(self.tmp, "linux.json")

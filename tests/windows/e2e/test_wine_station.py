@@ -15,10 +15,10 @@ from wine_harness import WineRig
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
 import sim_control  # noqa: E402
-from harness import BIN  # noqa: E402
+from harness import BIN, DATE_TIME, assert_near_the_clock, reads_the_clock, shown_time  # noqa: E402
 
 STILL = ["--rate", "0", "--record-interval", "0", "--special-every", "0"]
-READ_OUT_TIME = re.compile(rb"(  Vrijeme ocitavanja: )\d+\.\d+\.\d{4}\. \d\d:\d\d:\d\d")
+READ_OUT_TIME = re.compile(rb"(  Vrijeme ocitavanja: )" + DATE_TIME.encode())
 SUMMARY = re.compile(r"Dozimetar broj: 1234  Korisnik: Ivana Horvat  zapisa: 300  ukupna doza: "
                      r"[\d.]+ uSv  datoteke: (\w+\.KEX) (\w+\.TXT)")
 
@@ -40,6 +40,7 @@ class WindowsReadOut(unittest.TestCase):
         self.tmp = tempfile.mkdtemp(prefix="dz-wine-readout-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
 
+    @reads_the_clock
     def test_read_out_saves_the_files_the_linux_program_saves(self):
         state = os.path.join(self.tmp, "windows.json")
         sim_control.make_state(state, "--firmware", "126", "--dosimeter", "1234", "--user",
@@ -75,6 +76,7 @@ class WindowsReadOut(unittest.TestCase):
             self.assertEqual(rig.dz.wait_exit(), 3)
             self.assertEqual(os.listdir(rig.work), [])
 
+    @reads_the_clock
     def test_station_reads_an_instrument_logs_it_and_ends_at_esc(self):
         state = os.path.join(self.tmp, "station.json")
         sim_control.make_state(state, "--firmware", "126", "--dosimeter", "1234", "--user",
@@ -92,7 +94,8 @@ class WindowsReadOut(unittest.TestCase):
             self.assertEqual(len([n for n in saved if n.endswith((".KEX", ".TXT"))]), 2)
             log = saved["STANICA.LOG"].decode().split("\r\n")
             self.assertEqual(len(log), 2, log)
-            self.assertRegex(log[0], r"^\d+\.\d+\.\d{4}\. \d\d:\d\d:\d\d  Dozimetar broj: 1234  ")
+            self.assertRegex(log[0], r"^" + DATE_TIME + "  Dozimetar broj: 1234  ")
+            assert_near_the_clock(self, shown_time(re.match(DATE_TIME, log[0]).groups()), slack=300)
 
 
 if __name__ == "__main__":
