@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "export/readout/local_time.h"
+#include "export/cli/option_table.h"
 #include "export/cli/period_input.h"
+#include "export/readout/local_time.h"
 #include "export/register/year_figures.h"
 
 namespace dz::kex {
@@ -68,217 +69,220 @@ std::optional<std::string> ParseInstant(const std::string& text, bool endOfDay) 
   return text.substr(0, 10) + "T" + time;
 }
 
-bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
-  o = Options{};
-  bool byGiven = false;
-  bool onlyFiles = false;
-  bool levels = false;  // --limit, --investigate, --unread-days or --now
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) {
-        error = "option " + a + " needs a value";
-        return false;
-      }
-      into = args[++i];
-      return true;
-    };
-    if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
-      o.files.push_back(a);
-    } else if (a == "--") {
-      onlyFiles = true;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "-o" || a == "--output") {
-      if (!value(o.output)) return false;
-      if (o.output.empty()) {
-        error = a + " needs a file name (without -o the output goes to standard output)";
-        return false;
-      }
-    } else if (a == "--json") {
-      o.json = true;
-    } else if (a == "--csv") {
-      o.csv = true;
-    } else if (a == "--archive") {
-      if (!value(o.archive)) return false;
-      if (o.archive.empty()) {
-        error = "--archive needs a file name or a PostgreSQL connection";
-        return false;
-      }
-    } else if (a == "--init") {
-      o.init = true;
-    } else if (a == "--copy-archive") {
-      if (!value(o.copyFrom) || !value(o.copyTo)) {
-        error = "--copy-archive takes two archives: FROM TO";
-        return false;
-      }
-      if (o.copyFrom.empty() || o.copyTo.empty()) {
-        error = "--copy-archive needs a file name or a PostgreSQL connection, twice";
-        return false;
-      }
-    } else if (a == "--list") {
-      o.list = true;
-    } else if (a == "--check") {
-      o.check = true;
-    } else if (a == "--people") {
-      o.people = true;
-    } else if (a == "--period") {
-      std::string range;
-      if (!value(range)) return false;
-      if (!ParsePeriod(range, o.periodFrom, o.periodTo, error)) return false;
-      o.period = true;
-    } else if (a == "--by") {
-      std::string by;
-      if (!value(by)) return false;
-      if (by != "wearer" && by != "dosimeter") {
-        error = "--by takes wearer or dosimeter: " + by;
-        return false;
-      }
-      o.byWearer = by == "wearer";
-      byGiven = true;
-    } else if (a == "--wearer") {
-      std::string name;
-      if (!value(name)) return false;
-      o.wearer = name;
-    } else if (a == "--report" || a == "--year-summary") {
-      std::string y;
-      if (!value(y)) return false;
-      const auto year = Year(y);
-      if (!year) {
-        error = a + " takes a year from 1900 to 2155: " + y;
-        return false;
-      }
-      (a == "--report" ? o.reportYear : o.summaryYear) = *year;
-    } else if (a == "--chart") {
-      if (!value(o.chart)) return false;
-      if (o.chart.empty()) {
-        error = "--chart needs a .KEX file";
-        return false;
-      }
-    } else if (a == "--limit") {
-      std::string v;
-      if (!value(v)) return false;
-      const auto level = Level(v);
-      if (!level) {
-        error = "--limit takes a dose in mSv above 0: " + v;
-        return false;
-      }
-      o.limitMsv = *level;
-      levels = true;
-    } else if (a == "--investigate") {
-      std::string v;
-      if (!value(v)) return false;
-      const size_t comma = v.find(',');
-      const auto year = Level(v.substr(0, comma));
-      const auto month =
-          comma == std::string::npos ? std::optional<double>(0.5) : Level(v.substr(comma + 1));
-      if (!year || !month) {
-        error =
-            "--investigate takes a yearly dose in mSv above 0, and after a comma a monthly "
-            "one: " +
-            v;
-        return false;
-      }
-      o.investigateMsv = *year;
-      o.investigateMonthMsv = *month;
-      levels = true;
-    } else if (a == "--unread-days") {
-      std::string n;
-      if (!value(n)) return false;
-      if (n.empty() || n.size() > 5 || !AllDigits(n, 0, n.size())) {
-        error = "--unread-days takes a number of days: " + n;
-        return false;
-      }
-      o.unreadDays = std::stoi(n);
-      levels = true;
-    } else if (a == "--now") {
-      std::string t;
-      if (!value(t)) return false;
-      const auto instant = ParseReportNow(t);
-      if (!instant) {
-        error = "--now takes YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss]: " + t;
-        return false;
-      }
-      o.now = *instant;
-      levels = true;
-    } else if (a == "--dosimeter") {
-      std::string n;
-      if (!value(n)) return false;
-      if (n.empty() || n.size() > 5 || !AllDigits(n, 0, n.size()) || std::stoi(n) > 65535) {
-        error = "--dosimeter takes a number from 0 to 65535: " + n;
-        return false;
-      }
-      o.dosimeter = std::stoi(n);
-    } else {
-      error = "unknown option " + a;
-      return false;
-    }
+namespace {
+
+bool Flag(bool& into) {
+  into = true;
+  return true;
+}
+
+// A value that must not be empty, with what to say when it is.
+bool NonEmpty(const std::string& value, std::string& into, std::string& error,
+              const std::string& needs) {
+  into = value;
+  if (value.empty()) error = needs;
+  return error.empty();
+}
+
+bool SetYear(const GivenOption& g, std::optional<int>& into, std::string& error) {
+  const auto year = Year(g.values[0]);
+  if (!year) {
+    error = std::string(g.name) + " takes a year from 1900 to 2155: " + g.values[0];
+    return false;
   }
-  if (o.help || o.version) return true;
+  into = *year;
+  return true;
+}
+
+bool SetInvestigate(const GivenOption& g, Options& o, std::string& error) {
+  const std::string& v = g.values[0];
+  const size_t comma = v.find(',');
+  const auto year = Level(v.substr(0, comma));
+  const auto month =
+      comma == std::string::npos ? std::optional<double>(0.5) : Level(v.substr(comma + 1));
+  if (!year || !month) {
+    error =
+        "--investigate takes a yearly dose in mSv above 0, and after a comma a monthly "
+        "one: " +
+        v;
+    return false;
+  }
+  o.investigateMsv = *year;
+  o.investigateMonthMsv = *month;
+  return true;
+}
+
+// A number of at most five digits no larger than `most`, or an error naming
+// what the option takes.
+bool SetCount(const std::string& n, int most, int& into, std::string& error,
+              const std::string& takes) {
+  if (n.empty() || n.size() > 5 || !AllDigits(n, 0, n.size()) || std::stoi(n) > most) {
+    error = takes + n;
+    return false;
+  }
+  into = std::stoi(n);
+  return true;
+}
+
+using G = const GivenOption&;
+using E = std::string&;
+
+// The options of dozimetar-export.  An option given twice is wrong usage
+// unless its row repeats (it takes a list); which options go together is
+// weighed after all are read (CheckCombination).
+constexpr OptionRow kOptionRows[] = {
+    {"--help", "-h", 0, false, [](G, Options& o, E) { return Flag(o.help); }},
+    {"--version", "", 0, false, [](G, Options& o, E) { return Flag(o.version); }},
+    {"--output", "-o", 1, false,
+     [](G g, Options& o, E e) {
+       return NonEmpty(g.values[0], o.output, e,
+                       std::string(g.name) +
+                           " needs a file name (without -o the output goes to standard output)");
+     }},
+    {"--json", "", 0, false, [](G, Options& o, E) { return Flag(o.json); }},
+    {"--csv", "", 0, false, [](G, Options& o, E) { return Flag(o.csv); }},
+    {"--archive", "", 1, false,
+     [](G g, Options& o, E e) {
+       return NonEmpty(g.values[0], o.archive, e,
+                       "--archive needs a file name or a PostgreSQL connection");
+     }},
+    {"--init", "", 0, false, [](G, Options& o, E) { return Flag(o.init); }},
+    {"--copy-archive", "", 2, false,
+     [](G g, Options& o, E e) {
+       o.copyFrom = g.values[0];
+       o.copyTo = g.values[1];
+       if (o.copyFrom.empty() || o.copyTo.empty())
+         e = "--copy-archive needs a file name or a PostgreSQL connection, twice";
+       return e.empty();
+     },
+     "--copy-archive takes two archives: FROM TO"},
+    {"--list", "", 0, false, [](G, Options& o, E) { return Flag(o.list); }},
+    {"--check", "", 0, false, [](G, Options& o, E) { return Flag(o.check); }},
+    {"--people", "", 0, false, [](G, Options& o, E) { return Flag(o.people); }},
+    {"--period", "", 1, false,
+     [](G g, Options& o, E e) {
+       o.period = ParsePeriod(g.values[0], o.periodFrom, o.periodTo, e);
+       return o.period;
+     }},
+    {"--by", "", 1, false,
+     [](G g, Options& o, E e) {
+       const std::string& by = g.values[0];
+       if (by != "wearer" && by != "dosimeter") e = "--by takes wearer or dosimeter: " + by;
+       o.byWearer = by == "wearer";
+       return e.empty();
+     }},
+    {"--wearer", "", 1, false,
+     [](G g, Options& o, E) {
+       o.wearer = g.values[0];
+       return true;
+     }},
+    {"--report", "", 1, false, [](G g, Options& o, E e) { return SetYear(g, o.reportYear, e); }},
+    {"--year-summary", "", 1, false,
+     [](G g, Options& o, E e) { return SetYear(g, o.summaryYear, e); }},
+    {"--chart", "", 1, false,
+     [](G g, Options& o, E e) {
+       return NonEmpty(g.values[0], o.chart, e, "--chart needs a .KEX file");
+     }},
+    {"--limit", "", 1, false,
+     [](G g, Options& o, E e) {
+       const auto level = Level(g.values[0]);
+       if (!level) e = "--limit takes a dose in mSv above 0: " + g.values[0];
+       if (level) o.limitMsv = *level;
+       return e.empty();
+     }},
+    {"--investigate", "", 1, false, SetInvestigate},
+    {"--unread-days", "", 1, false,
+     [](G g, Options& o, E e) {
+       return SetCount(g.values[0], 99999, o.unreadDays, e,
+                       "--unread-days takes a number of days: ");
+     }},
+    {"--now", "", 1, false,
+     [](G g, Options& o, E e) {
+       const auto instant = ParseReportNow(g.values[0]);
+       if (!instant) e = "--now takes YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss]: " + g.values[0];
+       if (instant) o.now = *instant;
+       return e.empty();
+     }},
+    {"--dosimeter", "", 1, false,
+     [](G g, Options& o, E e) {
+       int n = 0;
+       if (!SetCount(g.values[0], 65535, n, e, "--dosimeter takes a number from 0 to 65535: "))
+         return false;
+       o.dosimeter = n;
+       return true;
+     }},
+};
+
+bool EndsWithSvgOrPng(const std::string& name) {
+  if (name.size() < 5) return false;
+  const std::string tail = name.substr(name.size() - 4);
+  return tail == ".svg" || tail == ".png" || tail == ".SVG" || tail == ".PNG";
+}
+
+// --chart and --copy-archive go (nearly) alone: what else they allow.
+std::string CheckAloneCommands(const Options& o, bool query) {
+  if (!o.chart.empty()) {
+    if (!o.archive.empty() || o.json || o.csv || o.dosimeter || !o.files.empty())
+      return "--chart takes one .KEX file and -o FILE.svg or FILE.png, nothing else";
+    if (!EndsWithSvgOrPng(o.output)) return "--chart needs -o FILE.svg or -o FILE.png";
+    return "";
+  }
+  if (!o.archive.empty() || query || o.check || o.json || o.csv || !o.files.empty() ||
+      !o.output.empty())
+    return "--copy-archive FROM TO goes alone (with --init to create a register TO)";
+  return "";
+}
+
+// Which of the options read go together; empty when they do.
+std::string CheckCombination(const Options& o, const std::set<std::string_view>& given) {
+  const bool levels = given.contains("--limit") || given.contains("--investigate") ||
+                      given.contains("--unread-days") || given.contains("--now");
   const bool period = o.period;
   const bool yearly = o.reportYear || o.summaryYear;
   const int commands = (o.list ? 1 : 0) + (o.people ? 1 : 0) + (period ? 1 : 0) +
                        (o.reportYear ? 1 : 0) + (o.summaryYear ? 1 : 0) + (o.chart.empty() ? 0 : 1);
   const bool query = o.list || o.people || period || yearly;
-  if (o.check && (commands > 0 || !o.files.empty() || o.archive.empty() || o.csv || o.json)) {
-    error = o.archive.empty() ? "--check needs --archive"
-                              : "--check goes with --archive alone (and -o)";
-  } else if (o.check) {
-    // --archive A --check [-o FILE]: nothing else to weigh
-  } else if (commands > 1) {
-    error = "--list, --people, --period, --report, --year-summary and --chart go one at a time";
-  } else if (levels && !yearly) {
-    error = "--limit, --investigate, --unread-days and --now go with --report or --year-summary";
-  } else if (o.reportYear && o.csv) {
-    error = "--csv goes with --list, --people, --period or --year-summary";
-  } else if (!o.chart.empty()) {
-    if (!o.archive.empty() || o.json || o.csv || o.dosimeter || !o.files.empty())
-      error = "--chart takes one .KEX file and -o FILE.svg or FILE.png, nothing else";
-    else if (o.output.size() < 5 || (o.output.compare(o.output.size() - 4, 4, ".svg") != 0 &&
-                                     o.output.compare(o.output.size() - 4, 4, ".png") != 0 &&
-                                     o.output.compare(o.output.size() - 4, 4, ".SVG") != 0 &&
-                                     o.output.compare(o.output.size() - 4, 4, ".PNG") != 0))
-      error = "--chart needs -o FILE.svg or -o FILE.png";
-    return error.empty();
-  } else if (!o.copyFrom.empty()) {
-    if (!o.archive.empty() || query || o.check || o.json || o.csv || !o.files.empty() ||
-        !o.output.empty())
-      error = "--copy-archive FROM TO goes alone (with --init to create a register TO)";
-    return error.empty();
-  } else if (yearly && o.archive.empty()) {
-    error = std::string(o.reportYear ? "--report" : "--year-summary") + " needs --archive";
-  } else if (query && o.archive.empty()) {
-    error = std::string(o.list     ? "--list"
-                        : o.people ? "--people"
-                                   : "--period") +
-            " needs --archive";
-  } else if (o.dosimeter && !period) {
-    error = "--dosimeter goes with --period";
-  } else if (o.wearer && !period) {
-    error = "--wearer goes with --period";
-  } else if (byGiven && !period) {
-    error = "--by goes with --period";
-  } else if (o.csv && !query) {
-    error =
-        "--csv goes with --list, --people, --period or --year-summary (the export is CSV "
-        "already)";
-  } else if (!o.archive.empty() && o.json) {
-    error = "--json does not go with --archive";
-  } else if (query && !o.files.empty()) {
-    error =
-        "--list, --people, --period, --report and --year-summary read the archive only, not "
-        "files";
-  } else if (o.init && o.archive.empty()) {
-    error = "--init needs --archive";
-  } else if (o.init && query) {
-    error = "--init does not go with --list, --people, --period, --report or --year-summary";
-  } else if (!query && o.files.empty() && !o.init) {
-    error = "no .KEX file given";
-  } else if (!o.archive.empty() && !query && !o.output.empty()) {
-    error = "-o does not go with an import into the archive";
-  }
+  if (o.check && (commands > 0 || !o.files.empty() || o.archive.empty() || o.csv || o.json))
+    return o.archive.empty() ? "--check needs --archive"
+                             : "--check goes with --archive alone (and -o)";
+  if (o.check) return "";  // --archive A --check [-o FILE]: nothing else to weigh
+  if (commands > 1)
+    return "--list, --people, --period, --report, --year-summary and --chart go one at a time";
+  if (levels && !yearly)
+    return "--limit, --investigate, --unread-days and --now go with --report or --year-summary";
+  if (o.reportYear && o.csv) return "--csv goes with --list, --people, --period or --year-summary";
+  if (!o.chart.empty() || !o.copyFrom.empty()) return CheckAloneCommands(o, query);
+  if (yearly && o.archive.empty())
+    return std::string(o.reportYear ? "--report" : "--year-summary") + " needs --archive";
+  if (query && o.archive.empty())
+    return std::string(o.list ? "--list" : o.people ? "--people" : "--period") + " needs --archive";
+  if (o.dosimeter && !period) return "--dosimeter goes with --period";
+  if (o.wearer && !period) return "--wearer goes with --period";
+  if (given.contains("--by") && !period) return "--by goes with --period";
+  if (o.csv && !query)
+    return "--csv goes with --list, --people, --period or --year-summary (the export is CSV "
+           "already)";
+  if (!o.archive.empty() && o.json) return "--json does not go with --archive";
+  if (query && !o.files.empty())
+    return "--list, --people, --period, --report and --year-summary read the archive only, not "
+           "files";
+  if (o.init && o.archive.empty()) return "--init needs --archive";
+  if (o.init && query)
+    return "--init does not go with --list, --people, --period, --report or --year-summary";
+  if (!query && o.files.empty() && !o.init) return "no .KEX file given";
+  if (!o.archive.empty() && !query && !o.output.empty())
+    return "-o does not go with an import into the archive";
+  return "";
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+  o = Options{};
+  std::set<std::string_view> given;
+  if (!ReadOptionRows(kOptionRows, args, o, given, error)) return false;
+  if (o.help || o.version) return true;
+  error = CheckCombination(o, given);
   return error.empty();
 }
 

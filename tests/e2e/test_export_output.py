@@ -87,6 +87,13 @@ class OutputGuard(unittest.TestCase):
         self.assertEqual(proc.stdout, b"")
         self.assertIn("-o needs a file name", proc.stderr.decode())
 
+    def test_an_output_given_twice_is_wrong_usage_and_writes_neither(self):
+        first, second = self.path("first.csv"), self.path("second.csv")
+        proc = run("-o", first, "-o", second, self.a)
+        self.assertEqual(proc.returncode, 2)
+        self.assertIn("option -o given twice", proc.stderr.decode())
+        self.assertFalse(os.path.exists(first) or os.path.exists(second))
+
     def test_a_fifo_is_written_in_place_and_one_nobody_reads_fails_at_once(self):
         fifo = self.path("out.csv")
         os.mkfifo(fifo)
