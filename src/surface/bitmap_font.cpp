@@ -124,20 +124,52 @@ constexpr std::string_view kArt = R"art(
 )art";
 // clang-format on
 
+// The Croatian letters of the user names, in the code page the instrument
+// stores them in (852), drawn the same way: five cells a block, the block
+// headed by the cells' codes.  A capital's mark takes row 0, so the letter
+// below it is one row shorter than its plain form; a small letter's mark
+// fits above it.
+// clang-format off
+constexpr std::string_view kCroatianArt = R"art(
+AC 8F D1 E6 A6: 'Č' 'Ć' 'Đ' 'Š' 'Ž'
+..#.#... ....##.. .####... ..#.#... ..#.#...
+.#####.. .#####.. .##.##.. .######. #######.
+##...##. ##...##. .##..##. ##...... ....##..
+##...... ##...... ####.##. .#####.. ...##...
+##...... ##...... .##..##. .....##. ..##....
+##...##. ##...##. .##.##.. .....##. .##.....
+.#####.. .#####.. .####... ######.. #######.
+........ ........ ........ ........ ........
+9F 86 D0 E7 A7: 'č' 'ć' 'đ' 'š' 'ž'
+..#.#... ....##.. .....##. ..#.#... ..#.#...
+...#.... ...##... ..#####. ...#.... ...#....
+.#####.. .#####.. .######. .######. #######.
+##...##. ##...##. ##...##. ##...... ....##..
+##...... ##...... ##...##. .#####.. ..###...
+##...##. ##...##. ##...##. .....##. .##.....
+.#####.. .#####.. .######. ######.. #######.
+........ ........ ........ ........ ........
+)art";
+// clang-format on
+constexpr uint8_t kCroatianCodes[] = {0xAC, 0x8F, 0xD1, 0xE6, 0xA6, 0x9F, 0x86, 0xD0, 0xE7, 0xA7};
+
 constexpr int kFirst = 0x20;
 constexpr int kCount = 96;  // 0x20..0x7F
-constexpr int kPerBlock = 8;
-constexpr size_t kArtLineLength = kPerBlock * 9 - 1;  // eight cells, blank between
+constexpr int kCroatianCount = sizeof kCroatianCodes;
 
+template <int Count>
 struct FontTable {
-  std::array<GlyphRows, kCount> glyphs{};
+  std::array<GlyphRows, Count> glyphs{};
   bool valid = true;
 };
 
 // Turns the art into rows of bits at compile time; `valid` says whether every
 // line had the expected shape, so a slip in the art stops the build.
-constexpr FontTable ParseArt(std::string_view art) {
-  FontTable table;
+template <int Count, int PerBlock>
+constexpr FontTable<Count> ParseArt(std::string_view art) {
+  constexpr size_t kArtLineLength = PerBlock * 9 - 1;  // the cells, a blank between
+  constexpr int kPerBlock = PerBlock;
+  FontTable<Count> table;
   int artLine = 0;
   size_t pos = 0;
   while (pos < art.size()) {
@@ -149,7 +181,7 @@ constexpr FontTable ParseArt(std::string_view art) {
     const int block = artLine / 8;
     const int row = artLine % 8;
     ++artLine;
-    if (line.size() != kArtLineLength || block >= kCount / kPerBlock) {
+    if (line.size() != kArtLineLength || block >= Count / kPerBlock) {
       table.valid = false;
       continue;
     }
@@ -168,16 +200,20 @@ constexpr FontTable ParseArt(std::string_view art) {
       table.glyphs[static_cast<size_t>(block * kPerBlock + cell)][static_cast<size_t>(row)] = bits;
     }
   }
-  if (artLine != kCount / kPerBlock * 8) table.valid = false;
+  if (artLine != Count / kPerBlock * 8) table.valid = false;
   return table;
 }
 
-constexpr FontTable kFont = ParseArt(kArt);
+constexpr FontTable<kCount> kFont = ParseArt<kCount, 8>(kArt);
 static_assert(kFont.valid, "the font art has a malformed line");
+constexpr FontTable<kCroatianCount> kCroatian = ParseArt<kCroatianCount, 5>(kCroatianArt);
+static_assert(kCroatian.valid, "the Croatian letters' art has a malformed line");
 
 }  // namespace
 
 const GlyphRows& Glyph(uint8_t ch) {
+  for (int i = 0; i < kCroatianCount; ++i)
+    if (kCroatianCodes[i] == ch) return kCroatian.glyphs[static_cast<size_t>(i)];
   const int index = (ch >= kFirst && ch < kFirst + kCount) ? ch - kFirst : kCount - 1;
   return kFont.glyphs[static_cast<size_t>(index)];
 }

@@ -8,6 +8,7 @@
 
 #include "graphics_fixture.h"
 #include "surface/bitmap_font.h"
+#include "text/cp852.h"
 
 namespace dz::test {
 namespace {
@@ -228,6 +229,29 @@ TEST(GraphicsFont, EveryPrintableCharacterHasItsOwnGlyph) {
   EXPECT_EQ(Glyph(0x00), Glyph(0x7F));  // characters without a glyph show the box
   EXPECT_EQ(Glyph(0xC8), Glyph(0x7F));
   EXPECT_EQ(seen.count(Glyph(0x7F)), 0u);
+}
+
+// The Croatian letters of a wearer's name, by their code page 852 bytes: each
+// its own glyph, none the plain letter nor the box, and the capital's mark
+// above the letter (row 0 lit, the plain capital's row 0 not the same).
+TEST(GraphicsFont, TheCroatianLettersHaveGlyphsOfTheirOwn) {
+  struct Letter {
+    const char* utf8;
+    char plain;
+  } const letters[] = {{"Č", 'C'}, {"Ć", 'C'}, {"Đ", 'D'}, {"Š", 'S'}, {"Ž", 'Z'},
+                       {"č", 'c'}, {"ć", 'c'}, {"đ", 'd'}, {"š", 's'}, {"ž", 'z'}};
+  std::set<GlyphRows> seen;
+  for (int c = 0x20; c <= 0x7F; ++c) seen.insert(Glyph(static_cast<uint8_t>(c)));
+  for (const Letter& l : letters) {
+    SCOPED_TRACE(l.utf8);
+    const std::optional<std::string> code = Utf8ToCp852(l.utf8);
+    ASSERT_TRUE(code && code->size() == 1u);
+    const GlyphRows& g = Glyph(static_cast<uint8_t>((*code)[0]));
+    EXPECT_TRUE(seen.insert(g).second) << "repeats another glyph";
+    EXPECT_NE(g[0], 0);
+    EXPECT_EQ(g[7], 0);  // no descender
+    EXPECT_NE(g, Glyph(static_cast<uint8_t>(l.plain)));
+  }
 }
 
 TEST(GraphicsClosed, DrawingDoesNothingAndSaysSo) {
