@@ -22,10 +22,9 @@ class ExporterArchive : public ReadOutArchive {
     why = kex::ShownTarget(path_) + ": " + reason;
     return false;
   }
-  bool Import(const std::string& dataFile, std::string& why,
-              std::vector<std::string>& warnings) override {
+  bool Import(const std::string& dataFile, std::string& why, ArchiveFiling& filed) override {
     const auto waiting = [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };
-    return kex::ImportDataFile(path_, dataFile, waiting, why, &warnings);
+    return kex::ImportDataFile(path_, dataFile, waiting, why, &filed.warnings);
   }
 
  private:
@@ -40,9 +39,10 @@ int RunUnattended(const UnattendedRequest& r, const UnattendedMachine& m) {
   UnattendedLine line(m.port, m.keys, m.clock);
   Program p(Services{line, console, line, m.clock, m.tone, m.outputs, nullptr, m.settings,
                      m.endProgram, m.argCount, m.argText, m.ports});
-  if (r.mode == UnattendedRequest::Mode::ReadOut) return RunReadOutCommand(p, line, r);
   ExporterArchive archive(r.archive, console);
-  StationSetup setup{r.archive.empty() ? nullptr : &archive, m.log};
+  const FilingSetup filing{r.archive.empty() ? nullptr : &archive, r.levels, r.resetPercent};
+  if (r.mode == UnattendedRequest::Mode::ReadOut) return RunReadOutCommand(p, line, r, filing);
+  StationSetup setup{filing, m.log};
   return RunStationCommand(p, line, console, setup, r);
 }
 

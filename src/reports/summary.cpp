@@ -1,11 +1,13 @@
 #include "reports/summary.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "data/firmware.h"
 #include "data/kex_file.h"
 #include "link/summary_read.h"
 #include "reports/dose_units.h"
+#include "reports/memory_fill.h"
 #include "text/cp852.h"
 #include "text/format.h"
 
@@ -63,6 +65,16 @@ void RenderSummary(Program& p, const SummaryValues& values) {
   if (KeepsEventRecords(ee)) {
     out.WriteLine("  " + FormatInt(StoredRecordCount(ee)) + std::string(kex::kCountMiddle) +
                   deviceCounter);
+    // The screen says when the memory is full or nearly so: the instrument
+    // then stops writing records and the dose after the last one has no time.
+    if (mode == ReportHeader::Screen) {
+      // A pointer outside the event memory counts more records than it holds
+      // and says nothing about how full it is.
+      const auto held = [](int count) { return count <= kMaxEventRecords ? count : 0; };
+      const int live = h != 0 ? held(RecordCountFromPointer(h, values.pointerLow)) : 0;
+      const std::string fill = MemoryFillLine(std::max(live, held(StoredRecordCount(ee))));
+      if (!fill.empty()) con.WriteLine(fill);
+    }
   } else {
     out.WriteLine(kex::kStandalone);
   }

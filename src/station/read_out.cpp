@@ -4,6 +4,7 @@
 #include "reports/data_file.h"
 #include "reports/dose_report.h"
 #include "reports/dose_units.h"
+#include "reports/memory_fill.h"
 #include "reports/summary.h"
 #include "service/link_lines.h"
 #include "text/cp852.h"
@@ -79,6 +80,7 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
                                                       FormatInt(log.announced));
   }
   r.records = log.kept;
+  r.memory = MemoryFillText(log.kept);
 
   // Each file not saved is named, and said to stay as it was only where an
   // older file of its name stands.
@@ -95,6 +97,7 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
   }
   if (dataSaved) {
     r.files.push_back(p.reports.FileName);
+    r.savedTotal = p.reports.LastValues.totalDose;
   } else {
     notSaved(p.reports.FileName);
   }
@@ -114,9 +117,16 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
   return r;
 }
 
+// The data file of a whole transfer was saved (the report beside it may not
+// have been).
+bool DataFileSaved(const ReadOutResult& r) {
+  return (r.outcome == ReadOutOutcome::Saved || r.outcome == ReadOutOutcome::SaveFailed) &&
+         !r.files.empty() && r.files.front().ends_with(".KEX");
+}
+
 }  // namespace
 
-ReadOutResult ReadOutInstrument(Program& p, UnattendedLine& line) {
+ReadOutResult ReadOutInstrument(Program& p, UnattendedLine& line, const AfterSave& afterSave) {
   // A fresh start, as each pass of the main screen makes one.
   p.data.EventCount = 0;
   p.data.LogDownloaded = false;
@@ -133,6 +143,7 @@ ReadOutResult ReadOutInstrument(Program& p, UnattendedLine& line) {
   WriteConnection(p, c);
   if (c.outcome == LinkOutcome::Ok) {
     r = ConnectedSteps(p, line, r);
+    if (afterSave && DataFileSaved(r) && !line.EscPressed()) afterSave(r);
     line.Arm(kTransferSilenceMs);
     Disconnect(p);
   } else {
@@ -165,6 +176,7 @@ std::string ReadOutSummaryLine(const ReadOutResult& r) {
   }
   if (r.outcome == ReadOutOutcome::Saved || r.outcome == ReadOutOutcome::SaveFailed) {
     line += "  zapisa: " + FormatInt(r.records) + "  ukupna doza: " + r.dose;
+    if (!r.memory.empty()) line += "  " + r.memory;
   }
   if (!r.files.empty()) {
     line += "  datoteke:";

@@ -7,10 +7,6 @@ namespace dz {
 namespace {
 
 constexpr uint8_t kProbe = 0x00;
-constexpr int kSuccessToneHz = 1200;
-constexpr int kSuccessToneMs = 150;
-constexpr int kErrorToneHz = 300;
-constexpr int kErrorToneMs = 600;
 
 // One try, with nothing on the screen: the connect probe, and whether any
 // byte answers it.  The probe changes nothing in the instrument; what it
@@ -44,31 +40,24 @@ bool WaitUntilAnswer(Program& p, UnattendedLine& line, PlainConsole& console, bo
   }
 }
 
-void Sound(Program& p, bool success) {
-  p.svc.tone.On(success ? kSuccessToneHz : kErrorToneHz);
-  p.svc.clock.Pause(success ? kSuccessToneMs : kErrorToneMs);
-  p.svc.tone.Off();
-}
-
 std::string ComName(const Program& p) {
   return "COM" + std::to_string(p.link.ComPort + 1);
 }
 
 }  // namespace
 
-std::string StationResultLine(const ReadOutResult& r, const std::string& archived, bool withDate) {
+std::string StationResultLine(const ReadOutResult& r, bool withDate) {
   const DateTime& t = r.when;
   std::string line = withDate ? FormatDate(t.day, t.month, t.year) + " " : std::string();
-  line += FormatTime(t.hour, t.minute, t.second) + "  " + ReadOutSummaryLine(r);
-  if (!archived.empty()) line += "  " + archived;
-  return line;
+  return line + FormatTime(t.hour, t.minute, t.second) + "  " + ReadOutSummaryLine(r) +
+         FilingTail(r);
 }
 
 int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const StationSetup& s) {
   Console& con = p.console();
   // An archive that cannot take a read-out is found now, not at the first
   // dosimeter, whose files would then be saved but never filed.
-  if (std::string why; s.archive && !s.archive->Prepare(why)) {
+  if (std::string why; s.filing.archive && !s.filing.archive->Prepare(why)) {
     con.WriteErrorLine("Stanica ne pocinje: arhiva " + why);
     con.SetTextAttribute(kTextNormal);
     return kExitArchiveRefused;
@@ -83,42 +72,27 @@ int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const St
     if (!WaitUntilAnswer(p, line, console, true)) break;
 
     con.SetTextAttribute(kTextNormal);
-    const ReadOutResult r = ReadOutInstrument(p, line);
-    std::string archived;
-    bool success = r.outcome == ReadOutOutcome::Saved;
-    // A whole transfer whose data file was saved goes into the archive, also
-    // when the report could not be saved beside it.
-    const bool dataSaved = (success || r.outcome == ReadOutOutcome::SaveFailed) &&
-                           !r.files.empty() && r.files.front().ends_with(".KEX");
-    if (s.archive && dataSaved) {
-      std::string why;
-      std::vector<std::string> warnings;
-      if (s.archive->Import(r.files.front(), why, warnings)) {
-        // What the import found odd in the file (a saturated counter above
-        // all) is the operator's to see, on the line and in the log.
-        archived = "arhivirano";
-        for (size_t i = 0; i < warnings.size(); ++i)
-          archived += (i == 0 ? " (upozorenje: " : "; ") + warnings[i];
-        if (!warnings.empty()) archived += ")";
-      } else {
-        archived = "nije arhivirano: " + why;
-        success = false;
-      }
-    }
-    const std::string result = StationResultLine(r, archived, false);
+    // The import, the levels and the reset while the instrument is still in.
+    const ReadOutResult r = ReadOutInstrument(
+        p, line, [&](ReadOutResult& saved) { FileReadOut(p, line, s.filing, saved); });
+    const bool success =
+        r.outcome == ReadOutOutcome::Saved && (!r.archiveAsked || r.archived) && !r.resetFailed;
+    const bool alert = r.alert != LevelReached::None;
+    const std::string result = StationResultLine(r, false);
     con.WriteLine();
-    if (success) {
+    if (success && !alert) {
       con.SetTextAttribute(kTextTitle);
       con.WriteLine(result);
     } else {
-      con.WriteErrorLine(result + "\a");
+      con.WriteErrorLine(result + (success ? "" : "\a"));
     }
     std::string why;
-    if (!s.log.Append(s.logName, StationResultLine(r, archived, true) + "\r\n", why)) {
+    bool logged = true;
+    if (!s.log.Append(s.logName, StationResultLine(r, true) + "\r\n", why)) {
       con.WriteErrorLine("  Greska: " + s.logName + " nije zapisan: " + why);
-      success = false;
+      logged = false;
     }
-    Sound(p, success);
+    SoundOutcome(p, success && logged, alert);
     if (r.escPressed) break;
     // The same instrument is not read again until it has been taken out.
     if (!WaitUntilAnswer(p, line, console, false)) break;

@@ -9,29 +9,15 @@
 
 #include "platform/line_log.h"
 #include "program.h"
+#include "station/filing.h"
 #include "station/plain_console.h"
 #include "station/read_out.h"
 #include "station/unattended_line.h"
 
 namespace dz {
 
-// The dose archive each read-out goes into (the exporter's, in the process).
-class ReadOutArchive {
- public:
-  virtual ~ReadOutArchive() = default;
-  // Opens the archive before the first read-out, making an SQLite archive
-  // that is missing, as an import would.  False with the reason when it
-  // cannot be opened or made: the station then does not start.
-  virtual bool Prepare(std::string& why) = 0;
-  // Imports a saved data file.  True when the read-out is in the archive,
-  // with the import's warnings about the file in `warnings`; otherwise `why`
-  // says why not, and the file stays as it was saved.
-  virtual bool Import(const std::string& dataFile, std::string& why,
-                      std::vector<std::string>& warnings) = 0;
-};
-
 struct StationSetup {
-  ReadOutArchive* archive = nullptr;  // null: no archive
+  FilingSetup filing;  // the archive (none: nothing is filed), the levels, the reset
   LineLog& log;
   std::string logName = "STANICA.LOG";
 };
@@ -51,7 +37,7 @@ int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const St
 
 // The result line of one read-out, after the time of day (or the date and
 // time, for the log): dosimeter, user, records, dose, files, and what became
-// of the archive import (empty: none was asked).
-std::string StationResultLine(const ReadOutResult& r, const std::string& archived, bool withDate);
+// of it in the archive (the import, an alert, the reset).
+std::string StationResultLine(const ReadOutResult& r, bool withDate);
 
 }  // namespace dz

@@ -4,6 +4,7 @@
 
 #include "service/link_lines.h"
 #include "shell/main_screen.h"
+#include "station/filing.h"
 
 namespace dz {
 namespace {
@@ -18,11 +19,70 @@ void StartLink(Program& p, const UnattendedRequest& r) {
 
 }  // namespace
 
+namespace {
+
+// --reset-when-full's PERCENT: a whole number from 1 to 100.
+std::optional<int> Percent(std::string_view text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1 || v > 100) return std::nullopt;
+  return v;
+}
+
+// The option that takes a value: the value, or the error said.
+bool TakeValue(int argCount, char** args, int& i, std::string& value, std::string& error) {
+  const std::string_view name = args[i];
+  if (i + 1 >= argCount || std::string_view(args[i + 1]).empty()) {
+    error = std::string(name) + " needs a value";
+    return false;
+  }
+  value = args[++i];
+  return true;
+}
+
+// One of the filing options at args[i] (taking its value); false when args[i]
+// is none of them.
+bool FilingOption(int argCount, char** args, int& i, UnattendedRequest& r, bool& levelsGiven) {
+  const std::string_view arg = args[i];
+  std::string v;
+  if (arg == "--archive") {
+    if (i + 1 >= argCount || std::string_view(args[i + 1]).empty()) {
+      r.error = "--archive needs the archive's file name";
+    } else {
+      r.archive = args[++i];
+    }
+  } else if (arg == "--limit") {
+    levelsGiven = true;
+    if (!TakeValue(argCount, args, i, v, r.error)) return true;
+    const std::optional<double> level = ParseLevelMsv(v);
+    if (!level) r.error = "--limit takes a dose in mSv above 0: " + v;
+    if (level) r.levels.limitMsv = *level;
+  } else if (arg == "--investigate") {
+    levelsGiven = true;
+    if (!TakeValue(argCount, args, i, v, r.error)) return true;
+    if (!ParseInvestigateLevels(v, r.levels))
+      r.error =
+          "--investigate takes a yearly dose in mSv above 0, and after a comma a monthly one: " + v;
+  } else if (arg == "--reset-when-full") {
+    if (!TakeValue(argCount, args, i, v, r.error)) return true;
+    r.resetPercent = Percent(v);
+    if (!r.resetPercent) r.error = "--reset-when-full takes a percentage from 1 to 100: " + v;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 UnattendedRequest FindUnattendedRequest(int argCount, char** args) {
   UnattendedRequest r;
   bool safe = false;
-  std::string archive;
-  bool archiveGiven = false;
+  bool levelsGiven = false;
   for (int i = 0; i < argCount; ++i) {
     const std::string_view arg = args[i];
     const auto mode = arg == "--read-out"  ? UnattendedRequest::Mode::ReadOut
@@ -35,35 +95,50 @@ UnattendedRequest FindUnattendedRequest(int argCount, char** args) {
       r.mode = mode;
     } else if (arg == "--safe") {
       safe = true;
-    } else if (arg == "--archive") {
-      if (i + 1 >= argCount || std::string_view(args[i + 1]).empty()) {
-        r.error = "--archive needs the archive's file name";
-      } else {
-        archive = args[++i];
-        archiveGiven = true;
-      }
+    } else {
+      const std::string before = r.error;
+      FilingOption(argCount, args, i, r, levelsGiven);
+      if (!before.empty()) r.error = before;  // the first error is the one said
     }
   }
   if (r.mode == UnattendedRequest::Mode::None) return UnattendedRequest{};
   r.safe = safe;
-  r.archive = archive;
-  if (r.error.empty() && archiveGiven && r.mode != UnattendedRequest::Mode::Station) {
-    r.error = "--archive is an option of --station";
+  if (!r.error.empty()) return r;
+  // A station that resets must have filed the read-out first; levels are held
+  // against the archive's figures.
+  if (r.resetPercent && r.mode != UnattendedRequest::Mode::Station) {
+    r.error = "--reset-when-full is an option of --station";
+  } else if (r.resetPercent && r.archive.empty()) {
+    r.error = "--reset-when-full needs --archive: a read-out is reset only once it is archived";
+  } else if (levelsGiven && r.archive.empty()) {
+    r.error = "--limit and --investigate go with --archive";
   }
   return r;
 }
 
-int RunReadOutCommand(Program& p, UnattendedLine& line, const UnattendedRequest& r) {
+int RunReadOutCommand(Program& p, UnattendedLine& line, const UnattendedRequest& r,
+                      const FilingSetup& filing) {
   OperatorLinkLines lines(p);  // the link's lines as the menus show them
   p.svc.linkEvents = &lines;
   StartLink(p, r);
-  const ReadOutResult result = ReadOutInstrument(p, line);
+  const ReadOutResult result = ReadOutInstrument(
+      p, line, [&](ReadOutResult& saved) { FileReadOut(p, line, filing, saved); });
   Console& con = p.console();
   con.SetTextAttribute(kTextNormal);
   con.WriteLine();
-  con.WriteLine(ReadOutSummaryLine(result));
+  const bool alert = result.alert != LevelReached::None;
+  if (alert || (result.archiveAsked && !result.archived)) {
+    con.WriteErrorLine(ReadOutSummaryLine(result) + FilingTail(result));
+    con.SetTextAttribute(kTextNormal);
+  } else {
+    con.WriteLine(ReadOutSummaryLine(result) + FilingTail(result));
+  }
+  if (alert) SoundOutcome(p, true, true);
   p.svc.linkEvents = nullptr;
-  return ExitCodeOf(result.outcome);
+  const int code = ExitCodeOf(result.outcome);
+  if (code != 0) return code;
+  if (result.archiveAsked && !result.archived) return kExitNotArchived;
+  return alert ? kExitAlert : 0;
 }
 
 int RunStationCommand(Program& p, UnattendedLine& line, PlainConsole& console,

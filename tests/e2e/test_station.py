@@ -22,7 +22,10 @@ STILL = ["--rate", "0", "--record-interval", "0", "--special-every", "0"]
 MENU = "?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>"
 READ_OUT_TIME = re.compile(rb"(  Vrijeme ocitavanja: )" + DATE_TIME.encode())
 SUMMARY = re.compile(r"Dozimetar broj: (\d+)  Korisnik: (.*?)  zapisa: (\d+)  ukupna doza: "
-                     r"([\d.]+ uSv)  datoteke: (\w+\.KEX) (\w+\.TXT)$")
+                     r"([\d.]+ uSv)(?:  (memorija [^:]+: \d+ od 4064 zapisa(?: \(\d+ %\))?))?"
+                     r"  datoteke: (\w+\.KEX) (\w+\.TXT)$")
+FULL_ON_SCREEN = ("  memorija puna: 4064 od 4064 zapisa - doza nakon zadnjeg zapisa nema vremena, "
+                  "resetirati dozimetar")
 # The commands a read-out may send: connect probe and 'a', configuration,
 # version, RAM reads, the download, disconnect.  No write of any kind.
 READ_ONLY_COMMANDS = {0x00, ord("a"), ord("r"), ord("v"), ord("g"), ord("l"), ord("q")}
@@ -99,6 +102,7 @@ class ReadOutCommand(unittest.TestCase):
         self.addCleanup(dz.close)
         dz.main_screen()
         dz.send(" ")
+        dz.expect_exact(FULL_ON_SCREEN)  # the desk says the memory is full
         dz.expect_exact(MENU)
         for key in ("L", "H"):
             dz.send(key)
@@ -131,7 +135,9 @@ class ReadOutCommand(unittest.TestCase):
         match = SUMMARY.fullmatch(lines[-2])
         self.assertIsNotNone(match, lines[-4:])
         self.assertEqual(match.group(1, 2, 3), ("1234", "Horvat Ivan", "4064"))
-        self.assertEqual(sorted(match.group(5, 6)), sorted(scripts))
+        self.assertEqual(match.group(5), "memorija puna: 4064 od 4064 zapisa")
+        self.assertIn(FULL_ON_SCREEN, lines)
+        self.assertEqual(sorted(match.group(6, 7)), sorted(scripts))
         # Nothing but reads went to the instrument, and its memories are as
         # they were.
         self.assertLessEqual(set(commands_sent(sim)), READ_ONLY_COMMANDS)

@@ -136,21 +136,70 @@ TEST(UnattendedRequest, TheCommandLine) {
       {{"--archive", "b.db", "--safe", "--station"}, Mode::Station, true, "b.db", ""},
       {{"--station", "--archive"}, Mode::Station, false, "", "needs the archive"},
       {{"--station", "--archive", ""}, Mode::Station, false, "", "needs the archive"},
-      {{"--read-out", "--archive", "a.db"}, Mode::ReadOut, false, "a.db", "option of --station"},
+      {{"--read-out", "--archive", "a.db"}, Mode::ReadOut, false, "a.db", ""},
       {{"--read-out", "--station"}, Mode::Station, false, "", "cannot be given together"},
+      {{"--station", "--archive", "a.db", "--reset-when-full", "90"},
+       Mode::Station,
+       false,
+       "a.db",
+       ""},
+      {{"--station", "--reset-when-full", "90"}, Mode::Station, false, "", "needs --archive"},
+      {{"--read-out", "--archive", "a", "--reset-when-full", "90"},
+       Mode::ReadOut,
+       false,
+       "",
+       "option of --station"},
+      {{"--station", "--archive", "a", "--reset-when-full", "0"},
+       Mode::Station,
+       false,
+       "",
+       "from 1 to 100"},
+      {{"--station", "--archive", "a", "--reset-when-full", "101"},
+       Mode::Station,
+       false,
+       "",
+       "from 1 to 100"},
+      {{"--station", "--archive", "a", "--reset-when-full", "9x"},
+       Mode::Station,
+       false,
+       "",
+       "from 1 to 100"},
+      {{"--station", "--archive", "a", "--reset-when-full"},
+       Mode::Station,
+       false,
+       "",
+       "needs a value"},
+      {{"--read-out", "--archive", "a", "--limit", "-1"}, Mode::ReadOut, false, "", "above 0"},
+      {{"--read-out", "--archive", "a", "--investigate", "6,x"},
+       Mode::ReadOut,
+       false,
+       "",
+       "a monthly one"},
+      {{"--read-out", "--limit", "20"}, Mode::ReadOut, false, "", "go with --archive"},
   };
   for (const Case& c : cases) {
     const UnattendedRequest r = Parse(c.args);
     SCOPED_TRACE(testing::PrintToString(c.args));
-    EXPECT_EQ(r.mode, c.mode);
-    if (c.error.empty()) {
-      EXPECT_EQ(r.error, "");
-      EXPECT_EQ(r.safe, c.safe);
-      EXPECT_EQ(r.archive, c.archive);
-    } else {
+    if (!c.error.empty()) {
       EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+      continue;
     }
+    EXPECT_EQ(r.mode, c.mode);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.safe, c.safe);
+    EXPECT_EQ(r.archive, c.archive);
   }
+  // The levels as the yearly report reads them, their defaults when none is given.
+  const UnattendedRequest levels = Parse({"--station", "--archive", "a", "--limit", "1.5",
+                                          "--investigate", "0.4,0.05", "--reset-when-full", "95"});
+  EXPECT_EQ(levels.levels.limitMsv, 1.5);
+  EXPECT_EQ(levels.levels.investigateMsv, 0.4);
+  EXPECT_EQ(levels.levels.investigateMonthMsv, 0.05);
+  EXPECT_EQ(levels.resetPercent, 95);
+  const UnattendedRequest defaults = Parse({"--read-out", "--archive", "a", "--investigate", "3"});
+  EXPECT_EQ(defaults.levels.limitMsv, 20);
+  EXPECT_EQ(defaults.levels.investigateMsv, 3);
+  EXPECT_EQ(defaults.levels.investigateMonthMsv, 0.5);
 }
 
 TEST(ReadOutResult, SummaryLinesAndExitCodes) {
@@ -167,9 +216,20 @@ TEST(ReadOutResult, SummaryLinesAndExitCodes) {
       "Dozimetar broj: 1234  Korisnik: Horvat Ivan  zapisa: 4064  ukupna doza: 7.0 uSv  "
       "datoteke: 2340512T.KEX 2340512T.TXT";
   EXPECT_EQ(ReadOutSummaryLine(r), saved);
-  EXPECT_EQ(StationResultLine(r, "arhivirano", false), "09:03:07  " + saved + "  arhivirano");
-  EXPECT_EQ(StationResultLine(r, "", true), "5.12.2026. 09:03:07  " + saved);
+  EXPECT_EQ(StationResultLine(r, true), "5.12.2026. 09:03:07  " + saved);
+  r.archiveText = "arhivirano";
+  r.alertText = "ISTRAŽNA RAZINA: mjesec 0.720 mSv (razina 0.5 mSv)";
+  r.resetText = "resetirano";
+  EXPECT_EQ(StationResultLine(r, false), "09:03:07  " + saved +
+                                             "  arhivirano  ISTRAŽNA RAZINA: mjesec 0.720 mSv "
+                                             "(razina 0.5 mSv)  resetirano");
+  r.memory = "memorija puna: 4064 od 4064 zapisa";
+  EXPECT_EQ(ReadOutSummaryLine(r),
+            "Dozimetar broj: 1234  Korisnik: Horvat Ivan  zapisa: 4064  ukupna doza: 7.0 uSv  "
+            "memorija puna: 4064 od 4064 zapisa  datoteke: 2340512T.KEX 2340512T.TXT");
+  r.memory.clear();
 
+  r.archiveText = r.alertText = r.resetText = "";
   r.outcome = ReadOutOutcome::SaveFailed;
   r.files = {"2340512T.KEX"};
   r.why = "2340512T.TXT nije zapisana";

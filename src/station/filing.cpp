@@ -1,0 +1,127 @@
+#include "station/filing.h"
+
+#include "data/memory_map.h"
+#include "service/unattended_reset.h"
+#include "text/format.h"
+
+namespace dz {
+namespace {
+
+constexpr int kSuccessToneHz = 1200;
+constexpr int kSuccessToneMs = 150;
+constexpr int kErrorToneHz = 300;
+constexpr int kErrorToneMs = 600;
+// A dose at a level: high and low in turn, three times, unlike either.
+constexpr int kAlertHighHz = 1800;
+constexpr int kAlertLowHz = 900;
+constexpr int kAlertToneMs = 120;
+constexpr int kAlertRepeats = 3;
+
+std::string Msv(double usv, bool lowerBound) {
+  return (lowerBound ? ">= " : "") + FormatReal(usv / 1000, 0, 3) + " mSv";
+}
+
+std::string LevelMsv(double msv) {
+  return FormatReal(msv, 0, msv == static_cast<int>(msv) ? 0 : 2) + " mSv";
+}
+
+// The alert of a wearer whose month or year reached a level: which level,
+// the figure and the level it reached.
+void CheckLevels(const DoseLevels& levels, const ArchiveFiling& f, ReadOutResult& r) {
+  if (!f.figuresKnown) return;
+  r.alert = LevelOf(levels, f.monthUsv, f.yearUsv);
+  const std::string year = "godina " + Msv(f.yearUsv, f.lowerBound);
+  const std::string month = "mjesec " + Msv(f.monthUsv, f.lowerBound);
+  switch (r.alert) {
+    case LevelReached::Limit:
+      r.alertText = "GRANICA DOSEGNUTA: " + year + " (granica " + LevelMsv(levels.limitMsv) + ")";
+      break;
+    case LevelReached::Investigation: {
+      std::string what;
+      if (DoseAtOrAbove(f.monthUsv, levels.investigateMonthMsv))
+        what = month + " (razina " + LevelMsv(levels.investigateMonthMsv) + ")";
+      if (DoseAtOrAbove(f.yearUsv, levels.investigateMsv))
+        what +=
+            (what.empty() ? "" : ", ") + year + " (razina " + LevelMsv(levels.investigateMsv) + ")";
+      r.alertText = "ISTRAŽNA RAZINA: " + what;
+      break;
+    }
+    case LevelReached::None:
+      break;
+  }
+}
+
+// The reset of a memory at least `percent` full, once the read-out is filed:
+// only while the instrument holds what the saved file holds, and undone
+// when it fails.
+void ResetWhenFull(Program& p, UnattendedLine& line, int percent, ReadOutResult& r) {
+  if (r.records * 100 < percent * kMaxEventRecords) return;
+  const auto refused = [&](const std::string& why) {
+    r.resetText = "nije resetirano: " + why;
+    r.resetFailed = true;
+  };
+  line.Arm(kTransferSilenceMs);
+  InstrumentSnapshot before;
+  if (!TakeSnapshot(p, before)) return refused("instrument ne odgovara");
+  // Records or dose counted since the read-out are in no file: a reset would
+  // lose them.
+  if (before.records != r.records) return refused("od ocitanja ima novih zapisa");
+  if (before.totalDose != r.savedTotal) return refused("od ocitanja se doza promijenila");
+  line.Arm(kTransferSilenceMs);
+  if (ResetFromSnapshot(p) == ResetOutcome::Reset) {
+    r.resetText = "resetirano";
+    return;
+  }
+  r.resetFailed = true;
+  line.Arm(kTransferSilenceMs);
+  r.resetText = RestoreSnapshot(p, before)
+                    ? "reset nije uspio: instrument je ostao kako je bio"
+                    : "reset nije uspio: instrument mozda nije kako je bio - provjeriti ga";
+}
+
+}  // namespace
+
+void FileReadOut(Program& p, UnattendedLine& line, const FilingSetup& s, ReadOutResult& r) {
+  if (!s.archive) return;
+  r.archiveAsked = true;
+  std::string why;
+  ArchiveFiling filed;
+  if (!s.archive->Import(r.files.front(), why, filed)) {
+    r.archiveText = "nije arhivirano: " + why;
+    return;
+  }
+  r.archived = true;
+  // What the import found odd in the file (a saturated counter above all) is
+  // the operator's to see, on the line and in the log.
+  r.archiveText = "arhivirano";
+  for (size_t i = 0; i < filed.warnings.size(); ++i)
+    r.archiveText += (i == 0 ? " (upozorenje: " : "; ") + filed.warnings[i];
+  if (!filed.warnings.empty()) r.archiveText += ")";
+  CheckLevels(s.levels, filed, r);
+  if (s.resetPercent) ResetWhenFull(p, line, *s.resetPercent, r);
+}
+
+std::string FilingTail(const ReadOutResult& r) {
+  std::string tail;
+  for (const std::string* part : {&r.archiveText, &r.alertText, &r.resetText})
+    if (!part->empty()) tail += "  " + *part;
+  return tail;
+}
+
+void SoundOutcome(Program& p, bool success, bool alert) {
+  if (alert) {
+    for (int i = 0; i < kAlertRepeats; ++i) {
+      p.svc.tone.On(kAlertHighHz);
+      p.svc.clock.Pause(kAlertToneMs);
+      p.svc.tone.On(kAlertLowHz);
+      p.svc.clock.Pause(kAlertToneMs);
+    }
+    p.svc.tone.Off();
+    if (success) return;
+  }
+  p.svc.tone.On(success ? kSuccessToneHz : kErrorToneHz);
+  p.svc.clock.Pause(success ? kSuccessToneMs : kErrorToneMs);
+  p.svc.tone.Off();
+}
+
+}  // namespace dz
