@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "data/dose_levels.h"
 #include "export/cli/option_table.h"
 #include "export/cli/period_input.h"
 #include "export/readout/local_time.h"
@@ -27,22 +28,6 @@ std::optional<int> Year(const std::string& s) {
   const int y = std::stoi(s);
   if (y < 1900 || y > 2155) return std::nullopt;
   return y;
-}
-
-// A dose level in mSv: a plain decimal number above 0, at most 10 Sv.
-std::optional<double> Level(const std::string& s) {
-  if (s.empty() || s.size() > 12) return std::nullopt;
-  int dots = 0;
-  for (char c : s) {
-    if (c == '.')
-      ++dots;
-    else if (c < '0' || c > '9')
-      return std::nullopt;
-  }
-  if (dots > 1 || s == ".") return std::nullopt;
-  const double v = std::stod(s);
-  if (v <= 0 || v > 10000) return std::nullopt;
-  return v;
 }
 
 }  // namespace
@@ -96,19 +81,16 @@ bool SetYear(const GivenOption& g, std::optional<int>& into, std::string& error)
 
 bool SetInvestigate(const GivenOption& g, Options& o, std::string& error) {
   const std::string& v = g.values[0];
-  const size_t comma = v.find(',');
-  const auto year = Level(v.substr(0, comma));
-  const auto month =
-      comma == std::string::npos ? std::optional<double>(0.5) : Level(v.substr(comma + 1));
-  if (!year || !month) {
+  DoseLevels levels;
+  if (!ParseInvestigateLevels(v, levels)) {
     error =
         "--investigate takes a yearly dose in mSv above 0, and after a comma a monthly "
         "one: " +
         v;
     return false;
   }
-  o.investigateMsv = *year;
-  o.investigateMonthMsv = *month;
+  o.investigateMsv = levels.investigateMsv;
+  o.investigateMonthMsv = levels.investigateMonthMsv;
   return true;
 }
 
@@ -185,7 +167,7 @@ constexpr OptionRow kOptionRows[] = {
      }},
     {"--limit", "", 1, false,
      [](G g, Options& o, E e) {
-       const auto level = Level(g.values[0]);
+       const auto level = ParseLevelMsv(g.values[0]);
        if (!level) e = "--limit takes a dose in mSv above 0: " + g.values[0];
        if (level) o.limitMsv = *level;
        return e.empty();

@@ -8,21 +8,6 @@
 #include "text/format.h"
 
 namespace dz {
-namespace {
-
-// RAM counters a new measuring period starts from zero, in the order they are
-// cleared: 0x2D-0x2E, daily dose, total dose, time in field, total time, and
-// 0x4B-0x4C.  The alarm threshold, rate count, clock and rate multiplier are
-// left alone.
-constexpr uint8_t kClearedOnReset[] = {
-    ram::kResetOnlyLow,       ram::kResetOnlyLow + 1, ram::kDailyDose,        ram::kDailyDose + 1,
-    ram::kDailyDose + 2,      ram::kTotalDose,        ram::kTotalDose + 1,    ram::kTotalDose + 2,
-    ram::kFieldTime,          ram::kFieldTime + 1,    ram::kFieldTime + 2,    ram::kTotalTimeHours,
-    ram::kTotalTimeHours + 1, ram::kTotalTimeMinutes, ram::kTotalTimeSeconds, ram::kResetOnlyHigh,
-    ram::kResetOnlyHigh + 1};
-static_assert(sizeof kClearedOnReset == 17);
-
-}  // namespace
 
 int Hour12(int hour) {
   int h = hour > 12 ? hour - 12 : hour;

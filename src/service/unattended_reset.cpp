@@ -15,13 +15,14 @@ namespace {
 
 // Every RAM byte a dose reset writes: the counters it clears and the live
 // event pointer.
-constexpr uint8_t kResetBytes[] = {
-    ram::kResetOnlyLow,       ram::kResetOnlyLow + 1, ram::kDailyDose,        ram::kDailyDose + 1,
-    ram::kDailyDose + 2,      ram::kTotalDose,        ram::kTotalDose + 1,    ram::kTotalDose + 2,
-    ram::kFieldTime,          ram::kFieldTime + 1,    ram::kFieldTime + 2,    ram::kTotalTimeHours,
-    ram::kTotalTimeHours + 1, ram::kTotalTimeMinutes, ram::kTotalTimeSeconds, ram::kResetOnlyHigh,
-    ram::kResetOnlyHigh + 1,  ram::kEventPointer,     ram::kEventPointer + 1};
-static_assert(sizeof kResetBytes == std::tuple_size_v<decltype(InstrumentSnapshot::ram)>);
+constexpr auto kResetBytes = [] {
+  std::array<uint8_t, std::size(kClearedOnReset) + 2> bytes{};
+  std::copy(std::begin(kClearedOnReset), std::end(kClearedOnReset), bytes.begin());
+  bytes[bytes.size() - 2] = ram::kEventPointer;
+  bytes[bytes.size() - 1] = ram::kEventPointer + 1;
+  return bytes;
+}();
+static_assert(kResetBytes.size() == std::tuple_size_v<decltype(InstrumentSnapshot::ram)>);
 
 constexpr int kReadsAtMost = 4;
 
@@ -82,7 +83,6 @@ ResetOutcome ResetFromSnapshot(Program& p) {
 
 bool RestoreSnapshot(Program& p, const InstrumentSnapshot& s) {
   const AbortScope scope(p);
-  p.link.AbortFlag = false;
   for (const auto& [address, value] : s.ram)
     if (driver::SetRamByte(p, value, address) != LinkOutcome::Ok) return false;
   p.data.Image = s.image;
