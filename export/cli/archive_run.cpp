@@ -3,18 +3,19 @@
 #include <cstdio>
 #include <future>
 
-#include "export/register/archive_entry.h"
-#include "export/formats/csv_output.h"
+#include "export/cli/backup_run.h"
 #include "export/cli/export_run.h"
 #include "export/cli/input_files.h"
-#include "export/readout/local_time.h"
 #include "export/cli/output_file.h"
+#include "export/cli/standard_stream.h"
+#include "export/cli/year_run.h"
+#include "export/formats/csv_output.h"
+#include "export/readout/local_time.h"
+#include "export/readout/sha256.h"
+#include "export/register/archive_entry.h"
 #include "export/register/postgres/postgres_archive.h"
 #include "export/register/postgres/postgres_target.h"
 #include "export/register/register_queries.h"
-#include "export/readout/sha256.h"
-#include "export/cli/standard_stream.h"
-#include "export/cli/year_run.h"
 #include "text/format.h"
 #include "text/utf8.h"
 
@@ -243,10 +244,19 @@ std::unique_ptr<ArchiveBackend> OpenArchiveTarget(const std::string& target, Arc
   auto waiting = [] {
     std::fputs("dozimetar-export: waiting for the archive (another import)\n", stderr);
   };
-  return OpenSqliteArchive(target, access, onWait ? onWait : waiting, reason);
+  auto archive = OpenSqliteArchive(target, access, onWait ? onWait : waiting, reason);
+  // How the archive was read (a journal an interrupted import left), said
+  // at once like the wait.
+  if (archive && !archive->Notice().empty()) {
+    WriteStandard(stderr, dz::PrintableText("dozimetar-export: " + ShownTarget(target) +
+                                            ": note: " + archive->Notice()) +
+                              "\n");
+  }
+  return archive;
 }
 
 int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages) {
+  if (!o.backup.empty()) return RunBackup(o, messages);
   std::string reason;
   if (o.check && IsPostgresTarget(o.archive)) {
     // The server keeps its own pages (and their checksums, where the cluster

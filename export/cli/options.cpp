@@ -140,6 +140,10 @@ constexpr OptionRow kOptionRows[] = {
      "--copy-archive takes two archives: FROM TO"},
     {"--list", "", 0, false, [](G, Options& o, E) { return Flag(o.list); }},
     {"--check", "", 0, false, [](G, Options& o, E) { return Flag(o.check); }},
+    {"--backup", "", 1, false,
+     [](G g, Options& o, E e) {
+       return NonEmpty(g.values[0], o.backup, e, "--backup needs a file name");
+     }},
     {"--people", "", 0, false, [](G, Options& o, E) { return Flag(o.people); }},
     {"--period", "", 1, false,
      [](G g, Options& o, E e) {
@@ -224,6 +228,12 @@ std::string CheckCombination(const Options& o, const std::set<std::string_view>&
   const int commands = (o.list ? 1 : 0) + (o.people ? 1 : 0) + (period ? 1 : 0) +
                        (o.reportYear ? 1 : 0) + (o.summaryYear ? 1 : 0) + (o.chart.empty() ? 0 : 1);
   const bool query = o.list || o.people || period || yearly;
+  if (given.contains("--backup") &&
+      (commands > 0 || o.check || !o.files.empty() || o.archive.empty() || o.csv || o.json ||
+       !o.output.empty() || o.init))
+    return o.archive.empty() ? "--backup needs --archive"
+                             : "--backup FILE goes with --archive alone";
+  if (given.contains("--backup")) return "";  // --archive A --backup FILE
   if (o.check && (commands > 0 || !o.files.empty() || o.archive.empty() || o.csv || o.json))
     return o.archive.empty() ? "--check needs --archive"
                              : "--check goes with --archive alone (and -o)";
@@ -280,6 +290,7 @@ const char* HelpText() {
        dozimetar-export --archive ARCHIVE.sqlite --year-summary YEAR [LEVELS] [--csv] [-o FILE]
        dozimetar-export --chart FILE.KEX -o FILE.svg|FILE.png
        dozimetar-export --archive ARCHIVE.sqlite --check
+       dozimetar-export --archive ARCHIVE.sqlite --backup FILE
 Reads the .KEX data files of dosimeter read-outs: the record times, the doses
 in uSv, the step since the record before and the dose rate over it.  A FOLDER
 is walked for its data files, NAME.KEX and the backups NAME.KEX.~N~; only
@@ -321,7 +332,10 @@ regular files of at most 1 MiB are read.
   --chart FILE.KEX    a read-out's dose and dose rate over time, as SVG or PNG
                       (by the name given with -o)
   --check             read every page of the archive and check it; exit code 1
-                      when it is damaged
+                      when it is damaged or another SQLite program rewrote it
+  --backup FILE       a copy of the SQLite archive, consistent while imports
+                      run and checked whole, into FILE (an earlier backup is
+                      replaced, no other file)
 LEVELS, for --report and --year-summary:
   --limit MSV         the annual dose limit in mSv (default 20)
   --investigate MSV[,MONTH]

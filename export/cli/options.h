@@ -32,6 +32,7 @@ struct Options {
   int unreadDays = 31;  // --unread-days N
   std::string now;      // --now: the report's time, "YYYY-MM-DDThh:mm:ss"
   bool check = false;   // --check: the archive's every page
+  std::string backup;   // --backup FILE: a copy of the SQLite archive
   bool help = false, version = false;
 };
 

@@ -15,7 +15,7 @@
 
 namespace dz::kex {
 
-// The schema this program writes; older archives are migrated to it.
+// The schema this program writes; older archives are brought up to it.
 constexpr int kArchiveSchema = 2;
 // One record of a read-out, as the archive keeps it.
 struct StoredRecord {
@@ -119,6 +119,9 @@ class ArchiveBackend {
   // stops when `each` returns false.  For copying an archive into another.
   virtual bool ReadOuts(const std::function<bool(const NewReadOut&)>& each,
                         std::string& reason) = 0;
+  // What a reader should know of how the archive was read (a journal an
+  // interrupted import left), or empty.
+  virtual std::string Notice() const { return {}; }
 };
 
 enum class ArchiveAccess {

@@ -13,6 +13,7 @@ import tempfile
 import time
 import unittest
 
+from archive_tools import damage_a_record_page, without_checksums
 from kex_fixture import write_kex
 
 EXPORT_BIN = os.environ.get("DOZIMETAR_EXPORT_BIN", "dozimetar-export")
@@ -34,35 +35,6 @@ def content(archive):
 def reserve_bytes(archive):
     with open(archive, "rb") as f:
         return f.read(100)[20]
-
-
-def damage_a_record_page(archive):
-    """XORs 40 bytes in the middle of a leaf page of the records."""
-    with sqlite3.connect(archive) as db:
-        db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
-        pages = [r[0] for r in db.execute(
-            "SELECT pageno FROM dbstat WHERE name = 'records' AND pagetype = 'leaf'")]
-    page = pages[len(pages) // 2]
-    with open(archive, "r+b") as f:
-        f.seek((page - 1) * 4096 + 1000)
-        data = bytearray(f.read(40))
-        f.seek((page - 1) * 4096 + 1000)
-        f.write(bytes(b ^ 0x40 for b in data))
-
-
-def without_checksums(archive, old):
-    """A copy of `archive` as an earlier exporter wrote it: no reserved bytes."""
-    with sqlite3.connect(archive) as src:
-        dump = list(src.iterdump())
-        version = src.execute("PRAGMA user_version").fetchone()[0]
-        app = src.execute("PRAGMA application_id").fetchone()[0]
-    dst = sqlite3.connect(old)
-    dst.executescript("\n".join(dump))
-    dst.execute("PRAGMA user_version = %d" % version)
-    dst.execute("PRAGMA application_id = %d" % app)
-    dst.execute("PRAGMA journal_mode = WAL")
-    dst.commit()
-    dst.close()
 
 
 class ArchiveGuard(unittest.TestCase):

@@ -2,7 +2,8 @@
 give the same text from it as from an SQLite archive; twenty desks importing
 overlapping read-outs at once keep every record exactly once; a server
 stopped in the middle of an import leaves that import absent and a second run
-completes it; the roles of the README's set-up may do what it says and no
+completes it; a pg_dump of the register restored into a new database gives
+every answer byte for byte; the roles of the README's set-up may do what it says and no
 more; and a wrong password, a newer schema or a database of other software
 are refused in words that never show the password."""
 import os
@@ -379,6 +380,42 @@ class Register(unittest.TestCase):
         # at the read-out's C = 100: the doses come from the impulses, not from
         # the rounded uSv figures the fixture stores beside them.
         self.assertIn(",0.1984,1,", span)
+
+    def test_a_dump_of_the_register_restores_every_answer(self):
+        db = new_register()
+        paths = self.files(
+            [(1001, 30, {}), (1001, 55, {}), (1001, 20, {"start": (2022, 1, 10, 7, 30, 0)}),
+             (1002, 40, {"user": "Kovač Ana"}), (1003, 4064, {"every_hours": 2, "step": 3}),
+             (1004, 12, {"user": "Šimić Đurđa", "start": (2021, 3, 2, 9, 0, 0)})])
+        export("--archive", uri(DESK, db), *paths)
+        # The README's backup: pg_dump of the schema, restored by the owner
+        # into a new database of the same set-up.
+        dump = os.path.join(self.tmp, "register.sql")
+        subprocess.run([os.path.join(pg_server.BINDIR, "pg_dump"), "-n", "dozimetar", "-f", dump,
+                        "-d", uri(OWNER, db)], check=True, capture_output=True, timeout=120)
+        restored = new_register(init=False)
+        subprocess.run([os.path.join(pg_server.BINDIR, "psql"), "-X", "-q", "-v",
+                        "ON_ERROR_STOP=1", "-f", dump, "-d", uri(OWNER, restored)],
+                       check=True, capture_output=True, timeout=120)
+        queries = [["--list"], ["--list", "--csv"], ["--people"], ["--people", "--csv"],
+                   ["--period", "2020-01-01..2030-12-31"],
+                   ["--period", "2021-03-01..2021-03-03", "--by", "wearer", "--csv"],
+                   ["--period", "2021-01-01..2021-12-31", "--dosimeter", "1003"],
+                   ["--year-summary", "2021"], ["--year-summary", "2022", "--csv"],
+                   ["--report", "2021", "--now", "2022-02-01T08:00"]]
+        for q in queries:
+            with self.subTest(query=q):
+                a = export("--archive", uri(READER, db), *q)
+                b = export("--archive", uri(READER, restored), *q)
+                # The report's footer names the database.
+                self.assertEqual(a.stdout.replace("/" + db, "/REGISTER"),
+                                 b.stdout.replace("/" + restored, "/REGISTER"))
+                self.assertEqual(a.stderr, b.stderr)
+        # The restored register takes imports as the first did.
+        more = self.files([(1001, 80, {}), (1005, 10, {})], prefix="m")
+        self.assertEqual(export("--archive", uri(DESK, db), *more).stdout,
+                         export("--archive", uri(DESK, restored), *more).stdout)
+        self.assertEqual(self.records_in(db), self.records_in(restored))
 
     def test_libpq_settings_work_untouched(self):
         db = new_register()

@@ -201,17 +201,22 @@ class Register(unittest.TestCase):
             "--archive", old, "--people", "--csv", env=ZAGREB).stdout)}
         self.assertEqual(people, {w: str(fixed(dose_usv(n, 100), 4))
                                   for w, n in register_files.WEARER_IMPULSES.items()})
+        # The queries read it as it is; the first import brings it up to date.
         import sqlite3
-        with sqlite3.connect(old) as db:
-            self.assertEqual(db.execute("PRAGMA user_version").fetchone()[0], 2)
+        version = "SELECT user_version FROM pragma_user_version"
+        with sqlite3.connect("file:%s?mode=ro" % old, uri=True) as db:
+            self.assertEqual(db.execute(version).fetchone()[0], 1)
+        again = run("--archive", old, *self.files, env=ZAGREB)
+        self.assertEqual(again.stdout.count("already in the archive, nothing added"), 4)
+        with sqlite3.connect("file:%s?mode=ro" % fresh, uri=True) as db:
+            today = db.execute(version).fetchone()[0]
+        with sqlite3.connect("file:%s?mode=ro" % old, uri=True) as db:
+            self.assertEqual(db.execute(version).fetchone()[0], today)
             self.assertEqual(db.execute("SELECT count(*) FROM records").fetchone()[0], 92)
             self.assertEqual(db.execute("SELECT count(*) FROM readouts").fetchone()[0], 4)
             self.assertEqual(db.execute("SELECT time_utc FROM records r JOIN periods p ON "
                                         "r.period = p.id WHERE p.dosimeter = 77 AND number = 7"
                                         ).fetchone()[0], "2026-10-25T01:00:00Z")
-        # Importing the same files again adds nothing to the migrated archive.
-        again = run("--archive", old, *self.files, env=ZAGREB)
-        self.assertEqual(again.stdout.count("already in the archive, nothing added"), 4)
 
     def test_every_import_is_on_the_disk_before_it_is_reported(self):
         archive = os.path.join(self.tmp, "a.sqlite")

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "export/cli/options.h"
 #include "export/formats/csv_output.h"
 #include "export/formats/json_output.h"
 #include "export/readout/local_time.h"
-#include "export/cli/options.h"
 #include "support/zone_scope.h"
 
 namespace dz::kex {
@@ -87,6 +87,12 @@ TEST(ExportOptions, UsageErrorsAndValidCombinations) {
       {{"--archive", "A", "a.KEX"}, true},
       {{"--archive", "A", "--list", "--csv"}, true},
       {{"--archive", "A", "--people"}, true},
+      {{"--archive", "A", "--backup", "B"}, true},
+      {{"--backup", "B"}, false},
+      {{"--archive", "A", "--backup", "B", "a.KEX"}, false},
+      {{"--archive", "A", "--backup", "B", "--check"}, false},
+      {{"--archive", "A", "--backup", "B", "-o", "C"}, false},
+      {{"--archive", "A", "--backup", ""}, false},
       {{"--archive", "A", "--period", "2026-11-01..2026-11-30", "--by", "wearer", "--wearer", "X"},
        true},
       {{"--archive", "A", "--people", "--list"}, false},

@@ -1,175 +1,18 @@
 // The archive in an SQLite database (rollback journal, one transaction a file).
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <map>
 #include <vector>
 
-#include "export/register/archive_backend.h"
 #include "export/readout/local_time.h"
 #include "export/readout/read_out.h"
+#include "export/register/archive_backend.h"
+#include "export/register/sqlite/sqlite_check.h"
 #include "export/register/sqlite/sqlite_file.h"
+#include "export/register/sqlite/sqlite_statement.h"
 
 namespace dz::kex {
 namespace {
-
-// Each step takes the schema from the version before it to its own.
-struct Migration {
-  int version;
-  const char* sql;
-};
-constexpr Migration kMigrations[] = {
-    {1, R"(
-CREATE TABLE dosimeters (
-  number INTEGER PRIMARY KEY,
-  user TEXT NOT NULL,
-  user_read_out TEXT NOT NULL
-);
-CREATE TABLE periods (
-  id INTEGER PRIMARY KEY,
-  dosimeter INTEGER NOT NULL REFERENCES dosimeters(number),
-  start_bytes BLOB NOT NULL,
-  start_time TEXT,
-  UNIQUE (dosimeter, start_bytes)
-);
-CREATE TABLE readouts (
-  id INTEGER PRIMARY KEY,
-  period INTEGER NOT NULL REFERENCES periods(id),
-  file_name TEXT NOT NULL,
-  content_hash TEXT NOT NULL UNIQUE,
-  readout_time TEXT NOT NULL,
-  start_time TEXT,
-  user TEXT NOT NULL,
-  source TEXT NOT NULL,
-  unit_in_file TEXT NOT NULL,
-  total_dose_shown TEXT NOT NULL,
-  total_impulses INTEGER NOT NULL,
-  total_dose_usv REAL NOT NULL,
-  records_kept INTEGER NOT NULL,
-  stored_records INTEGER NOT NULL,
-  records_in_file INTEGER NOT NULL,
-  factor_c INTEGER NOT NULL,
-  calibration TEXT NOT NULL,
-  warnings TEXT NOT NULL,
-  imported_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime'))
-);
--- Record `number` of a measuring period, as every read-out of the period
--- numbers it: the instrument appends records and only a dose reset (a new
--- period) empties its memory, so a read-out holds records 1 to
--- records_in_file of its period.
-CREATE TABLE records (
-  period INTEGER NOT NULL REFERENCES periods(id),
-  number INTEGER NOT NULL,
-  offset_seconds INTEGER NOT NULL,
-  time TEXT,
-  impulses INTEGER NOT NULL,
-  dose_usv REAL NOT NULL,
-  special_seconds INTEGER NOT NULL,
-  PRIMARY KEY (period, number)
-) WITHOUT ROWID;
--- Each record with the read-outs it came from.
-CREATE VIEW record_sources AS
-  SELECT r.period, r.number, o.id AS readout, o.file_name
-  FROM records r JOIN readouts o ON o.period = r.period AND r.number <= o.records_in_file;
-)"},
-    {2, R"(
--- Instants in UTC ("YYYY-MM-DDThh:mm:ssZ"); the naive local times of
--- schema 1 are carried over by the migration and dropped.
-ALTER TABLE periods ADD COLUMN start_utc TEXT;
--- readout_time stays as the file shows it (the PC's wall clock).
-ALTER TABLE readouts ADD COLUMN readout_utc TEXT;
--- The read-out's own point (its time, not before its last record, and the
--- summary's total) closes the stretch worn by `wearer`.
-ALTER TABLE readouts ADD COLUMN point_utc TEXT;
-ALTER TABLE readouts ADD COLUMN wearer TEXT;
-ALTER TABLE readouts ADD COLUMN saturated_utc TEXT;
-ALTER TABLE records ADD COLUMN time_utc TEXT;
-)"},
-};
-
-class Statement {
- public:
-  Statement() = default;
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement() { sqlite3_finalize(s_); }
-  bool Prepare(sqlite3* db, const char* sql) {
-    sqlite3_finalize(s_);
-    s_ = nullptr;
-    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr) == SQLITE_OK;
-  }
-  Statement& Bind(int i, int64_t v) {
-    sqlite3_bind_int64(s_, i, v);
-    return *this;
-  }
-  Statement& Bind(int i, double v) {
-    sqlite3_bind_double(s_, i, v);
-    return *this;
-  }
-  // The text must stay as it is until the statement is reset.
-  Statement& Bind(int i, const std::string& v) {
-    sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-    return *this;
-  }
-  Statement& BindOrNull(int i, const std::string& v) {
-    if (v.empty()) {
-      sqlite3_bind_null(s_, i);
-      return *this;
-    }
-    return Bind(i, v);
-  }
-  Statement& BindBlob(int i, const void* data, int size) {
-    sqlite3_bind_blob(s_, i, data, size, SQLITE_TRANSIENT);
-    return *this;
-  }
-  // One step: SQLITE_ROW, SQLITE_DONE or an error code.
-  int Step() { return sqlite3_step(s_); }
-  void Reset() {
-    sqlite3_reset(s_);
-    sqlite3_clear_bindings(s_);
-  }
-  bool IsNull(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
-  int64_t Int(int column) const { return sqlite3_column_int64(s_, column); }
-  double Real(int column) const { return sqlite3_column_double(s_, column); }
-  std::string Blob(int column) const {
-    const void* b = sqlite3_column_blob(s_, column);
-    return b ? std::string(static_cast<const char*>(b),
-                           static_cast<size_t>(sqlite3_column_bytes(s_, column)))
-             : "";
-  }
-  std::string Text(int column) const {
-    const auto* t = sqlite3_column_text(s_, column);
-    return t ? reinterpret_cast<const char*>(t) : "";
-  }
-
- private:
-  sqlite3_stmt* s_ = nullptr;
-};
-
-// Schema 2 finished: the UTC instants of schema 1's rows, computed the way an
-// import computes them (the start read in the local zone, each record the
-// start plus its elapsed seconds), the wearer from each read-out's user name,
-// the saturated points, then the naive local times dropped and the indexes
-// the queries need.
-constexpr const char* kVersion2Finish = R"(
-UPDATE readouts SET wearer = user;
-UPDATE readouts SET point_utc = max(readout_utc,
-  coalesce((SELECT max(time_utc) FROM records r
-            WHERE r.period = readouts.period AND r.number <= readouts.records_in_file),
-           readout_utc));
-UPDATE readouts SET saturated_utc = (
-  SELECT min(t) FROM (
-    SELECT min(r.time_utc) AS t FROM records r
-      WHERE r.period = readouts.period AND r.number <= readouts.records_in_file
-        AND r.impulses = 16777215
-    UNION ALL SELECT readouts.point_utc WHERE readouts.total_impulses = 16777215));
-ALTER TABLE records DROP COLUMN time;
-ALTER TABLE readouts DROP COLUMN start_time;
-ALTER TABLE periods DROP COLUMN start_time;
-CREATE INDEX records_by_time ON records (period, time_utc, number);
-CREATE INDEX readouts_by_period ON readouts (period, point_utc);
-CREATE INDEX readouts_by_wearer ON readouts (wearer, period);
-)";
 
 std::string UtcOrEmpty(const std::optional<Instant>& at) {
   return at ? IsoUtc(*at) : std::string();
@@ -184,46 +27,39 @@ std::optional<Instant> InstantOf(const Statement& s, int column) {
 
 class SqliteArchive final : public ArchiveBackend {
  public:
-  explicit SqliteArchive(std::unique_ptr<SqliteConnection> connection)
-      : connection_(std::move(connection)), db_(connection_->Db()) {}
+  SqliteArchive(std::unique_ptr<SqliteConnection> connection, std::string path,
+                SqliteOpening opening)
+      : connection_(std::move(connection)),
+        db_(connection_->Db()),
+        path_(std::move(path)),
+        opening_(std::move(opening)) {}
   ~SqliteArchive() override {
     // The statements go before the connection they belong to.
     statements_.clear();
   }
 
-  // The schema of the archive as it stands; false with the reason when this
-  // program cannot read it.
-  bool Schema(int& schema, std::string& reason) {
+  // The connection's archive is of this program's schema (the opener saw to
+  // it); an import's gets its settings.  False with the reason.
+  bool Ready(std::string& reason) {
+    int schema = 0;
     if (!Single("PRAGMA user_version", schema, reason)) return false;
-    if (schema > kArchiveSchema) {
-      reason = "an archive of a newer dozimetar-export (schema " + std::to_string(schema) +
-               "; this program knows schema " + std::to_string(kArchiveSchema) + " and older)";
+    if (schema != kArchiveSchema) {
+      reason = "the archive has schema " + std::to_string(schema) + ", not " +
+               std::to_string(kArchiveSchema);
       return false;
     }
-    return true;
-  }
-
-  // A query's connection reads only, and only an archive of this schema.
-  bool OpenForQuery(bool& older, std::string& reason) {
-    int schema = 0;
-    if (!Schema(schema, reason)) return false;
-    older = schema < kArchiveSchema;
-    return true;
-  }
-
-  bool OpenForImport(std::string& reason) {
-    int schema = 0;
-    if (!Schema(schema, reason)) return false;
     // Each commit is on the disk before it is reported: a dose once
     // imported survives a power cut.
-    if (!Exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;", reason))
-      return false;
-    return schema == kArchiveSchema || Migrate(reason);
+    return opening_.access != SqliteAccess::Import ||
+           Exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;",
+                reason);
   }
+
+  std::string Notice() const override { return connection_->Notice(); }
 
   bool Import(const NewReadOut& r, ImportResult& result, std::string& reason) override {
     result = ImportResult{};
-    if (!Exec("BEGIN IMMEDIATE", reason)) return false;
+    if (!Begin(reason)) return false;
     const bool ok = ImportInTransaction(r, result, reason);
     std::string ignored;
     if (!ok) {
@@ -512,77 +348,25 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
     return true;
   }
 
-  // Takes the archive to this program's schema in one write transaction.
-  // The version is read again once the lock is held: another import may have
-  // created or migrated the archive since it was opened.
-  bool Migrate(std::string& reason) {
-    if (!Exec("BEGIN IMMEDIATE", reason)) return false;
-    std::string ignored;
-    int from = 0;
-    if (!Schema(from, reason)) {
-      Exec("ROLLBACK", ignored);
-      return false;
+  // The write lock of the archive the path names: when an upgrade put a new
+  // file in the place of the one this connection had open, that one is
+  // opened and locked instead.
+  bool Begin(std::string& reason) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const bool begun = Exec("BEGIN IMMEDIATE", reason);
+      if (!connection_->Replaced()) return begun;
+      std::string ignored;
+      if (begun) Exec("ROLLBACK", ignored);
+      statements_.clear();
+      prepared_.clear();
+      auto reopened = OpenSqliteFile(path_, opening_, reason);
+      if (!reopened) return false;
+      connection_ = std::move(reopened);
+      db_ = connection_->Db();
+      if (!Ready(reason)) return false;
     }
-    if (from == kArchiveSchema) return Exec("COMMIT", reason);
-    for (const Migration& m : kMigrations) {
-      if (m.version <= from) continue;
-      if (!Exec(m.sql, reason) || (m.version == 2 && !FinishVersion2(from, reason)) ||
-          !Exec("PRAGMA user_version = " + std::to_string(m.version), reason)) {
-        Exec("ROLLBACK", ignored);
-        return false;
-      }
-    }
-    if (!Exec("PRAGMA application_id = " + std::to_string(kArchiveApplicationId), reason) ||
-        !Exec("COMMIT", reason)) {
-      Exec("ROLLBACK", ignored);
-      return false;
-    }
-    return true;
-  }
-
-  // The UTC instants of an archive of schema 1 (nothing to do in a new one).
-  bool FinishVersion2(int from, std::string& reason) {
-    if (from >= 1) {
-      std::vector<std::pair<int64_t, std::string>> starts;
-      Statement& p = Prepared("SELECT id, start_bytes FROM periods", reason);
-      if (!reason.empty()) return false;
-      int rc;
-      while ((rc = p.Step()) == SQLITE_ROW) starts.emplace_back(p.Int(0), p.Blob(1));
-      p.Reset();
-      if (!Done(rc, reason)) return false;
-      Statement& period = Prepared("UPDATE periods SET start_utc = ?2 WHERE id = ?1", reason);
-      if (!reason.empty()) return false;
-      Statement& records = Prepared(R"(
-UPDATE records SET time_utc = strftime('%Y-%m-%dT%H:%M:%SZ', ?2 + offset_seconds, 'unixepoch')
-WHERE period = ?1)",
-                                    reason);
-      if (!reason.empty()) return false;
-      for (const auto& [id, bytes] : starts) {
-        const std::optional<Instant> start = StartInstant(StartBytes(bytes));
-        const std::string text = UtcOrEmpty(start);
-        if (!Run(period.Bind(1, id).BindOrNull(2, text), reason)) return false;
-        if (start && !Run(records.Bind(1, id).Bind(2, *start), reason)) return false;
-      }
-      // The read-out times the file shows, read in the local zone.
-      std::vector<std::pair<int64_t, std::string>> shown;
-      Statement& o = Prepared("SELECT id, readout_time FROM readouts", reason);
-      if (!reason.empty()) return false;
-      while ((rc = o.Step()) == SQLITE_ROW) shown.emplace_back(o.Int(0), o.Text(1));
-      o.Reset();
-      if (!Done(rc, reason)) return false;
-      Statement& readout = Prepared("UPDATE readouts SET readout_utc = ?2 WHERE id = ?1", reason);
-      if (!reason.empty()) return false;
-      for (const auto& [id, text] : shown) {
-        CivilTime t;
-        if (!ParseIsoFields(text, t)) {
-          reason = "read-out " + std::to_string(id) + " has no read-out time: " + text;
-          return false;
-        }
-        const std::string utc = IsoUtc(LocalToInstant(SecondsFromCivil(t)));
-        if (!Run(readout.Bind(1, id).Bind(2, utc), reason)) return false;
-      }
-    }
-    return Exec(kVersion2Finish, reason);
+    reason = "the archive was replaced again and again while it was opened";
+    return false;
   }
 
   // A statement prepared once for the life of the archive.  On failure
@@ -624,23 +408,9 @@ WHERE period = ?1)",
     s.Reset();
     return ok;
   }
-  bool Exec(const std::string& sql, std::string& reason, std::string* firstValue = nullptr) {
-    char* message = nullptr;
-    auto keep = [](void* into, int columns, char** values, char**) {
-      if (into && columns > 0 && values[0]) *static_cast<std::string*>(into) = values[0];
-      return 0;
-    };
-    if (sqlite3_exec(db_, sql.c_str(), keep, firstValue, &message) == SQLITE_OK) return true;
-    reason =
-        message && sqlite3_extended_errcode(db_) != SQLITE_IOERR_DATA ? message : SqliteReason(db_);
-    sqlite3_free(message);
-    return false;
-  }
+  bool Exec(const std::string& sql, std::string& reason) { return SqliteExec(db_, sql, reason); }
   bool Single(const char* sql, int& value, std::string& reason) {
-    std::string text;
-    if (!Exec(sql, reason, &text)) return false;
-    value = text.empty() ? 0 : std::stoi(text);
-    return true;
+    return SqliteNumber(db_, sql, value, reason);
   }
 
   static std::string InsertSql(int rows) {
@@ -654,6 +424,8 @@ WHERE period = ?1)",
 
   std::unique_ptr<SqliteConnection> connection_;
   sqlite3* db_;
+  std::string path_;
+  SqliteOpening opening_;
   const std::string batchSql_ = InsertSql(kBatch);
   const std::string singleSql_ = InsertSql(1);
   std::map<std::string, Statement> statements_;
@@ -670,22 +442,9 @@ std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path, Archi
   opening.onWait = onWait;
   auto connection = OpenSqliteFile(path, opening, reason);
   if (!connection) return nullptr;
-  auto archive = std::make_unique<SqliteArchive>(std::move(connection));
-  if (access == ArchiveAccess::Import) {
-    if (!archive->OpenForImport(reason)) return nullptr;
-    return archive;
-  }
-  bool older = false;
-  if (!archive->OpenForQuery(older, reason)) return nullptr;
-  if (!older) return archive;
-  // An archive of an older schema (or one an import is just creating) is
-  // migrated first, where this user may write it.
-  archive.reset();
-  if (!OpenSqliteArchive(path, ArchiveAccess::Import, onWait, reason)) {
-    reason = "the archive has an older schema and cannot be migrated here: " + reason;
-    return nullptr;
-  }
-  return OpenSqliteArchive(path, ArchiveAccess::Query, onWait, reason);
+  auto archive = std::make_unique<SqliteArchive>(std::move(connection), path, opening);
+  if (!archive->Ready(reason)) return nullptr;
+  return archive;
 }
 
 ArchiveHealth CheckArchive(const std::string& path, std::string& report) {
