@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dozimetar: %s (see dozimetar --help)\n", unattended.error.c_str());
     return dz::kExitUsage;
   }
+  dz::HidePasswordArguments(argc - 1, argv + 1);
   // A script's read-out reads no key: the terminal stays as it is, and
   // Ctrl-C ends it as any command.
   const bool readsKeys = unattended.mode != dz::UnattendedRequest::Mode::ReadOut;

@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dozimetar: %s (see dozimetar --help)\n", unattended.error.c_str());
     return dz::kExitUsage;
   }
+  dz::HidePasswordArguments(argc - 1, argv + 1);
   // A script's read-out reads no key: the console stays as it is.
   const bool readsKeys = unattended.mode != dz::UnattendedRequest::Mode::ReadOut;
 

@@ -1,8 +1,10 @@
 #include "unattended_entry.h"
 
-#include "export/register/archive_backend.h"
+#include <cstdio>
+
 #include "export/cli/archive_run.h"
 #include "export/cli/data_file_import.h"
+#include "export/register/archive_backend.h"
 #include "export/register/postgres/postgres_target.h"
 #include "platform/line_log.h"
 
@@ -33,6 +35,11 @@ class ExporterArchive : public ReadOutArchive {
 };
 
 }  // namespace
+
+void HidePasswordArguments(int argCount, char** args) {
+  if (kex::HidePasswordArguments(argCount, args))
+    std::fprintf(stderr, "dozimetar: warning: %s\n", kex::kPasswordArgumentWarning);
+}
 
 int RunUnattended(const UnattendedRequest& r, const UnattendedMachine& m) {
   PlainConsole console(m.console, m.consoleIsTerminal);

@@ -25,6 +25,12 @@ struct UnattendedMachine {
   char** argText;
 };
 
+// A password in the arguments (a PostgreSQL --archive that holds one): out of
+// the process's arguments, which every user of a Linux machine can read in
+// /proc and ps, once they have been read; and one warning on standard error,
+// on both systems.
+void HidePasswordArguments(int argCount, char** args);
+
 // Runs what `r` asks for; the exit code.
 int RunUnattended(const UnattendedRequest& r, const UnattendedMachine& m);
 

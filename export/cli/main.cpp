@@ -1,5 +1,6 @@
 // dozimetar-export: the .KEX data files of read-outs to CSV, JSON, charts and
 // an SQLite archive.  Steps: the command line, then the one command it asks for.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "export/cli/options.h"
 #include "export/cli/output_target.h"
 #include "export/cli/standard_stream.h"
+#include "export/register/postgres/postgres_target.h"
 #include "text/utf8.h"
 #ifdef _WIN32
 // windows.h first: shellapi.h builds on it.
@@ -79,6 +81,15 @@ std::vector<std::string> Arguments([[maybe_unused]] int argc, [[maybe_unused]] c
 int main(int argc, char** argv) {
   using namespace dz::kex;
   const std::vector<std::string> args = Arguments(argc, argv);
+  // A password in a PostgreSQL connection is read; then it leaves the
+  // process's arguments, which the other users of a Linux machine can read.
+  if (std::any_of(args.begin(), args.end(), HoldsPassword)) {
+#ifndef _WIN32
+    HidePasswordArguments(argc - 1, argv + 1);
+#endif
+    WriteStandard(stderr,
+                  std::string("dozimetar-export: warning: ") + kPasswordArgumentWarning + "\n");
+  }
   Options options;
   std::string error;
   if (!ParseOptions(args, options, error)) {

@@ -1,43 +1,22 @@
 #include "export/readout/local_time.h"
 
-#include <ctime>
+#include <algorithm>
+
+#include "platform/local_zone.h"
 
 namespace dz::kex {
 namespace {
 
-bool ToLocalTm(Instant at, std::tm& out) {
-  const std::time_t t = static_cast<std::time_t>(at);
-#ifdef _WIN32
-  return localtime_s(&out, &t) == 0;
-#else
-  return localtime_r(&t, &out) != nullptr;
-#endif
-}
-
-// The local seconds since 1970 (no zone) that an instant shows on the wall
-// clock, or the instant itself when the C library cannot say (a time outside
-// what it handles is shown as UTC).
+// The wall clock of the machine's zone at an instant, as seconds of no zone;
+// the instant itself when the system cannot say (a time outside what it
+// handles is shown as UTC).
 int64_t WallSeconds(Instant at) {
-  std::tm tm{};
-  if (!ToLocalTm(at, tm)) return at;
-  return SecondsFromCivil(
-      {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
+  int64_t wall = at;
+  return LocalWallClock(at, wall) ? wall : at;
 }
 
-// mktime of the wall-clock fields with the given daylight-saving guess.
-bool MakeTime(const CivilTime& c, int isdst, Instant& at) {
-  std::tm tm{};
-  tm.tm_year = c.year - 1900;
-  tm.tm_mon = c.month - 1;
-  tm.tm_mday = c.day;
-  tm.tm_hour = c.hour;
-  tm.tm_min = c.minute;
-  tm.tm_sec = c.second;
-  tm.tm_isdst = isdst;
-  const std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1) && WallSeconds(-1) != SecondsFromCivil(c)) return false;
-  at = static_cast<Instant>(t);
-  return true;
+int64_t OffsetAt(Instant at) {
+  return WallSeconds(at) - at;
 }
 
 std::string Two(int v) {
@@ -103,27 +82,25 @@ int64_t SecondsFromCivil(const CivilTime& t) {
 }
 
 Instant LocalToInstant(int64_t localSeconds, LocalFit* fit) {
-  const CivilTime c = CivilFromSeconds(localSeconds);
-  Instant standard = 0, summer = 0;
-  const bool hasStandard = MakeTime(c, 0, standard);
-  const bool hasSummer = MakeTime(c, 1, summer);
-  const bool standardFits = hasStandard && WallSeconds(standard) == localSeconds;
-  const bool summerFits = hasSummer && WallSeconds(summer) == localSeconds;
+  // The instant of a wall-clock time lies within a day of the same count of
+  // seconds read as UTC; the offsets in force a day before and a day after
+  // give the only two readings there can be.  Both showing the wall clock is
+  // an hour passed twice, neither an hour skipped.
+  const int64_t before = OffsetAt(localSeconds - 86400);
+  const int64_t after = OffsetAt(localSeconds + 86400);
+  const Instant early = localSeconds - before, late = localSeconds - after;
+  const bool earlyFits = WallSeconds(early) == localSeconds;
+  const bool lateFits = WallSeconds(late) == localSeconds;
   LocalFit kind = LocalFit::Exact;
-  Instant at = localSeconds;  // no zone the C library knows of: as UTC
-  if (standardFits && summerFits && standard != summer) {
-    kind = LocalFit::Overlap;
-    at = standard < summer ? standard : summer;
-  } else if (standardFits) {
-    at = standard;
-  } else if (summerFits) {
-    at = summer;
-  } else if (hasStandard || hasSummer) {
-    // Neither reading shows the same wall clock: the time lies in a gap the
-    // clocks jumped over.  It is read with the offset in force a day earlier.
+  Instant at = early;
+  if (earlyFits && lateFits && early != late) {
+    kind = LocalFit::Overlap;  // the first of the two
+    at = std::min(early, late);
+  } else if (!earlyFits && lateFits) {
+    at = late;
+  } else if (!earlyFits) {
+    // The clocks jumped over it: read with the offset in force a day earlier.
     kind = LocalFit::Gap;
-    const Instant dayBefore = localSeconds - 86400;
-    at = localSeconds - (WallSeconds(dayBefore) - dayBefore);
   }
   if (fit) *fit = kind;
   return at;

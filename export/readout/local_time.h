@@ -1,6 +1,7 @@
 // Dates and instants: the Gregorian calendar (1900 and 2100 are no leap
-// years), wall-clock time of the machine's zone (or TZ) to instants and back,
-// and the ISO 8601 texts the exporter writes, always with their UTC offset.
+// years), wall-clock time of the machine's zone (TZ on Linux, the system's own
+// zone on Windows) to instants and back, and the ISO 8601 texts the exporter
+// writes, always with their UTC offset.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -48,6 +48,18 @@ def setUpModule():
     server.start()
     server.sql(ROLES.format(owner=OWNER, desk=DESK, reader=READER, owner_pw=PASSWORDS[OWNER],
                             desk_pw=PASSWORDS[DESK], reader_pw=PASSWORDS[READER]))
+    # The roles' passwords in a password file, as the program advises, so
+    # that a command line holds none.
+    os.environ["PGPASSFILE"] = os.path.join(server.folder, "pgpass")
+    for role, password in PASSWORDS.items():
+        remember_password(role, password)
+
+
+def remember_password(role, password):
+    PASSWORDS[role] = password
+    with open(os.open(os.environ["PGPASSFILE"], os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600),
+              "w") as f:
+        f.write("127.0.0.1:%d:*:%s:%s\n" % (server.port, role, password))
 
 
 def tearDownModule():
@@ -83,7 +95,8 @@ def new_register(init=True):
 
 
 def uri(role, db):
-    return server.uri(role, PASSWORDS.get(role), db)
+    """The role's URI; its password is in the password file."""
+    return server.uri(role, None, db)
 
 
 class Register(unittest.TestCase):
@@ -142,8 +155,10 @@ class Register(unittest.TestCase):
                 b = export("--archive", uri(READER, db), *q, check=False)
                 self.assertEqual(a.returncode, b.returncode, b.stderr)
                 self.assertEqual(a.stdout, b.stdout)
+                # The register is named as user@host:port/database.
                 self.assertEqual(a.stderr.replace(self.sqlite(), "ARCHIVE"),
-                                 b.stderr.replace(server.uri(READER, None, db), "ARCHIVE"))
+                                 b.stderr.replace("%s@127.0.0.1:%d/%s" % (READER, server.port, db),
+                                                  "ARCHIVE"))
         # A second import adds nothing.
         again = export("--archive", uri(DESK, db), *paths)
         self.assertEqual(again.stdout.count("already in the archive, nothing added"), len(paths))
@@ -266,7 +281,7 @@ class Register(unittest.TestCase):
         path = self.files([(1001, 10, {})])[0]
         plain = new_register(init=False)
         server.sql("CREATE ROLE dz_nobody LOGIN PASSWORD 'nobody-Pw-1'")
-        PASSWORDS["dz_nobody"] = "nobody-Pw-1"
+        remember_password("dz_nobody", "nobody-Pw-1")
         registered = new_register()
         server.sql("GRANT CONNECT ON DATABASE %s TO dz_nobody" % registered)
         foreign = new_register(init=False)

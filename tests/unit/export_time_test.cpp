@@ -3,8 +3,8 @@
 // --period's bounds, and the record times and warnings of a read-out.
 #include <gtest/gtest.h>
 
-#include "export/readout/local_time.h"
 #include "export/cli/period_input.h"
+#include "export/readout/local_time.h"
 #include "export/readout/read_out.h"
 #include "reports/data_file.h"
 #include "support/zone_scope.h"
@@ -13,14 +13,13 @@ namespace dz::kex {
 namespace {
 
 // The zone of Croatia, summer time ending 2026-10-25 03:00 (to 02:00) and
-// beginning 2026-03-29 02:00 (to 03:00).  Windows' C runtime knows no such
-// zone names, so these tests run where the C library has the zone database.
+// beginning 2026-03-29 02:00 (to 03:00).  Windows takes the zone from the
+// system, never from TZ: there these tests run where the system's zone is
+// Croatia's (under Wine, started with TZ=Europe/Zagreb) and skip elsewhere.
 constexpr const char* kZagreb = "Europe/Zagreb";
-#ifdef _WIN32
-#define NEEDS_ZONE_DATABASE() GTEST_SKIP() << "no zone database in this C runtime"
-#else
-#define NEEDS_ZONE_DATABASE() (void)0
-#endif
+#define IN_ZONE(scope, name)   \
+  test::ZoneScope scope(name); \
+  if (!scope.Active()) GTEST_SKIP() << "the system's zone is not " << name
 
 Instant Utc(const std::string& text) {
   Instant at = 0;
@@ -51,8 +50,7 @@ TEST(Calendar, GregorianLeapYearsAndRealDates) {
 }
 
 TEST(LocalTime, SummerTimeGapsOverlapsAndOffsets) {
-  NEEDS_ZONE_DATABASE();
-  test::ZoneScope zone(kZagreb);
+  IN_ZONE(zone, kZagreb);
   struct Case {
     const char* wall;
     LocalFit fit;
@@ -129,10 +127,8 @@ TEST(PeriodInput, DaysTimesAndOffsets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-#ifdef _WIN32
-    if (std::string(c.zone) != "UTC") continue;
-#endif
     test::ZoneScope zone(c.zone);
+    if (!zone.Active()) continue;
     Instant from = 0, to = 0;
     std::string error;
     ASSERT_TRUE(ParsePeriod(c.text, from, to, error)) << error;
@@ -187,8 +183,7 @@ std::string Warnings(const ReadOut& r) {
 }
 
 TEST(ReadOutTimes, RecordsAreTheStartInstantPlusTheirSecondsAcrossTheEndOfSummerTime) {
-  NEEDS_ZONE_DATABASE();
-  test::ZoneScope zone(kZagreb);
+  IN_ZONE(zone, kZagreb);
   const ReadOut r = Read(DataFile("25.10.2026. 01:30:00", "25.10.2026. 10:00:00", 3));
   ASSERT_EQ(r.records.size(), 3u);
   EXPECT_EQ(IsoInstant(r.records[0].instant), "2026-10-25T02:30:00+02:00");

@@ -22,7 +22,16 @@ PgConnection::~PgConnection() {
 }
 
 bool PgConnection::Connect(const std::string& target, std::string& reason) {
-  password_ = TargetPassword(target);
+  // libpq's own reading of the target, before libpq is given it: one it
+  // cannot read, or would read with part of a password as a host or a
+  // database, is refused in words that hold nothing of it.
+  PgTargetParts parts;
+  std::string problem;
+  if (!ReadPgTarget(target, parts, problem)) {
+    reason = "cannot connect: " + problem;
+    return false;
+  }
+  secrets_ = parts.secrets;
   // The target is libpq's own; only what it leaves unset is filled in: the
   // program's name for the server's views, and a time-out so that an
   // unreachable server is told within seconds rather than the system's minutes.
@@ -47,7 +56,7 @@ bool PgConnection::Connect(const std::string& target, std::string& reason) {
   PQsetNoticeProcessor(
       conn_, [](void*, const char*) {}, nullptr);
   if (PQstatus(conn_) != CONNECTION_OK) {
-    reason = "cannot connect: " + CleanMessage(PQerrorMessage(conn_), password_);
+    reason = "cannot connect: " + CleanMessage(PQerrorMessage(conn_), secrets_);
     return false;
   }
   // The register's texts are UTF-8 whatever the server's default.
@@ -58,7 +67,7 @@ bool PgConnection::Reconnect(std::string& reason) {
   if (!conn_) return false;
   PQreset(conn_);
   if (PQstatus(conn_) == CONNECTION_OK) return Exec("SET client_encoding = 'UTF8'", reason);
-  reason = "cannot connect again: " + CleanMessage(PQerrorMessage(conn_), password_);
+  reason = "cannot connect again: " + CleanMessage(PQerrorMessage(conn_), secrets_);
   return false;
 }
 
@@ -75,9 +84,9 @@ std::string PgConnection::Failure(const PGresult* r) {
   sqlState_ = state ? state : "";
   if (PQstatus(conn_) != CONNECTION_OK)
     return "the connection to " + Server() +
-           " was lost: " + CleanMessage(PQerrorMessage(conn_), password_);
+           " was lost: " + CleanMessage(PQerrorMessage(conn_), secrets_);
   const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-  std::string text = CleanMessage(primary ? primary : PQerrorMessage(conn_), password_);
+  std::string text = CleanMessage(primary ? primary : PQerrorMessage(conn_), secrets_);
   if (sqlState_ == "42501") text += " (role " + User() + " lacks that right)";
   return text;
 }

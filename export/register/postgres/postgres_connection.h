@@ -66,7 +66,7 @@ class PgConnection {
   std::string Failure(const PGresult* r);
 
   PGconn* conn_ = nullptr;
-  std::string password_;  // kept only to keep it out of messages
+  std::vector<std::string> secrets_;  // kept only to keep them out of messages
   std::string sqlState_;
 };
 

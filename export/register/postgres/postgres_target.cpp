@@ -1,8 +1,18 @@
 #include "export/register/postgres/postgres_target.h"
 
+#include <libpq-fe.h>
+
 #include <cctype>
+#include <cstring>
+#include <memory>
 
 namespace dz::kex {
+
+const char kPasswordArgumentWarning[] =
+    "a password on the command line can be read by the other users of this machine while the "
+    "program runs: keep it in libpq's password file (PGPASSFILE) or a service file "
+    "(PGSERVICEFILE) instead";
+
 namespace {
 
 bool StartsWith(const std::string& s, const char* prefix) {
@@ -13,135 +23,201 @@ bool IsUri(const std::string& t) {
   return StartsWith(t, "postgresql://") || StartsWith(t, "postgres://");
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using Options = std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)>;
 
-std::string PercentDecoded(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
+// libpq's reading of a connection string: every option libpq knows, each with
+// the value the string gives it (null when it gives none).  Null with libpq's
+// message when it cannot read the string.
+Options Parse(const std::string& target, std::string& message) {
+  char* error = nullptr;
+  Options options(PQconninfoParse(target.c_str(), &error), PQconninfoFree);
+  if (error) {
+    message = error;
+    PQfreemem(error);
   }
-  return out;
+  return options;
 }
 
-// Where the URI's authority (user part and hosts) lies: [begin, end).
-void Authority(const std::string& uri, size_t& begin, size_t& end) {
-  begin = uri.find("://") + 3;
-  end = uri.find_first_of("/?", begin);
-  if (end == std::string::npos) end = uri.size();
-}
-
-// The span of the user part's password, ":secret" without the colon, in a
-// URI; npos when it has none.
-bool UriPasswordSpan(const std::string& uri, size_t& from, size_t& to) {
-  size_t begin, end;
-  Authority(uri, begin, end);
-  const size_t at = uri.rfind('@', end == 0 ? 0 : end - 1);
-  if (at == std::string::npos || at < begin) return false;
-  const size_t colon = uri.find(':', begin);
-  if (colon == std::string::npos || colon > at) return false;
-  from = colon + 1;
-  to = at;
-  return true;
-}
-
-// A "password" keyword in a URI's query or a libpq keyword string: the
-// span of its value, searching from `start`.
-bool SettingPasswordSpan(const std::string& t, bool uri, size_t start, size_t& from, size_t& to,
-                         size_t& keyFrom) {
-  for (size_t at = t.find("password", start); at != std::string::npos;
-       at = t.find("password", at + 1)) {
-    const bool keyStart = at == 0 || (uri ? (t[at - 1] == '?' || t[at - 1] == '&')
-                                          : std::isspace(static_cast<unsigned char>(t[at - 1])));
-    if (!keyStart) continue;
-    size_t p = at + 8;
-    while (!uri && p < t.size() && std::isspace(static_cast<unsigned char>(t[p]))) ++p;
-    if (p >= t.size() || t[p] != '=') continue;
-    ++p;
-    while (!uri && p < t.size() && std::isspace(static_cast<unsigned char>(t[p]))) ++p;
-    keyFrom = at;
-    from = p;
-    if (uri) {
-      to = t.find('&', p);
-      if (to == std::string::npos) to = t.size();
-    } else if (p < t.size() && t[p] == '\'') {
-      // A quoted value: up to the closing quote, past backslash escapes.
-      size_t q = p + 1;
-      while (q < t.size() && t[q] != '\'') q += t[q] == '\\' ? 2 : 1;
-      to = q < t.size() ? q + 1 : t.size();
-    } else {
-      to = p;
-      while (to < t.size() && !std::isspace(static_cast<unsigned char>(t[to]))) ++to;
-    }
-    return true;
-  }
+bool IsKeyword(const std::string& word) {
+  std::string ignored;
+  const Options all = Parse("", ignored);
+  for (const PQconninfoOption* o = all.get(); o && o->keyword; ++o)
+    if (word == o->keyword) return true;
   return false;
 }
 
-std::string KeywordValue(const std::string& raw) {
-  if (raw.empty() || raw[0] != '\'') return raw;
+// A keyword string begins with a keyword libpq knows and its '='.
+bool IsKeywordString(const std::string& t) {
+  size_t at = 0;
+  while (at < t.size() && std::isspace(static_cast<unsigned char>(t[at]))) ++at;
+  const size_t wordStart = at;
+  while (at < t.size() && (std::isalnum(static_cast<unsigned char>(t[at])) || t[at] == '_')) ++at;
+  const std::string word = t.substr(wordStart, at - wordStart);
+  while (at < t.size() && std::isspace(static_cast<unsigned char>(t[at]))) ++at;
+  return !word.empty() && at < t.size() && t[at] == '=' && IsKeyword(word);
+}
+
+// libpq's message with every quoted part left out: its messages about a
+// string it cannot read quote pieces of it, which may be pieces of the
+// password.
+std::string WithoutQuotedParts(const std::string& message) {
   std::string out;
-  for (size_t i = 1; i < raw.size() && raw[i] != '\''; ++i) {
-    if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
-    out += raw[i];
+  bool quoted = false;
+  for (char c : message) {
+    if (c == '"') {
+      out += quoted ? "...\"" : "\"";
+      quoted = !quoted;
+    } else if (!quoted) {
+      out += c == '\n' ? ' ' : c;
+    }
   }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
+}
+
+// Where libpq's URI reader ends the host list and the database name: a '@'
+// there is the rest of a user part whose password holds a '@', '/' or '?'
+// that is not percent-encoded, and libpq would take it for a host or a
+// database (and say so in its messages).
+bool UriSplitsItsPassword(const std::string& uri) {
+  const size_t start = uri.find("://") + 3;
+  size_t netloc = uri.find_first_of("@/", start);
+  netloc = netloc != std::string::npos && uri[netloc] == '@' ? netloc + 1 : start;
+  const size_t hostsEnd = std::min(uri.find_first_of("/?", netloc), uri.size());
+  if (uri.find('@', netloc) < hostsEnd) return true;
+  if (hostsEnd >= uri.size() || uri[hostsEnd] != '/') return false;
+  const size_t pathEnd = std::min(uri.find('?', hostsEnd), uri.size());
+  return uri.find('@', hostsEnd) < pathEnd;
+}
+
+bool AllDigits(const std::string& list) {
+  for (char c : list)
+    if (c != ',' && !std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> items;
+  size_t at = 0;
+  for (;;) {
+    const size_t comma = list.find(',', at);
+    items.push_back(list.substr(at, comma - at));
+    if (comma == std::string::npos) return items;
+    at = comma + 1;
+  }
+}
+
+// host:port of each host libpq tries, a port given once applying to all.
+std::string HostsShown(const PgTargetParts& p) {
+  const std::vector<std::string> hosts = Split(p.host), ports = Split(p.port);
+  std::string shown;
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    if (i > 0) shown += ',';
+    const std::string& host = hosts[i];
+    shown += host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    const std::string& port = ports.size() == hosts.size() ? ports[i] : ports.back();
+    if (!port.empty()) shown += ":" + port;
+  }
+  return shown;
+}
+
+std::string Shown(const PgTargetParts& p) {
+  std::string shown = HostsShown(p);
+  if (!p.database.empty()) shown += "/" + p.database;
+  if (!p.user.empty()) shown = p.user + (shown.empty() ? "" : "@") + shown;
+  if (!p.service.empty()) shown += (shown.empty() ? "service=" : " service=") + p.service;
+  return shown.empty() ? "the default PostgreSQL server" : shown;
 }
 
 }  // namespace
 
 bool IsPostgresTarget(const std::string& target) {
-  return IsUri(target) || StartsWith(target, "service=");
+  return IsUri(target) || IsKeywordString(target);
+}
+
+bool ReadPgTarget(const std::string& target, PgTargetParts& parts, std::string& problem) {
+  parts = PgTargetParts{};
+  std::string message;
+  const Options options = Parse(target, message);
+  if (!options) {
+    problem = "libpq cannot read the connection: " + WithoutQuotedParts(message);
+    return false;
+  }
+  std::string hostaddr;
+  for (const PQconninfoOption* o = options.get(); o->keyword; ++o) {
+    if (!o->val) continue;
+    const std::string key = o->keyword, value = o->val;
+    if (key == "password" || key == "sslpassword") {
+      if (!value.empty()) parts.secrets.push_back(value);
+    } else if (key == "user") {
+      parts.user = value;
+    } else if (key == "host") {
+      parts.host = value;
+    } else if (key == "hostaddr") {
+      hostaddr = value;
+    } else if (key == "port") {
+      parts.port = value;
+    } else if (key == "dbname") {
+      parts.database = value;
+    } else if (key == "service") {
+      parts.service = value;
+    }
+  }
+  if (parts.host.empty()) parts.host = hostaddr;
+  if (IsUri(target) && UriSplitsItsPassword(target)) {
+    problem =
+        "the URI's user part holds a '@', '/' or '?' that is not percent-encoded (write them "
+        "%40, %2F and %3F)";
+  } else if (!AllDigits(parts.port)) {
+    problem = "its port is not a number";
+  } else if (parts.database.find('=') != std::string::npos || IsUri(parts.database)) {
+    problem = "its database name is a connection string of its own";
+  } else {
+    return true;
+  }
+  parts = PgTargetParts{};
+  return false;
 }
 
 std::string ShownTarget(const std::string& target) {
   if (!IsPostgresTarget(target)) return target;
-  const bool uri = IsUri(target);
-  std::string t = target;
-  size_t from, to, key;
-  if (uri && UriPasswordSpan(t, from, to)) t.erase(from - 1, to - from + 1);
-  size_t start = uri ? t.find('?') : 0;
-  while (start != std::string::npos && SettingPasswordSpan(t, uri, start, from, to, key)) {
-    t.replace(from, to - from, "***");
-    start = from + 3;
-  }
-  return t;
+  PgTargetParts parts;
+  std::string problem;
+  if (!ReadPgTarget(target, parts, problem)) return "a PostgreSQL connection that cannot be read";
+  return Shown(parts);
 }
 
-std::string TargetPassword(const std::string& target) {
-  if (!IsPostgresTarget(target)) return "";
-  const bool uri = IsUri(target);
-  size_t from, to, key;
-  if (uri && UriPasswordSpan(target, from, to))
-    return PercentDecoded(target.substr(from, to - from));
-  const size_t start = uri ? target.find('?') : 0;
-  if (start != std::string::npos && SettingPasswordSpan(target, uri, start, from, to, key)) {
-    const std::string raw = target.substr(from, to - from);
-    return uri ? PercentDecoded(raw) : KeywordValue(raw);
-  }
-  return "";
+bool HoldsPassword(const std::string& target) {
+  if (!IsPostgresTarget(target)) return false;
+  PgTargetParts parts;
+  std::string problem;
+  return !ReadPgTarget(target, parts, problem) || !parts.secrets.empty();
 }
 
-std::string CleanMessage(std::string message, const std::string& password) {
+bool HidePasswordArguments(int count, char** args) {
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    if (!HoldsPassword(args[i])) continue;
+    const std::string shown = ShownTarget(args[i]);
+    const size_t room = std::strlen(args[i]);
+    const size_t kept = std::min(room, shown.size());
+    std::memcpy(args[i], shown.data(), kept);
+    std::memset(args[i] + kept, 0, room - kept);
+    found = true;
+  }
+  return found;
+}
+
+std::string CleanMessage(std::string message, const std::vector<std::string>& secrets) {
   for (char& c : message)
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   while (!message.empty() && message.back() == ' ') message.pop_back();
   std::string single;
   for (char c : message)
     if (!(c == ' ' && !single.empty() && single.back() == ' ')) single += c;
-  if (!password.empty()) {
-    for (size_t at = single.find(password); at != std::string::npos;
-         at = single.find(password, at + 3))
-      single.replace(at, password.size(), "***");
+  for (const std::string& secret : secrets) {
+    for (size_t at = single.find(secret); at != std::string::npos; at = single.find(secret, at + 3))
+      single.replace(at, secret.size(), "***");
   }
   return single;
 }
