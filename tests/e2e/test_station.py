@@ -3,7 +3,8 @@ files of a read-out without keys are those an operator saves with SPACE, L, H
 and I; the exit codes of no instrument, a broken transfer and a file that
 cannot be saved; an instrument that falls silent in the middle; the station
 with three instruments swapped on one port, their files, archive imports and
-log lines, none read twice, little CPU while it waits, and ESC."""
+log lines, none read twice, little CPU while it waits, and ESC; an archive of
+an earlier exporter upgraded whole by the station's import."""
 import os
 import re
 import shutil
@@ -302,6 +303,30 @@ class Station(unittest.TestCase):
                                 capture_output=True, text=True, check=True).stdout
         for number in self.NUMBERS:
             self.assertRegex(listed, r"\n +%d  Horvat Ivan .* +1 +[\d.]+\n" % number)
+
+    def test_an_archive_of_an_earlier_exporter_is_upgraded_whole_by_the_station(self):
+        import archive_tools
+        import old_archives
+        archive = os.path.join(self.tmp, "old.sqlite")
+        read_outs = old_archives.grow_schema1(archive, 5)
+        records = archive_tools.counts(archive)[1]
+        dz = Dozimetar(("--station", "--archive", archive), com1=self.port, cwd=self.work,
+                       timeout=60)
+        self.addCleanup(dz.close)
+        dz.expect_exact("Stanica: cekam dozimetar na COM1   ESC: kraj")
+        sim = self.instrument(101)
+        dz.expect(r"\r\n(\d\d:\d\d:\d\d  Dozimetar broj: 101  .*)\r\n")
+        self.assertTrue(dz.child.match.group(1).endswith("arhivirano"), dz.child.match.group(1))
+        sim.stop()
+        dz.send(ESC)
+        self.assertEqual(dz.wait_exit(), 0)
+        self.assertEqual(archive_tools.reserve_bytes(archive), 8)
+        self.assertEqual(archive_tools.counts(archive), (read_outs + 1, records + 50))
+        check = subprocess.run([EXPORT_BIN, "--archive", archive, "--check"],
+                               capture_output=True, text=True, timeout=60)
+        self.assertEqual(check.returncode, 0, check.stderr)
+        self.assertIn("whole (every page and its checksum read)", check.stdout)
+        self.assertEqual([n for n in os.listdir(self.tmp) if "old.sqlite" in n], ["old.sqlite"])
 
     def test_a_failed_import_keeps_the_files_and_says_why(self):
         archive = os.path.join(self.tmp, "doses.db")

@@ -390,7 +390,12 @@ std::unique_ptr<SqliteConnection> OpenSqliteFile(const std::string& path,
   if (!ChecksumVfsReady(reason)) return nullptr;
   bool exists = false;
   if (!CheckPath(path, opening.access, exists, reason)) return nullptr;
-  if (opening.access != SqliteAccess::Import) return OpenForReading(path, opening, reason);
+  if (opening.access != SqliteAccess::Import) {
+    auto connection = OpenForReading(path, opening, reason);
+    // The way to a private copy passes failed reads: none of them is left.
+    if (connection) reason.clear();
+    return connection;
+  }
   if (!exists) {
     if (!CreateArchive(path, reason)) return nullptr;
   } else {
@@ -401,7 +406,9 @@ std::unique_ptr<SqliteConnection> OpenSqliteFile(const std::string& path,
     look.access = SqliteAccess::Check;
     if (!OpenForReading(path, look, reason)) return nullptr;
   }
-  return OpenForImport(path, opening, reason);
+  auto connection = OpenForImport(path, opening, reason);
+  if (connection) reason.clear();
+  return connection;
 }
 
 }  // namespace dz::kex
