@@ -35,6 +35,7 @@
 #include "export/register/register_queries.h"
 #include "export/register/year_query.h"
 #include "export/formats/year_report_html.h"
+#include "export/register/sqlite/sqlite_backend.h"
 #include "pg_bench_server.h"
 #include "platform/linux/posix_atomic_file.h"
 #include "reports/data_file.h"

@@ -5,7 +5,7 @@
 #include "export/cli/archive_run.h"
 #include "export/cli/data_file_import.h"
 #include "export/register/archive_backend.h"
-#include "export/register/postgres/postgres_target.h"
+#include "export/register/backend_registry.h"
 #include "platform/line_log.h"
 
 namespace dz {
@@ -21,7 +21,7 @@ class ExporterArchive : public ReadOutArchive {
     const auto waiting = [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };
     if (kex::OpenArchiveTarget(path_, kex::ArchiveAccess::Import, false, reason, waiting))
       return true;
-    why = kex::ShownTarget(path_) + ": " + reason;
+    why = kex::ShownArchive(path_) + ": " + reason;
     return false;
   }
   bool Import(const std::string& dataFile, std::string& why, ArchiveFiling& filed) override {

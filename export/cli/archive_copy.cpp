@@ -1,19 +1,16 @@
 #include "export/cli/archive_copy.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "export/cli/archive_run.h"
 #include "export/cli/export_run.h"
-#include "export/register/postgres/postgres_target.h"
+#include "export/register/backend_registry.h"
 
 namespace dz::kex {
 
 int RunCopy(const Options& o, std::string& messages) {
-  const std::string from = ShownTarget(o.copyFrom), to = ShownTarget(o.copyTo);
-  std::error_code ignored;
-  if (o.copyFrom == o.copyTo || (!IsPostgresTarget(o.copyFrom) && !IsPostgresTarget(o.copyTo) &&
-                                 std::filesystem::equivalent(o.copyFrom, o.copyTo, ignored))) {
+  const std::string from = ShownArchive(o.copyFrom), to = ShownArchive(o.copyTo);
+  if (SameArchive(o.copyFrom, o.copyTo)) {
     messages +=
         "dozimetar-export: --copy-archive: " + from + " and " + to + " are the same archive\n";
     return kExitUsage;

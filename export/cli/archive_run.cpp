@@ -13,8 +13,7 @@
 #include "export/readout/local_time.h"
 #include "export/readout/sha256.h"
 #include "export/register/archive_entry.h"
-#include "export/register/postgres/postgres_archive.h"
-#include "export/register/postgres/postgres_target.h"
+#include "export/register/backend_registry.h"
 #include "export/register/register_queries.h"
 #include "text/format.h"
 #include "text/utf8.h"
@@ -216,17 +215,17 @@ int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
     ok = SpanDoses(archive, q, lines, reason);
     // A name or number the archive does not hold is an empty answer, not an error.
     if (ok && lines.empty() && o.dosimeter) {
-      messages += "dozimetar-export: " + ShownTarget(o.archive) + ": note: no dosimeter " +
+      messages += "dozimetar-export: " + ShownArchive(o.archive) + ": note: no dosimeter " +
                   std::to_string(*o.dosimeter) + " in the archive\n";
     }
     if (ok && lines.empty() && o.wearer) {
-      messages += "dozimetar-export: " + ShownTarget(o.archive) + ": note: no wearer \"" +
+      messages += "dozimetar-export: " + ShownArchive(o.archive) + ": note: no wearer \"" +
                   *o.wearer + "\" in the archive\n";
     }
     text = SpanText(o, lines, o.csv);
   }
   if (!ok) {
-    messages += "dozimetar-export: " + ShownTarget(o.archive) + ": " + reason + "\n";
+    messages += "dozimetar-export: " + ShownArchive(o.archive) + ": " + reason + "\n";
     return kExitFailed;
   }
   if (!WriteOutputReported(files, o.output, text, messages)) return kExitFailed;
@@ -236,19 +235,16 @@ int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
 std::unique_ptr<ArchiveBackend> OpenArchiveTarget(const std::string& target, ArchiveAccess access,
                                                   bool init, std::string& reason,
                                                   const std::function<void()>& onWait) {
-  // A PostgreSQL register is created only when asked (--init): a mistyped
-  // database name must not become a new register beside the office's.
-  if (IsPostgresTarget(target)) return OpenPostgresArchive(target, init, reason);
   // Said at once, not at the end with the other messages: the clerk sees why
   // nothing happens.
   auto waiting = [] {
     std::fputs("dozimetar-export: waiting for the archive (another import)\n", stderr);
   };
-  auto archive = OpenSqliteArchive(target, access, onWait ? onWait : waiting, reason);
+  auto archive = OpenArchive({target, access, init, onWait ? onWait : waiting}, reason);
   // How the archive was read (a journal an interrupted import left), said
   // at once like the wait.
   if (archive && !archive->Notice().empty()) {
-    WriteStandard(stderr, dz::PrintableText("dozimetar-export: " + ShownTarget(target) +
+    WriteStandard(stderr, dz::PrintableText("dozimetar-export: " + ShownArchive(target) +
                                             ": note: " + archive->Notice()) +
                               "\n");
   }
@@ -258,19 +254,12 @@ std::unique_ptr<ArchiveBackend> OpenArchiveTarget(const std::string& target, Arc
 int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages) {
   if (!o.backup.empty()) return RunBackup(o, messages);
   std::string reason;
-  if (o.check && IsPostgresTarget(o.archive)) {
-    // The server keeps its own pages (and their checksums, where the cluster
-    // has them): pg_amcheck is the tool for a register there.
-    messages += "dozimetar-export: " + ShownTarget(o.archive) +
-                ": cannot be checked: --check is for an SQLite archive; a PostgreSQL register is "
-                "checked on its server (pg_amcheck)\n";
-    return kExitFailed;
-  }
   if (o.check) {
     std::string report;
-    const ArchiveHealth health = CheckArchive(o.archive, report);
+    const ArchiveHealth health = CheckArchiveTarget(o.archive, report);
     if (health == ArchiveHealth::Unopened) {
-      messages += "dozimetar-export: " + o.archive + ": cannot be checked: " + report + "\n";
+      messages +=
+          "dozimetar-export: " + ShownArchive(o.archive) + ": cannot be checked: " + report + "\n";
       return kExitFailed;
     }
     if (!WriteOutputReported(files, o.output, o.archive + ": " + report + "\n", messages)) {
@@ -283,13 +272,13 @@ int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages)
   const std::unique_ptr<ArchiveBackend> archive = OpenArchiveTarget(
       o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import, o.init, reason);
   if (!archive) {
-    messages += "dozimetar-export: " + ShownTarget(o.archive) + ": refused: " + reason + "\n";
+    messages += "dozimetar-export: " + ShownArchive(o.archive) + ": refused: " + reason + "\n";
     return kExitFailed;
   }
   if (yearly) return RunYearly(o, *archive, files, messages);
   if (query) return RunQuery(o, *archive, files, messages);
   if (o.init && o.files.empty()) {
-    std::printf("%s: the register is ready (schema %d)\n", ShownTarget(o.archive).c_str(),
+    std::printf("%s: the register is ready (schema %d)\n", ShownArchive(o.archive).c_str(),
                 kArchiveSchema);
     return kExitDone;
   }

@@ -1,28 +1,22 @@
 #include "export/cli/backup_run.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "export/cli/export_run.h"
 #include "export/cli/input_files.h"
 #include "export/readout/name_text.h"
-#include "export/register/postgres/postgres_target.h"
-#include "export/register/sqlite/sqlite_backup.h"
+#include "export/register/backend_registry.h"
 
 namespace dz::kex {
 
 int RunBackup(const Options& o, std::string& messages) {
   const std::string usage = "dozimetar-export: --backup " + o.backup + ": ";
-  if (IsPostgresTarget(o.archive)) {
-    messages += usage +
-                "--backup is for an SQLite archive; back a PostgreSQL register up with "
-                "pg_dump -n dozimetar\n";
+  const BackendEntry& backend = BackendFor(o.archive);
+  if (!backend.backup) {
+    messages += usage + std::string(backend.noBackup) + "\n";
     return kExitUsage;
   }
-  std::error_code ignored;
-  if (o.backup == o.archive ||
-      std::filesystem::equivalent(FsPath(o.archive), FsPath(o.backup), ignored)) {
+  if (SameArchive(o.archive, o.backup)) {
     messages += usage + "refused: it is the archive itself\n";
     return kExitUsage;
   }
@@ -32,7 +26,7 @@ int RunBackup(const Options& o, std::string& messages) {
     return kExitUsage;
   }
   std::string report, notice, reason;
-  if (!BackupSqliteArchive(o.archive, o.backup, report, notice, reason)) {
+  if (!backend.backup(o.archive, o.backup, report, notice, reason)) {
     messages +=
         "dozimetar-export: " + o.archive + ": no backup made in " + o.backup + ": " + reason + "\n";
     return kExitFailed;

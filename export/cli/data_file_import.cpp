@@ -2,7 +2,7 @@
 
 #include "export/register/archive_backend.h"
 #include "export/cli/archive_run.h"
-#include "export/register/postgres/postgres_target.h"
+#include "export/register/backend_registry.h"
 
 namespace dz::kex {
 namespace {
@@ -49,7 +49,7 @@ bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
   const std::unique_ptr<ArchiveBackend> archive =
       OpenArchiveTarget(archivePath, ArchiveAccess::Import, false, reason, onWait);
   if (!archive) {
-    why = ShownTarget(archivePath) + ": " + reason;
+    why = ShownArchive(archivePath) + ": " + reason;
     return false;
   }
   std::string messages;

@@ -5,7 +5,7 @@
 #include "export/cli/export_run.h"
 #include "export/readout/local_time.h"
 #include "export/cli/output_file.h"
-#include "export/register/postgres/postgres_target.h"
+#include "export/register/backend_registry.h"
 #include "export/register/year_query.h"
 #include "export/formats/year_report_html.h"
 #include "export/formats/year_summary.h"
@@ -28,7 +28,7 @@ int RunYearly(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files
   YearFigures figures;
   std::string reason;
   if (!QueryYearFigures(archive, year, figures, reason)) {
-    messages += "dozimetar-export: " + ShownTarget(o.archive) + ": " + reason + "\n";
+    messages += "dozimetar-export: " + ShownArchive(o.archive) + ": " + reason + "\n";
     return kExitFailed;
   }
   Levels levels;
@@ -38,7 +38,7 @@ int RunYearly(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files
   levels.unreadDays = o.unreadDays;
   std::string text;
   if (o.reportYear)
-    text = YearReportHtml(figures, levels, {ShownTarget(o.archive), MadeAt(o), DOZIMETAR_VERSION});
+    text = YearReportHtml(figures, levels, {ShownArchive(o.archive), MadeAt(o), DOZIMETAR_VERSION});
   else
     text = o.csv ? YearSummaryCsv(figures, levels) : YearSummaryText(figures, levels);
   if (!WriteOutputReported(files, o.output, text, messages)) return kExitFailed;

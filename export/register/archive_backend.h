@@ -129,16 +129,7 @@ enum class ArchiveAccess {
   Query,   // reads only; the archive must exist
 };
 
-// Opens the SQLite archive at `path` for `access`.  `onWait` is called once
-// when a wait for another import's lock passes a second.  Null with the
-// reason when the file is missing (for a query), damaged, no archive of this
-// program, of a newer schema, or cannot be opened; the file is then as it was.
-std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path, ArchiveAccess access,
-                                                  const std::function<void()>& onWait,
-                                                  std::string& reason);
+// What --check found: the store whole, damaged, or not to be opened.
 enum class ArchiveHealth { Whole, Damaged, Unopened };
-// --check: reads every page of the archive at `path` (read-only); `report`
-// says what was found, or why the archive cannot be opened.
-ArchiveHealth CheckArchive(const std::string& path, std::string& report);
 
 }  // namespace dz::kex

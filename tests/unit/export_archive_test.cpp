@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "data/kex_file.h"
-#include "export/register/archive_backend.h"
+#include "export/register/sqlite/sqlite_backend.h"
 #include "export/register/archive_entry.h"
 #include "export/readout/local_time.h"
 #include "export/register/register_queries.h"

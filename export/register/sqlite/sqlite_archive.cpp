@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "export/register/sqlite/sqlite_backend.h"
 #include "export/readout/local_time.h"
 #include "export/readout/read_out.h"
 #include "export/register/archive_backend.h"
@@ -445,12 +446,6 @@ std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path, Archi
   auto archive = std::make_unique<SqliteArchive>(std::move(connection), path, opening);
   if (!archive->Ready(reason)) return nullptr;
   return archive;
-}
-
-ArchiveHealth CheckArchive(const std::string& path, std::string& report) {
-  bool opened = false;
-  const bool whole = CheckSqliteArchive(path, opened, report);
-  return whole ? ArchiveHealth::Whole : opened ? ArchiveHealth::Damaged : ArchiveHealth::Unopened;
 }
 
 }  // namespace dz::kex
