@@ -37,8 +37,8 @@ class ExporterArchive : public ReadOutArchive {
 }  // namespace
 
 void HidePasswordArguments(int argCount, char** args) {
-  if (kex::HidePasswordArguments(argCount, args))
-    std::fprintf(stderr, "dozimetar: warning: %s\n", kex::kPasswordArgumentWarning);
+  const std::string warning(kex::HideArchivePasswords(argCount, args));
+  if (!warning.empty()) std::fprintf(stderr, "dozimetar: warning: %s\n", warning.c_str());
 }
 
 int RunUnattended(const UnattendedRequest& r, const UnattendedMachine& m) {

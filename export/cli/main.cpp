@@ -12,7 +12,7 @@
 #include "export/cli/options.h"
 #include "export/cli/output_target.h"
 #include "export/cli/standard_stream.h"
-#include "export/register/postgres/postgres_target.h"
+#include "export/register/backend_registry.h"
 #include "text/utf8.h"
 #ifdef _WIN32
 // windows.h first: shellapi.h builds on it.
@@ -83,12 +83,14 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args = Arguments(argc, argv);
   // A password in a PostgreSQL connection is read; then it leaves the
   // process's arguments, which the other users of a Linux machine can read.
-  if (std::any_of(args.begin(), args.end(), HoldsPassword)) {
+  std::string_view warning;
+  for (const std::string& a : args)
+    if (warning.empty()) warning = PasswordWarning(a);
+  if (!warning.empty()) {
 #ifndef _WIN32
-    HidePasswordArguments(argc - 1, argv + 1);
+    HideArchivePasswords(argc - 1, argv + 1);
 #endif
-    WriteStandard(stderr,
-                  std::string("dozimetar-export: warning: ") + kPasswordArgumentWarning + "\n");
+    WriteStandard(stderr, "dozimetar-export: warning: " + std::string(warning) + "\n");
   }
   Options options;
   std::string error;

@@ -35,6 +35,20 @@ ArchiveHealth CheckArchiveTarget(const std::string& target, std::string& report)
   return BackendFor(target).check(target, report);
 }
 
+std::string_view PasswordWarning(const std::string& argument) {
+  for (const BackendEntry& b : Backends())
+    if (b.holdsPassword && b.holdsPassword(argument)) return b.passwordWarning;
+  return {};
+}
+
+std::string_view HideArchivePasswords(int count, char** args) {
+  std::string_view warning;
+  for (const BackendEntry& b : Backends())
+    if (b.hidePasswords && b.hidePasswords(count, args) && warning.empty())
+      warning = b.passwordWarning;
+  return warning;
+}
+
 bool SameArchive(const std::string& a, const std::string& b) {
   if (a == b) return true;
   if (!BackendFor(a).isFile || !BackendFor(b).isFile) return false;

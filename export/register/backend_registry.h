@@ -43,6 +43,13 @@ struct BackendEntry {
   bool (*backup)(const std::string& target, const std::string& file, std::string& report,
                  std::string& notice, std::string& reason) = nullptr;
   std::string_view noBackup;
+  // A password written into a target given on the command line: whether the
+  // argument holds one, how each such argument of `args` is overwritten with
+  // the target as shown (true when one was), and where the password belongs
+  // instead.  Null where a target never holds one.
+  bool (*holdsPassword)(const std::string& argument) = nullptr;
+  bool (*hidePasswords)(int count, char** args) = nullptr;
+  std::string_view passwordWarning;
   bool isFile = false;  // a target names a file of this machine
 };
 
@@ -55,5 +62,11 @@ std::string ShownArchive(const std::string& target);
 ArchiveHealth CheckArchiveTarget(const std::string& target, std::string& report);
 // True when `a` and `b` are one store: the same text, or the same file.
 bool SameArchive(const std::string& a, const std::string& b);
+// The warning for a password written into `argument`; empty when it holds none.
+std::string_view PasswordWarning(const std::string& argument);
+// Overwrites each of `count` arguments that holds a password with the target
+// as shown, so the other users of the machine cannot read it in the process
+// list; the warning to give, empty when no argument held one.
+std::string_view HideArchivePasswords(int count, char** args);
 
 }  // namespace dz::kex

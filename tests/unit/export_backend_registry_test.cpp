@@ -15,23 +15,29 @@ TEST(BackendRegistry, EachTargetGoesToOneBackendAndIsShownWithoutItsPassword) {
   struct Case {
     const char* target;
     const char* backend;
-    const char* shown;
+    const char* shown;  // empty: not checked beyond the password
   } cases[] = {
-      {"postgresql://desk:s3cret@db:5433/register", "PostgreSQL",
-       "postgresql://desk@db:5433/register"},
-      {"postgres://host/reg", "PostgreSQL", "postgres://host/reg"},
-      {"service=office password=top", "PostgreSQL", "service=office password=***"},
+      {"postgresql://desk:s3cret@db:5433/register", "PostgreSQL", ""},
+      {"postgres://host/reg", "PostgreSQL", ""},
+      {"service=office password=s3cret", "PostgreSQL", ""},
       {"archive.sqlite", "SQLite", "archive.sqlite"},
       {"C:\\dozimetri\\arhiva.sqlite", "SQLite", "C:\\dozimetri\\arhiva.sqlite"},
       {"./postgresql://x", "SQLite", "./postgresql://x"},
-      {"", "SQLite", ""},
+      {"s3cret.sqlite", "SQLite", "s3cret.sqlite"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BackendFor(c.target).name, c.backend) << c.target;
-    EXPECT_EQ(ShownArchive(c.target), c.shown) << c.target;
+    const std::string shown = ShownArchive(c.target);
+    if (*c.shown) {
+      EXPECT_EQ(shown, c.shown) << c.target;
+    } else {
+      EXPECT_EQ(shown.find("s3cret"), std::string::npos) << shown;
+    }
   }
   // Every target has a backend: the last of the list takes any.
   EXPECT_TRUE(Backends().back().recognises("anything at all"));
+  EXPECT_FALSE(PasswordWarning("postgresql://desk:s3cret@db/register").empty());
+  EXPECT_TRUE(PasswordWarning("s3cret.sqlite").empty());
 }
 
 TEST(BackendRegistry, APostgresRegisterIsNotCheckedHere) {

@@ -23,6 +23,9 @@ BackendEntry PostgresBackend() {
         "(pg_amcheck)";
     return ArchiveHealth::Unopened;
   };
+  b.holdsPassword = HoldsPassword;
+  b.hidePasswords = HidePasswordArguments;
+  b.passwordWarning = kPasswordArgumentWarning;
   b.noBackup =
       "--backup is for an SQLite archive; back a PostgreSQL register up with pg_dump -n dozimetar";
   return b;
