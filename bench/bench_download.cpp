@@ -7,11 +7,20 @@
 //     The simulator's byte log gives the turnaround of each acknowledgement
 //     beyond the line's own byte time, the share of the program, the
 //     pseudo-terminals and the simulator together.
+//     The same download by the least a reader can do (a blocking read of
+//     each byte and its acknowledgement written back, nothing else) runs
+//     beside it on the same simulated line: the pseudo-terminals' hand-over
+//     and the simulator's wake-ups cost every reader the same, and no real
+//     serial port has them.  The program is held to 1.03 x the line's two
+//     byte times or 1.03 x that reader's time, whichever is longer, and both
+//     ratios are shown.
 //  3. No line-rate emulation: a full download in under 1 s.
 // Usage: bench_download [fast|normal|safe ...] (all three when none is given).
 // The simulator is DOZIMETAR_SIM_BIN, or ../sim/dozimetar-sim beside this program.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,6 +137,46 @@ Result Download(bool lineRate, bool safeMode) {
   return r;
 }
 
+// The least a safe-mode reader can do: connect in safe mode, ask for the
+// event log and acknowledge every byte as it comes, with blocking reads and
+// no time-outs, key checks or sums.  Its time, from the command to the last
+// acknowledgement, is what the simulated line allows any reader.
+Result MinimalSafeDownload() {
+  bench::Sim sim;
+  if (!sim.Start({"--records", "4064", "--connect-reply", "250", "--line-rate"})) return {};
+  const int fd = ::open(sim.device.c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) return {};
+  termios t{};
+  ::tcgetattr(fd, &t);
+  ::cfmakeraw(&t);
+  t.c_cflag |= CLOCAL | CREAD;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  ::tcsetattr(fd, TCSANOW, &t);
+  auto put = [fd](uint8_t b) { return ::write(fd, &b, 1) == 1; };
+  auto get = [fd](uint8_t& b) { return ::read(fd, &b, 1) == 1; };
+  auto getAck = [&](uint8_t& b) { return get(b) && put(0xFC); };
+  uint8_t b = 0;
+  Result r;
+  // Probe, safe connect, then 'o' and three more bytes, each acknowledged.
+  if (!put(0x00) || !get(b) || !put('!')) return r;
+  for (int i = 0; i < 4; ++i) {
+    if (!getAck(b)) return r;
+  }
+  const auto t0 = SteadyClock::now();
+  uint8_t high = 0, low = 0;
+  if (!put('l') || !getAck(high) || !getAck(low)) return r;
+  const int rest = ((high << 8) | low) * 8 + 4;  // records, sum and trailer
+  for (int i = 0; i < rest; ++i) {
+    if (!getAck(b)) return r;
+  }
+  r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+  r.ok = ((high << 8) | low) == 4064;
+  put('q');
+  ::close(fd);
+  return r;
+}
+
 bool Report(const char* what, const Result& r, double limit) {
   std::printf("%-46s %9.2fs %9.2fs %8.3f%s\n", what, r.seconds, limit, r.seconds / limit,
               r.ok ? "" : "  (failed)");
@@ -152,9 +201,15 @@ int main(int argc, char** argv) {
                   r.seconds / line);
     } else if (c == "safe") {
       const Result r = Download(true, true);
-      ok &= Report("4064 records at 9600 baud, safe mode", r, 1.03 * 2 * line);
+      const Result floor = MinimalSafeDownload();
+      const double limit = std::max(1.03 * 2 * line, floor.ok ? 1.03 * floor.seconds : 0.0);
+      ok &= Report("4064 records at 9600 baud, safe mode", r, limit);
       std::printf("%-46s %9.2fs %10s %8.3f\n", "  against two byte times a byte", r.seconds, "",
                   r.seconds / (2 * line));
+      std::printf("%-46s %9.2fs %10s %8.3f%s\n", "  the least reader on the same line",
+                  floor.seconds, "", floor.seconds / (2 * line), floor.ok ? "" : "  (failed)");
+      std::printf("%-46s %9.2fs %10s %8.3f\n", "  the program against that reader", r.seconds, "",
+                  floor.ok ? r.seconds / floor.seconds : 0.0);
       std::printf("%-46s %8.3fms %8.3fms %8.3f\n", "  turnaround a byte (median, beyond the line)",
                   r.turnaroundMs, kByteSeconds * 1000, r.turnaroundMs / (kByteSeconds * 1000));
     } else {
