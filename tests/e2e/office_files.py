@@ -13,9 +13,9 @@ since the last record.  Factor C is 100.
 tests/data/archive/schema2.sqlite is these files imported, in this order and
 under TZ=Europe/Zagreb, by the exporter of schema 2; schema2_answers.txt
 beside it holds what that exporter answered (see test_persons.py)."""
-import os
 import sys
 
+import register_files
 from register_files import kex
 
 MONTHS = [(2026, 1, 5), (2026, 2, 2), (2026, 3, 2), (2026, 4, 1), (2026, 5, 4)]
@@ -43,13 +43,7 @@ def read_outs():
 
 
 def write_all(folder):
-    paths = []
-    for name, data in read_outs():
-        path = os.path.join(folder, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        paths.append(path)
-    return paths
+    return register_files.write_all(folder, read_outs())
 
 
 if __name__ == "__main__":

@@ -51,9 +51,10 @@ WEARER_IMPULSES = {"Babić Željka": 30400, "Đurić Željka": 60300 - 30400 + 2
                    "Horvat Ivan": 6000}
 
 
-def write_all(folder):
+def write_all(folder, read_outs=None):
+    """Writes (name, ..., bytes) of `read_outs` (these files by default) into FOLDER."""
     paths = []
-    for name, _, data in READ_OUTS:
+    for name, *_, data in read_outs or READ_OUTS:
         path = os.path.join(folder, name)
         with open(path, "wb") as f:
             f.write(data)
