@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "export/readout/instant.h"
+#include "export/register/identity_rows.h"
 
 namespace dz::kex {
 
 // The schema this program writes; older archives are brought up to it.
-constexpr int kArchiveSchema = 2;
+constexpr int kArchiveSchema = 3;
 // One record of a read-out, as the archive keeps it.
 struct StoredRecord {
   int number = 0;
@@ -63,6 +64,7 @@ struct ImportResult {
 struct ReadOutPoint {
   int64_t id = 0;
   std::string fileName;
+  std::string contentHash;  // names the read-out in a correction, the same in every copy
   Instant readOutTime = 0, pointTime = 0;
   std::string wearer;
   int records = 0;  // records 1 to this of the period are counted by the read-out
@@ -122,6 +124,15 @@ class ArchiveBackend {
   // What a reader should know of how the archive was read (a journal an
   // interrupted import left), or empty.
   virtual std::string Notice() const { return {}; }
+  // Every person, person's name and correction.
+  virtual bool LoadIdentities(Identities& out, std::string& reason) = 0;
+  // Each adds one row in a transaction of its own; false with the reason
+  // (a person's identifier or OIB already taken, a role that may not) and
+  // the register as it was.  A correction comes back with its number and its
+  // maker (on PostgreSQL the database role, whatever `madeBy` said).
+  virtual bool AddPerson(const Person& p, std::string& reason) = 0;
+  virtual bool AddPersonName(const PersonName& n, std::string& reason) = 0;
+  virtual bool AddCorrection(Correction& c, std::string& reason) = 0;
 };
 
 enum class ArchiveAccess {

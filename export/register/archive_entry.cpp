@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/latin_letters.h"
+
 namespace dz::kex {
 
 NewReadOut ArchiveEntry(const ReadOut& r, const std::string& contentHash) {
@@ -17,7 +19,8 @@ NewReadOut ArchiveEntry(const ReadOut& r, const std::string& contentHash) {
   e.pointTime = r.readOutInstant;
   for (const DoseRecord& d : r.records)
     if (d.instant) e.pointTime = std::max(e.pointTime, *d.instant);
-  e.wearer = UserText(s);
+  // Names compared as people type them: one form for each, whatever the file.
+  e.wearer = ToNfc(UserText(s));
   e.source = s.source;
   e.unitInFile = UnitName(s.unit);
   e.doseShown = s.doseText;

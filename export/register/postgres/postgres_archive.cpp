@@ -12,6 +12,7 @@
 
 #include "export/readout/local_time.h"
 #include "export/register/postgres/postgres_connection.h"
+#include "export/register/postgres/postgres_identities.h"
 #include "export/register/postgres/postgres_schema.h"
 
 namespace dz::kex {
@@ -120,7 +121,8 @@ ORDER BY p.dosimeter, p.start_utc, p.id)",
         !c_->Run(R"(
 SELECT period, id, file_name, readout_utc, point_utc, wearer, held, total_impulses,
   total_dose_usv, factor_c,
-  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.held + 1)
+  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.held + 1),
+  content_hash
 FROM (SELECT *, CASE WHEN records_kept <> 0 THEN greatest(records_in_file, stored_records)
   ELSE records_in_file END AS held FROM readouts) o
 ORDER BY period, held, point_utc, id)",
@@ -152,6 +154,7 @@ ORDER BY period, held, point_utc, id)",
       r.totalUsv = readouts.Real(i, 8);
       r.factorC = static_cast<int>(readouts.Int(i, 9));
       r.nextRecord = SecondsOf(readouts, i, 10);
+      r.contentHash = readouts.Text(i, 11);
       periods[at->second].readOuts.push_back(std::move(r));
     }
     return true;
@@ -240,6 +243,19 @@ WHERE period = $1 AND number <= $2 ORDER BY number)",
       if (!each(r)) return true;
     }
     return true;
+  }
+
+  bool LoadIdentities(Identities& out, std::string& reason) override {
+    return LoadPostgresIdentities(*c_, out, reason);
+  }
+  bool AddPerson(const Person& p, std::string& reason) override {
+    return AddPostgresPerson(*c_, p, reason);
+  }
+  bool AddPersonName(const PersonName& n, std::string& reason) override {
+    return AddPostgresPersonName(*c_, n, reason);
+  }
+  bool AddCorrection(Correction& c, std::string& reason) override {
+    return AddPostgresCorrection(*c_, c, reason);
   }
 
  private:

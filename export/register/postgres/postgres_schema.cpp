@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "export/register/archive_backend.h"
+#include "export/register/postgres/postgres_identities.h"
 
 namespace dz::kex {
 namespace {
@@ -118,6 +119,9 @@ CREATE INDEX records_by_time ON records (period, time_utc, number);
 CREATE INDEX readouts_by_period ON readouts (period, point_utc);
 CREATE INDEX readouts_by_wearer ON readouts (wearer, period);
 )"},
+    // Persons, their names and corrections: rows of their own beside the
+    // read-outs, added by members of dozimetar_officer only.
+    {3, kPostgresIdentitiesSchema},
 };
 
 constexpr int kKnownSchema = kMigrations[std::size(kMigrations) - 1].version;

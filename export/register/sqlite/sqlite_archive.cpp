@@ -10,6 +10,7 @@
 #include "export/register/archive_backend.h"
 #include "export/register/sqlite/sqlite_check.h"
 #include "export/register/sqlite/sqlite_file.h"
+#include "export/register/sqlite/sqlite_identities.h"
 #include "export/register/sqlite/sqlite_statement.h"
 
 namespace dz::kex {
@@ -112,7 +113,8 @@ ORDER BY p.dosimeter, p.start_utc, p.id)",
     Statement& o = Prepared(R"(
 SELECT period, id, file_name, readout_utc, point_utc, wearer, held, total_impulses,
   total_dose_usv, factor_c,
-  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.held + 1)
+  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.held + 1),
+  content_hash
 FROM (SELECT *, CASE WHEN records_kept <> 0 THEN max(records_in_file, stored_records)
   ELSE records_in_file END AS held FROM readouts) o
 ORDER BY period, held, point_utc, id)",
@@ -132,6 +134,7 @@ ORDER BY period, held, point_utc, id)",
       r.totalUsv = o.Real(8);
       r.factorC = static_cast<int>(o.Int(9));
       r.nextRecord = InstantOf(o, 10);
+      r.contentHash = o.Text(11);
       periods[at->second].readOuts.push_back(std::move(r));
     }
     o.Reset();
@@ -220,6 +223,19 @@ WHERE period = ?1 AND number <= ?2 ORDER BY number)",
     }
     o.Reset();
     return !more || Done(rc, reason);
+  }
+
+  bool LoadIdentities(Identities& out, std::string& reason) override {
+    return LoadSqliteIdentities(db_, out, reason);
+  }
+  bool AddPerson(const Person& p, std::string& reason) override {
+    return AddSqlitePerson(db_, p, reason);
+  }
+  bool AddPersonName(const PersonName& n, std::string& reason) override {
+    return AddSqlitePersonName(db_, n, reason);
+  }
+  bool AddCorrection(Correction& c, std::string& reason) override {
+    return AddSqliteCorrection(db_, c, reason);
   }
 
  private:

@@ -1,4 +1,5 @@
 #include "export/register/sqlite/sqlite_migrations.h"
+#include "export/register/sqlite/sqlite_identities.h"
 
 #include <iterator>
 #include <optional>
@@ -186,6 +187,9 @@ ALTER TABLE readouts ADD COLUMN saturated_utc TEXT;
 ALTER TABLE records ADD COLUMN time_utc TEXT;
 )",
      FinishVersion2},
+    // Persons, their names and corrections, rows of their own beside the
+    // read-outs; the wearer names in NFC.
+    {3, kSqliteIdentitiesSchema, FinishSqliteIdentities},
 };
 
 static_assert(kMigrations[std::size(kMigrations) - 1].version == kArchiveSchema,
