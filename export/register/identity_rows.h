@@ -41,18 +41,18 @@ struct Correction {
   int64_t number = 0;  // given by the register, from 1 in the order made
   CorrectionKind kind = CorrectionKind::ReadOut;
   int dosimeter = 0;
-  std::string readOut;        // ReadOut: the content hash of the read-out
-  Instant from = 0, to = 0;   // Span; ReadOut: the read-out's time, both
-  std::string toWearer;       // the wearer it goes to (NFC), or
-  std::string toPerson;       // the person it goes to
-  int64_t undoes = 0;         // Undo
+  std::string readOut;       // ReadOut: the content hash of the read-out
+  Instant from = 0, to = 0;  // Span; ReadOut: the read-out's time, both
+  std::string toWearer;      // the wearer it goes to (NFC), or
+  std::string toPerson;      // the person it goes to
+  int64_t undoes = 0;        // Undo
   std::string reason, madeBy;
   Instant madeAt = 0;
 };
 
 struct Identities {
-  std::vector<Person> persons;       // in the order added
-  std::vector<PersonName> names;     // in the order added
+  std::vector<Person> persons;          // in the order added
+  std::vector<PersonName> names;        // in the order added
   std::vector<Correction> corrections;  // by number
 };
 

@@ -7,6 +7,7 @@
 
 #include "data/dose.h"
 #include "export/readout/local_time.h"
+#include "text/croatian_order.h"
 
 namespace dz::kex {
 namespace {
@@ -72,29 +73,48 @@ struct Piece {
   const ReadOutPoint* readOut = nullptr;  // the read-out that closes the stretch
   Dose dose;
   bool touched = false;  // a point of the stretch lies in the span
+  Holder holder;
+  int64_t correction = 0;  // the correction that gave it, 0 for none
+  Instant end = 0;         // the end of its share of the stretch
+  bool closing = true;     // the share ends at the read-out's point
 };
+
+// Where the stretch of read-out k of `period` begins: after the point of the
+// read-out before it, or (the first) at the period's beginning.
+Instant StretchBegin(const PeriodView& period, size_t k) {
+  return k == 0 ? kBeforeAll : period.readOuts[k - 1].pointTime;
+}
 
 // The stretches of `period` within (after, upTo], one piece for each
 // read-out whose stretch reaches into it.  Read-out k closes the stretch from
 // the point of read-out k-1 (the period's beginning for the first) to its own.
-bool Pieces(PeriodTotals& totals, const PeriodView& period, Instant after, Instant upTo,
-            std::vector<Piece>& pieces, std::string& reason) {
+bool Pieces(PeriodTotals& totals, const Attribution& who, const PeriodView& period, Instant after,
+            Instant upTo, std::vector<Piece>& pieces, std::string& reason) {
   pieces.clear();
   for (size_t k = 0; k < period.readOuts.size(); ++k) {
     const ReadOutPoint& r = period.readOuts[k];
     const Instant lo = k == 0 ? after : std::max(after, period.readOuts[k - 1].pointTime);
     const Instant hi = std::min(upTo, r.pointTime);
     if (hi <= lo) continue;
-    int64_t end = 0, begin = 0;
-    std::optional<RecordTotal> endRecord, beginRecord;
-    if (!totals.At(hi, end, endRecord, reason) || !totals.At(lo, begin, beginRecord, reason))
-      return false;
-    Piece p;
-    p.readOut = &r;
-    p.dose.usv = StretchUsv(r, end - begin);
-    p.dose.lowerBound = period.saturatedAt && *period.saturatedAt <= hi;
-    p.touched = r.pointTime <= upTo || (endRecord && endRecord->time > lo);
-    pieces.push_back(p);
+    for (const Share& share :
+         who.Shares(period.dosimeter, r, StretchBegin(period, k), r.pointTime)) {
+      const Instant from = std::max(lo, share.begin), to = std::min(hi, share.end);
+      if (to <= from) continue;
+      int64_t end = 0, begin = 0;
+      std::optional<RecordTotal> endRecord, beginRecord;
+      if (!totals.At(to, end, endRecord, reason) || !totals.At(from, begin, beginRecord, reason))
+        return false;
+      Piece p;
+      p.readOut = &r;
+      p.dose.usv = StretchUsv(r, end - begin);
+      p.dose.lowerBound = period.saturatedAt && *period.saturatedAt <= to;
+      p.closing = share.end == r.pointTime;
+      p.touched = (p.closing && r.pointTime <= upTo) || (endRecord && endRecord->time > from);
+      p.holder = share.holder;
+      p.correction = share.correction;
+      p.end = share.end;
+      pieces.push_back(p);
+    }
   }
   return true;
 }
@@ -145,12 +165,36 @@ bool LoadPeriods(ArchiveBackend& archive, const PeriodFilter& filter,
   return true;
 }
 
-PeriodFilter FilterOf(const std::optional<int>& dosimeter,
+// A correction may give any period's dose to a wearer: with corrections the
+// backend is asked for the dosimeter alone.
+PeriodFilter FilterOf(const Attribution& who, const std::optional<int>& dosimeter,
                       const std::optional<std::string>& wearer) {
   PeriodFilter f;
   f.dosimeter = dosimeter;
-  f.wearer = wearer;
+  if (!who.HasCorrections()) f.wearer = wearer;
   return f;
+}
+
+// A holder as the lists name it: a person by the full name, a wearer by the name.
+std::string Shown(const Attribution& who, const Holder& h) {
+  if (!h.person.empty())
+    if (const Person* p = who.FindPerson(h.person)) return p->fullName;
+  return h.wearer;
+}
+
+std::string OibOf(const Attribution& who, const Holder& h) {
+  const Person* p = h.person.empty() ? nullptr : who.FindPerson(h.person);
+  return p ? p->oib : "";
+}
+
+// Lines in the Croatian order of their names (the same name twice: a person
+// before a wearer, then by identifier).
+template <typename Line>
+void SortByName(std::vector<Line>& lines) {
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    if (const int c = CompareCroatian(a.wearer, b.wearer)) return c < 0;
+    return a.person > b.person;
+  });
 }
 
 }  // namespace
@@ -184,101 +228,185 @@ bool ListDosimeters(ArchiveBackend& archive, std::vector<DosimeterLine>& lines,
   return true;
 }
 
+bool LoadAttribution(ArchiveBackend& archive, std::optional<Attribution>& out,
+                     std::string& reason) {
+  Identities ids;
+  if (!archive.LoadIdentities(ids, reason)) return false;
+  out.emplace(std::move(ids));
+  return true;
+}
+
+namespace {
+
+// Where a stretch's first line begins when it is the period's first: the
+// period's start, or its first record, or the read-out itself.
+Instant ShownBegin(const PeriodView& p, size_t k, Instant begin) {
+  if (begin != kBeforeAll) return begin;
+  const ReadOutPoint& r = p.readOuts[k];
+  return p.startTime     ? *p.startTime
+         : p.firstRecord ? std::min(*p.firstRecord, r.pointTime)
+                         : r.pointTime;
+}
+
+// The impulses of each share of read-out k's stretch: the whole stretch (the
+// summary's total less the one before) for a stretch no span cuts; cut
+// stretches by the totals at the cuts, the last share taking the rest.
+bool ShareImpulses(PeriodTotals& totals, const PeriodView& p, size_t k,
+                   const std::vector<Share>& shares, int64_t before, std::vector<int64_t>& out,
+                   std::string& reason) {
+  out.assign(shares.size(), 0);
+  int64_t given = 0;
+  for (size_t i = 0; i + 1 < shares.size(); ++i) {
+    int64_t end = 0, begin = 0;
+    std::optional<RecordTotal> ignored;
+    if (!totals.At(shares[i].end, end, ignored, reason) ||
+        !totals.At(std::max(shares[i].begin, kBeforeAll), begin, ignored, reason))
+      return false;
+    out[i] = end - (i == 0 ? before : begin);
+    given += out[i];
+  }
+  out.back() = p.readOuts[k].totalImpulses - before - given;
+  return true;
+}
+
+}  // namespace
+
 bool ListWearers(ArchiveBackend& archive, std::vector<WearerLine>& lines, std::string& reason) {
   lines.clear();
+  std::optional<Attribution> who;
   std::vector<PeriodView> periods;
-  if (!LoadPeriods(archive, {}, periods, reason)) return false;
-  std::map<std::string, WearerLine> byName;
+  if (!LoadAttribution(archive, who, reason) || !LoadPeriods(archive, {}, periods, reason))
+    return false;
+  std::map<std::string, WearerLine> byKey;
   std::map<std::string, std::set<int>> worn;
+  std::vector<int64_t> impulses;
   for (const PeriodView& p : periods) {
+    PeriodTotals totals(archive, p);
     int64_t before = 0;
     for (size_t k = 0; k < p.readOuts.size(); ++k) {
       const ReadOutPoint& r = p.readOuts[k];
-      const Instant begin = k > 0           ? p.readOuts[k - 1].pointTime
-                            : p.startTime   ? *p.startTime
-                            : p.firstRecord ? std::min(*p.firstRecord, r.pointTime)
-                                            : r.pointTime;
-      auto [at, fresh] = byName.try_emplace(r.wearer);
-      WearerLine& l = at->second;
-      if (fresh) {
-        l.wearer = r.wearer;
-        l.first = begin;
-        l.last = r.readOutTime;
+      const std::vector<Share> shares =
+          who->Shares(p.dosimeter, r, StretchBegin(p, k), r.pointTime);
+      if (!ShareImpulses(totals, p, k, shares, before, impulses, reason)) return false;
+      for (size_t i = 0; i < shares.size(); ++i) {
+        const Share& share = shares[i];
+        const bool closing = share.end == r.pointTime;
+        const Instant first = ShownBegin(p, k, share.begin);
+        const Instant last = closing ? r.readOutTime : share.end;
+        auto [at, fresh] = byKey.try_emplace(share.holder.Key());
+        WearerLine& l = at->second;
+        if (fresh) {
+          l.wearer = Shown(*who, share.holder);
+          l.person = share.holder.person;
+          l.oib = OibOf(*who, share.holder);
+          l.first = first;
+          l.last = last;
+        }
+        l.first = std::min(l.first, first);
+        l.last = std::max(l.last, last);
+        l.readOuts += closing ? 1 : 0;
+        Add(l.total, {StretchUsv(r, impulses[i]), p.saturatedAt && *p.saturatedAt <= share.end});
+        worn[share.holder.Key()].insert(p.dosimeter);
       }
-      l.first = std::min(l.first, begin);
-      l.last = std::max(l.last, r.readOutTime);
-      ++l.readOuts;
-      Add(l.total, {StretchUsv(r, r.totalImpulses - before),
-                    p.saturatedAt && *p.saturatedAt <= r.pointTime});
       before = r.totalImpulses;
-      worn[r.wearer].insert(p.dosimeter);
     }
   }
-  for (auto& [name, line] : byName) {
-    line.dosimeters.assign(worn[name].begin(), worn[name].end());
+  for (auto& [key, line] : byKey) {
+    line.dosimeters.assign(worn[key].begin(), worn[key].end());
     lines.push_back(std::move(line));
   }
+  SortByName(lines);
   return true;
 }
 
 bool SpanDoses(ArchiveBackend& archive, const SpanQuery& query, std::vector<SpanLine>& lines,
                std::string& reason) {
   lines.clear();
+  std::optional<Attribution> who;
   std::vector<PeriodView> periods;
-  if (!LoadPeriods(archive, FilterOf(query.dosimeter, query.wearer), periods, reason)) return false;
+  if (!LoadAttribution(archive, who, reason) ||
+      !LoadPeriods(archive, FilterOf(*who, query.dosimeter, query.wearer), periods, reason))
+    return false;
   const std::map<int, std::string> latest = LatestWearers(periods);
-  // Keyed by dosimeter (as text, zero-padded so that the order is numeric) or wearer.
+  // Keyed by dosimeter (as text, zero-padded so that the order is numeric),
+  // wearer or person.
   std::map<std::string, SpanLine> byKey;
   std::vector<Piece> pieces;
+  auto picked = [&](const Holder& h) { return !query.wearer || h.wearer == *query.wearer; };
   for (const PeriodView& p : periods) {
     if (query.dosimeter && p.dosimeter != *query.dosimeter) continue;
     PeriodTotals totals(archive, p);
-    if (!Pieces(totals, p, query.from - 1, query.to, pieces, reason)) return false;
+    if (!Pieces(totals, *who, p, query.from - 1, query.to, pieces, reason)) return false;
     std::set<std::string> counted;
-    auto lineOf = [&](const std::string& wearer) -> SpanLine& {
-      std::string key = query.by == GroupBy::Wearer ? wearer : std::to_string(100000 + p.dosimeter);
-      auto [at, fresh] = byKey.try_emplace(key);
+    auto keyOf = [&](const Holder& h) {
+      switch (query.by) {
+        case GroupBy::Dosimeter:
+          return std::to_string(100000 + p.dosimeter);
+        case GroupBy::Wearer:
+          return h.wearer.empty() ? Shown(*who, h) : h.wearer;
+        case GroupBy::Person:
+          return h.Key();
+      }
+      return std::string();
+    };
+    auto lineOf = [&](const Holder& h) -> SpanLine& {
+      auto [at, fresh] = byKey.try_emplace(keyOf(h));
+      SpanLine& l = at->second;
       if (fresh) {
-        at->second.dosimeter = query.by == GroupBy::Dosimeter ? p.dosimeter : 0;
+        l.dosimeter = query.by == GroupBy::Dosimeter ? p.dosimeter : 0;
         // A line of one wearer's dose names that wearer, whoever wore the
         // dosimeter last.
-        at->second.wearer = query.by == GroupBy::Wearer ? wearer
-                            : query.wearer              ? *query.wearer
-                                                        : latest.at(p.dosimeter);
+        l.wearer = query.by == GroupBy::Person   ? Shown(*who, h)
+                   : query.by == GroupBy::Wearer ? keyOf(h)
+                   : query.wearer                ? *query.wearer
+                                                 : latest.at(p.dosimeter);
+        if (query.by == GroupBy::Person) {
+          l.person = h.person;
+          l.oib = OibOf(*who, h);
+        }
       }
-      return at->second;
+      return l;
     };
-    // Every dosimeter and wearer the filter picks gets its line, dose or none.
-    for (const ReadOutPoint& r : p.readOuts)
-      if (!query.wearer || r.wearer == *query.wearer) lineOf(r.wearer);
+    // Every dosimeter, wearer and person the filter picks gets its line, dose or none.
+    for (size_t k = 0; k < p.readOuts.size(); ++k) {
+      const ReadOutPoint& r = p.readOuts[k];
+      for (const Share& share : who->Shares(p.dosimeter, r, StretchBegin(p, k), r.pointTime))
+        if (picked(share.holder)) lineOf(share.holder);
+    }
     for (const Piece& piece : pieces) {
-      if (query.wearer && piece.readOut->wearer != *query.wearer) continue;
-      SpanLine& l = lineOf(piece.readOut->wearer);
+      if (!picked(piece.holder)) continue;
+      SpanLine& l = lineOf(piece.holder);
       Add(l.dose, piece.dose);
-      const std::string key = query.by == GroupBy::Wearer ? piece.readOut->wearer : "";
+      const std::string key = query.by == GroupBy::Dosimeter ? "" : keyOf(piece.holder);
       if (piece.touched && counted.insert(key).second) ++l.periods;
     }
   }
   for (auto& [key, line] : byKey) lines.push_back(std::move(line));
+  if (query.by != GroupBy::Dosimeter) SortByName(lines);
   return true;
 }
 
 bool YearSummary(ArchiveBackend& archive, int year, const std::optional<std::string>& wearer,
                  std::vector<WearerYear>& wearers, std::string& reason) {
   wearers.clear();
+  std::optional<Attribution> who;
   std::vector<PeriodView> periods;
-  if (!LoadPeriods(archive, FilterOf(std::nullopt, wearer), periods, reason)) return false;
+  if (!LoadAttribution(archive, who, reason) ||
+      !LoadPeriods(archive, FilterOf(*who, std::nullopt, wearer), periods, reason))
+    return false;
   // The first instant of each local month, and of the next year.
   std::array<Instant, 13> starts{};
   for (int m = 0; m < 13; ++m)
     starts[static_cast<size_t>(m)] =
         LocalToInstant(SecondsFromCivil({year + m / 12, m % 12 + 1, 1}));
-  std::map<std::string, WearerYear> byName;
+  std::map<std::string, WearerYear> byKey;
   std::map<std::string, std::set<int>> worn;
-  auto entry = [&](const std::string& name) -> WearerYear& {
-    auto [at, fresh] = byName.try_emplace(name);
+  auto entry = [&](const Holder& h) -> WearerYear& {
+    auto [at, fresh] = byKey.try_emplace(h.Key());
     if (fresh) {
-      at->second.wearer = name;
+      at->second.wearer = Shown(*who, h);
+      at->second.person = h.person;
+      at->second.oib = OibOf(*who, h);
       at->second.year = year;
     }
     return at->second;
@@ -287,28 +415,30 @@ bool YearSummary(ArchiveBackend& archive, int year, const std::optional<std::str
   for (const PeriodView& p : periods) {
     PeriodTotals totals(archive, p);
     for (size_t m = 0; m < 12; ++m) {
-      if (!Pieces(totals, p, starts[m] - 1, starts[m + 1] - 1, pieces, reason)) return false;
+      if (!Pieces(totals, *who, p, starts[m] - 1, starts[m + 1] - 1, pieces, reason)) return false;
       for (const Piece& piece : pieces) {
-        if (wearer && piece.readOut->wearer != *wearer) continue;
+        if (wearer && piece.holder.wearer != *wearer) continue;
         if (!piece.touched && piece.dose.usv == 0) continue;
-        WearerYear& w = entry(piece.readOut->wearer);
+        WearerYear& w = entry(piece.holder);
         Add(w.months[m], piece.dose);
         Add(w.total, piece.dose);
-        worn[w.wearer].insert(p.dosimeter);
+        worn[piece.holder.Key()].insert(p.dosimeter);
       }
     }
-    if (!Pieces(totals, p, starts[0] - 1, starts[12] - 1, pieces, reason)) return false;
+    if (!Pieces(totals, *who, p, starts[0] - 1, starts[12] - 1, pieces, reason)) return false;
     for (const Piece& piece : pieces) {
       const ReadOutPoint& r = *piece.readOut;
-      if (wearer && r.wearer != *wearer) continue;
-      if (r.readOutTime < starts[0] || r.readOutTime >= starts[12]) continue;
-      WearerYear& w = entry(r.wearer);
-      w.readOuts.push_back({p.dosimeter, r.readOutTime, r.fileName, piece.dose});
-      worn[w.wearer].insert(p.dosimeter);
+      if (wearer && piece.holder.wearer != *wearer) continue;
+      // A share a span cut off ends at the span's end, which stands for its read-out.
+      const Instant at = piece.closing ? r.readOutTime : piece.end;
+      if (at < starts[0] || at >= starts[12]) continue;
+      WearerYear& w = entry(piece.holder);
+      w.readOuts.push_back({p.dosimeter, at, r.fileName, piece.dose, piece.correction});
+      worn[piece.holder.Key()].insert(p.dosimeter);
     }
   }
-  for (auto& [name, w] : byName) {
-    w.dosimeters.assign(worn[name].begin(), worn[name].end());
+  for (auto& [key, w] : byKey) {
+    w.dosimeters.assign(worn[key].begin(), worn[key].end());
     std::stable_sort(w.readOuts.begin(), w.readOuts.end(),
                      [](const YearReadOut& a, const YearReadOut& b) { return a.time < b.time; });
     for (int number : w.dosimeters) {
@@ -318,6 +448,48 @@ bool YearSummary(ArchiveBackend& archive, int year, const std::optional<std::str
       if (last) w.lastReadOut.push_back(*last);
     }
     wearers.push_back(std::move(w));
+  }
+  SortByName(wearers);
+  return true;
+}
+
+bool Assignments(ArchiveBackend& archive, const std::optional<int>& dosimeter,
+                 std::vector<AssignmentLine>& lines, std::string& reason) {
+  lines.clear();
+  std::optional<Attribution> who;
+  std::vector<PeriodView> periods;
+  PeriodFilter filter;
+  filter.dosimeter = dosimeter;
+  if (!LoadAttribution(archive, who, reason) || !LoadPeriods(archive, filter, periods, reason))
+    return false;
+  // The periods of a dosimeter in time order (the backend gives them by start).
+  std::stable_sort(periods.begin(), periods.end(), [](const PeriodView& a, const PeriodView& b) {
+    return a.dosimeter < b.dosimeter;
+  });
+  std::string lastKey;
+  for (const PeriodView& p : periods) {
+    for (size_t k = 0; k < p.readOuts.size(); ++k) {
+      const ReadOutPoint& r = p.readOuts[k];
+      for (const Share& share : who->Shares(p.dosimeter, r, StretchBegin(p, k), r.pointTime)) {
+        const bool closing = share.end == r.pointTime;
+        const std::string key = std::to_string(p.dosimeter) + share.holder.Key();
+        if (lines.empty() || key != lastKey) {
+          AssignmentLine l;
+          l.dosimeter = p.dosimeter;
+          l.wearer = share.holder.wearer;
+          l.person = share.holder.person;
+          l.first = ShownBegin(p, k, share.begin);
+          lines.push_back(l);
+          lastKey = key;
+        }
+        AssignmentLine& l = lines.back();
+        l.last = closing ? r.readOutTime : share.end;
+        if (closing) l.readOuts.push_back(r.readOutTime);
+        if (share.correction && std::find(l.corrections.begin(), l.corrections.end(),
+                                          share.correction) == l.corrections.end())
+          l.corrections.push_back(share.correction);
+      }
+    }
   }
   return true;
 }

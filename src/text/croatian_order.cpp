@@ -14,12 +14,12 @@ namespace {
 
 // The letters of the alphabet in order, lower case; a digraph is one letter.
 constexpr std::u32string_view kAlphabet[] = {
-    U"a", U"b", U"c", U"č", U"ć", U"d", U"dž", U"đ", U"e", U"f", U"g", U"h",
-    U"i", U"j", U"k", U"l", U"lj", U"m", U"n", U"nj", U"o", U"p", U"q", U"r",
-    U"s", U"š", U"t", U"u", U"v", U"w", U"x", U"y", U"z", U"ž"};
-constexpr uint32_t kDigits = 1;                      // 0 to 9 weigh 1 to 10
-constexpr uint32_t kLetters = kDigits + 10;          // the alphabet's first letter
-constexpr uint32_t kOthers = kLetters + 100;         // other characters, by code point
+    U"a", U"b", U"c", U"č", U"ć",  U"d", U"dž", U"đ",  U"e", U"f", U"g", U"h",
+    U"i", U"j", U"k", U"l", U"lj", U"m", U"n",  U"nj", U"o", U"p", U"q", U"r",
+    U"s", U"š", U"t", U"u", U"v",  U"w", U"x",  U"y",  U"z", U"ž"};
+constexpr uint32_t kDigits = 1;               // 0 to 9 weigh 1 to 10
+constexpr uint32_t kLetters = kDigits + 10;   // the alphabet's first letter
+constexpr uint32_t kOthers = kLetters + 100;  // other characters, by code point
 
 // The four levels of a name's weight, compared one after the other.
 struct Weights {

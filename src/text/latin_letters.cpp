@@ -47,20 +47,34 @@ static_assert(sizeof kBase == kLast - kFirst + 2 && sizeof kMark == sizeof kBase
 // The combining mark of a code of kMark.
 char32_t MarkOf(char code) {
   switch (code) {
-    case '`': return 0x0300;
-    case '\'': return 0x0301;
-    case '^': return 0x0302;
-    case '~': return 0x0303;
-    case '-': return 0x0304;
-    case 'u': return 0x0306;
-    case '.': return 0x0307;
-    case ':': return 0x0308;
-    case 'o': return 0x030A;
-    case '"': return 0x030B;
-    case 'v': return 0x030C;
-    case ',': return 0x0327;
-    case ';': return 0x0328;
-    default: return 0;
+    case '`':
+      return 0x0300;
+    case '\'':
+      return 0x0301;
+    case '^':
+      return 0x0302;
+    case '~':
+      return 0x0303;
+    case '-':
+      return 0x0304;
+    case 'u':
+      return 0x0306;
+    case '.':
+      return 0x0307;
+    case ':':
+      return 0x0308;
+    case 'o':
+      return 0x030A;
+    case '"':
+      return 0x030B;
+    case 'v':
+      return 0x030C;
+    case ',':
+      return 0x0327;
+    case ';':
+      return 0x0328;
+    default:
+      return 0;
   }
 }
 

@@ -9,7 +9,7 @@ namespace {
 TEST(IsValidOib, ChecksTheMod1110CheckDigit) {
   EXPECT_TRUE(IsValidOib("69435151530"));
   EXPECT_TRUE(IsValidOib("94577403194"));
-  EXPECT_TRUE(IsValidOib("00000000001"));  // the check digit of ten zeros
+  EXPECT_TRUE(IsValidOib("00000000001"));   // the check digit of ten zeros
   EXPECT_FALSE(IsValidOib("69435151531"));  // one digit off
   EXPECT_FALSE(IsValidOib("96435151530"));  // two digits swapped
   EXPECT_FALSE(IsValidOib("6943515153"));   // ten digits

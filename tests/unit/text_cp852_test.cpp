@@ -1,8 +1,8 @@
-#include "text/cp852.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "text/cp852.h"
 
 namespace dz {
 namespace {

@@ -17,14 +17,14 @@ TEST(CompareCroatian, SortsInTheCroatianAlphabet) {
       {"Novak", "Njegovan", "Oreb"},
       {"Sabo", "Svetić", "Šimić", "Tomić", "Zorić", "Žužić"},
       {"Petrović", "Quinn", "Radić"},
-      {"2 Ana", "Ana"},                       // digits before letters
-      {"Horvatić", "Horvat Ivo"},             // blanks weigh nothing: ć before v
-      {"Kovac", "Kovač", "Kovać"},            // c, then č, then ć
-      {"Peric", "Perić", "Périć"},            // é after e
-      {"ana", "Ana", "ANA"},                  // case after the letters: small first
-      {"Dzeko", "Džaja", "DŽaja", "Đapić"},   // Dž is one letter, whatever its case, after D
-      {"Ana Horvat", "AnaHorvat"},            // the same letters: the bytes decide
-      {"Zubak", "Ελένη"},                     // other scripts after the alphabet
+      {"2 Ana", "Ana"},                      // digits before letters
+      {"Horvatić", "Horvat Ivo"},            // blanks weigh nothing: ć before v
+      {"Kovac", "Kovač", "Kovać"},           // c, then č, then ć
+      {"Peric", "Perić", "Périć"},           // é after e
+      {"ana", "Ana", "ANA"},                 // case after the letters: small first
+      {"Dzeko", "Džaja", "DŽaja", "Đapić"},  // Dž is one letter, whatever its case, after D
+      {"Ana Horvat", "AnaHorvat"},           // the same letters: the bytes decide
+      {"Zubak", "Ελένη"},                    // other scripts after the alphabet
   };
   for (const auto& list : lists) {
     for (size_t i = 0; i < list.size(); ++i) {
@@ -40,7 +40,8 @@ TEST(CompareCroatian, SortsInTheCroatianAlphabet) {
 TEST(CompareCroatian, ADecomposedNameSortsWithItsComposedTwinAndTheDigraphLetters) {
   EXPECT_LT(CompareCroatian("C\u030Ca\u010Di\u0107", "Ćosić"), 0);
   EXPECT_GT(CompareCroatian("C\u030Ca\u010Di\u0107", "Cvitan"), 0);
-  EXPECT_NE(CompareCroatian("C\u030Ca\u010Di\u0107", "Čačić"), 0) << "different bytes are never equal";
+  EXPECT_NE(CompareCroatian("C\u030Ca\u010Di\u0107", "Čačić"), 0)
+      << "different bytes are never equal";
   // Ǆ, ǉ and ǌ are the digraphs in one character.
   EXPECT_GT(CompareCroatian("\u01C6aja", "Dzeko"), 0);
   EXPECT_LT(CompareCroatian("\u01C6aja", "Đurić"), 0);

@@ -1,6 +1,6 @@
-#include "text/format.h"
-
 #include <gtest/gtest.h>
+
+#include "text/format.h"
 
 namespace dz {
 namespace {

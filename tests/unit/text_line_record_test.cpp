@@ -1,8 +1,8 @@
 // The byte-trace line: written and read the same way by the program's trace,
 // the simulator's log and the tests' transcripts and session files.
-#include "text/line_record.h"
-
 #include <gtest/gtest.h>
+
+#include "text/line_record.h"
 
 namespace dz {
 namespace {

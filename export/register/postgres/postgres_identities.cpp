@@ -149,17 +149,16 @@ bool AddPostgresPerson(PgConnection& c, const Person& p, std::string& reason) {
   return InsertOne(c,
                    "INSERT INTO persons (id, full_name, oib, added_time, added_by) "
                    "VALUES ($1, $2, $3, $4, '')",
-                   {p.id, p.fullName, TextOrNull(p.oib), std::to_string(p.added)}, nullptr,
-                   reason);
+                   {p.id, p.fullName, TextOrNull(p.oib), std::to_string(p.added)}, nullptr, reason);
 }
 
 bool AddPostgresPersonName(PgConnection& c, const PersonName& n, std::string& reason) {
-  return InsertOne(c,
-                   "INSERT INTO person_names (person, wearer, from_time, to_time, added_time, "
-                   "added_by) VALUES ($1, $2, $3, $4, $5, '')",
-                   {n.person, n.wearer, OptionalParam(n.from), OptionalParam(n.to),
-                    std::to_string(n.added)},
-                   nullptr, reason);
+  return InsertOne(
+      c,
+      "INSERT INTO person_names (person, wearer, from_time, to_time, added_time, "
+      "added_by) VALUES ($1, $2, $3, $4, $5, '')",
+      {n.person, n.wearer, OptionalParam(n.from), OptionalParam(n.to), std::to_string(n.added)},
+      nullptr, reason);
 }
 
 bool AddPostgresCorrection(PgConnection& c, Correction& k, std::string& reason) {
@@ -167,15 +166,16 @@ bool AddPostgresCorrection(PgConnection& c, Correction& k, std::string& reason) 
                      : k.kind == CorrectionKind::Span  ? "span"
                                                        : "undo";
   PgResult r;
-  if (!InsertOne(c, R"(
+  if (!InsertOne(
+          c, R"(
 INSERT INTO corrections (kind, dosimeter, readout_hash, from_time, to_time, to_wearer, to_person,
   undoes, reason, made_time, made_by)
 VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, '') RETURNING number, made_by)",
-                 {std::string(kind), std::to_string(k.dosimeter), TextOrNull(k.readOut),
-                  std::to_string(k.from), std::to_string(k.to), TextOrNull(k.toWearer),
-                  TextOrNull(k.toPerson), k.undoes > 0 ? PgParam{std::to_string(k.undoes)} : PgParam{},
-                  k.reason, std::to_string(k.madeAt)},
-                 &r, reason))
+          {std::string(kind), std::to_string(k.dosimeter), TextOrNull(k.readOut),
+           std::to_string(k.from), std::to_string(k.to), TextOrNull(k.toWearer),
+           TextOrNull(k.toPerson), k.undoes > 0 ? PgParam{std::to_string(k.undoes)} : PgParam{},
+           k.reason, std::to_string(k.madeAt)},
+          &r, reason))
     return false;
   k.number = r.Int(0, 0);
   k.madeBy = r.Text(0, 1);

@@ -148,8 +148,8 @@ bool LoadSqliteIdentities(sqlite3* db, Identities& out, std::string& reason) {
                reason))
     return false;
   while ((rc = s.Step()) == SQLITE_ROW)
-    out.names.push_back({s.Text(0), s.Text(1), OptionalInstant(s, 2), OptionalInstant(s, 3),
-                         s.Int(4), s.Text(5)});
+    out.names.push_back(
+        {s.Text(0), s.Text(1), OptionalInstant(s, 2), OptionalInstant(s, 3), s.Int(4), s.Text(5)});
   if (rc != SQLITE_DONE) return Failed(db, reason);
   if (!Prepare(db, s, R"(
 SELECT number, kind, dosimeter, coalesce(readout_hash, ''), from_time, to_time,
@@ -184,8 +184,11 @@ bool AddSqlitePerson(sqlite3* db, const Person& p, std::string& reason) {
                    "VALUES (?1, ?2, ?3, ?4, ?5)",
                    reason) &&
            RunToEnd(db,
-                    s.Bind(1, p.id).Bind(2, p.fullName).BindOrNull(3, p.oib).Bind(4, p.added).Bind(
-                        5, p.addedBy),
+                    s.Bind(1, p.id)
+                        .Bind(2, p.fullName)
+                        .BindOrNull(3, p.oib)
+                        .Bind(4, p.added)
+                        .Bind(5, p.addedBy),
                     reason);
   });
 }
