@@ -5,6 +5,8 @@
 
 #include "export/cli/backup_run.h"
 #include "export/cli/export_run.h"
+#include "export/cli/identities_lists.h"
+#include "export/cli/identities_run.h"
 #include "export/cli/input_files.h"
 #include "export/cli/output_file.h"
 #include "export/cli/standard_stream.h"
@@ -14,6 +16,7 @@
 #include "export/readout/sha256.h"
 #include "export/register/archive_entry.h"
 #include "export/register/backend_registry.h"
+#include "export/register/likely_splits.h"
 #include "export/register/register_queries.h"
 #include "text/format.h"
 #include "text/utf8.h"
@@ -64,7 +67,8 @@ std::string ListText(const std::vector<DosimeterLine>& lines, bool csv) {
   return out;
 }
 
-std::string PeopleText(const std::vector<WearerLine>& lines, bool csv) {
+// With persons in the register, the lines say whose they are.
+std::string PeopleText(const std::vector<WearerLine>& lines, bool csv, bool persons) {
   std::string out;
   auto numbers = [](const std::vector<int>& list) {
     std::string text;
@@ -72,18 +76,21 @@ std::string PeopleText(const std::vector<WearerLine>& lines, bool csv) {
     return text;
   };
   if (csv) {
-    out = "wearer,dosimeters,first_time,last_time,read_outs,dose_usv,lower_bound\r\n";
+    out = std::string(persons ? "person,oib," : "") +
+          "wearer,dosimeters,first_time,last_time,read_outs,dose_usv,lower_bound\r\n";
     for (const WearerLine& l : lines) {
+      if (persons) out += l.person + ',' + l.oib + ',';
       AppendCsvField(l.wearer, out);
       out += ',' + numbers(l.dosimeters) + ',' + IsoLocal(l.first) + ',' + IsoLocal(l.last) + ',' +
              std::to_string(l.readOuts) + ',' + Decimal4(l.total.usv) + Bound(l.total) + "\r\n";
     }
     return out;
   }
-  out =
-      "wearer            dosimeters  first time                 last time                  "
-      "read-outs      dose uSv\n";
+  out = std::string(persons ? "person      " : "") +
+        "wearer            dosimeters  first time                 last time                  "
+        "read-outs      dose uSv\n";
   for (const WearerLine& l : lines) {
+    if (persons) out += Padded(l.person, 10) + "  ";
     out += Padded(l.wearer, 16) + "  " + Padded(numbers(l.dosimeters), 10) + "  " +
            Padded(IsoLocal(l.first), 25) + "  " + Padded(IsoLocal(l.last), 25) + "  " +
            FormatInt(l.readOuts, 9) + "  " + DoseText(l.total, 12) + "\n";
@@ -93,12 +100,15 @@ std::string PeopleText(const std::vector<WearerLine>& lines, bool csv) {
 
 std::string SpanText(const Options& o, const std::vector<SpanLine>& lines, bool csv) {
   const std::string from = IsoLocal(o.periodFrom), to = IsoLocal(o.periodTo);
+  const bool named = o.byWearer || o.byPerson;
   std::string out;
   if (csv) {
-    out = o.byWearer ? "wearer,from,to,dose_usv,measuring_periods,lower_bound\r\n"
-                     : "dosimeter,user,from,to,dose_usv,measuring_periods,lower_bound\r\n";
+    out = o.byPerson   ? "person,oib,wearer,from,to,dose_usv,measuring_periods,lower_bound\r\n"
+          : o.byWearer ? "wearer,from,to,dose_usv,measuring_periods,lower_bound\r\n"
+                       : "dosimeter,user,from,to,dose_usv,measuring_periods,lower_bound\r\n";
     for (const SpanLine& l : lines) {
-      if (!o.byWearer) out += std::to_string(l.dosimeter) + ',';
+      if (!named) out += std::to_string(l.dosimeter) + ',';
+      if (o.byPerson) out += l.person + ',' + l.oib + ',';
       AppendCsvField(l.wearer, out);
       out += ',' + from + ',' + to + ',' + Decimal4(l.dose.usv) + ',' + std::to_string(l.periods) +
              Bound(l.dose) + "\r\n";
@@ -106,10 +116,12 @@ std::string SpanText(const Options& o, const std::vector<SpanLine>& lines, bool 
     return out;
   }
   out = "dose from " + from + " to " + to + "\n" +
-        (o.byWearer ? "wearer                dose uSv  measuring periods\n"
-                    : "dosimeter  user                  dose uSv  measuring periods\n");
+        (o.byPerson   ? "person      wearer                dose uSv  measuring periods\n"
+         : o.byWearer ? "wearer                dose uSv  measuring periods\n"
+                      : "dosimeter  user                  dose uSv  measuring periods\n");
   for (const SpanLine& l : lines) {
-    if (!o.byWearer) out += FormatInt(l.dosimeter, 9) + "  ";
+    if (!named) out += FormatInt(l.dosimeter, 9) + "  ";
+    if (o.byPerson) out += Padded(l.person, 10) + "  ";
     out +=
         Padded(l.wearer, 16) + "  " + DoseText(l.dose, 12) + "  " + FormatInt(l.periods, 17) + "\n";
   }
@@ -192,25 +204,43 @@ int RunImport(const Options& o, ArchiveBackend& archive, std::string& messages) 
   return totals.failed == 0 && folders.empty() ? kExitDone : kExitFailed;
 }
 
+namespace {
+
+// --wearer NAME found no line: the names that read the same without
+// diacritics, case or blanks, if any.
+std::string NearNote(ArchiveBackend& archive, const Attribution& who, const std::string& name) {
+  std::vector<std::string> names;
+  std::string ignored;
+  if (!RegisterNames(archive, who, names, ignored)) return "";
+  std::string near;
+  for (const std::string& n : NearNames(names, name)) near += (near.empty() ? "" : ", ") + ("\"" + n + "\"");
+  return near.empty() ? "" : "; near: " + near;
+}
+
+}  // namespace
+
 int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
              std::string& messages) {
   std::string reason, text;
-  bool ok = true;
-  if (o.list) {
+  std::optional<Attribution> who;
+  bool ok = LoadAttribution(archive, who, reason);
+  if (ok && o.list) {
     std::vector<DosimeterLine> lines;
     ok = ListDosimeters(archive, lines, reason);
     text = ListText(lines, o.csv);
-  } else if (o.people) {
+  } else if (ok && o.people) {
     std::vector<WearerLine> lines;
-    ok = ListWearers(archive, lines, reason);
-    text = PeopleText(lines, o.csv);
-  } else {
+    std::vector<std::string> names;
+    ok = ListWearers(archive, lines, reason) && RegisterNames(archive, *who, names, reason);
+    text = PeopleText(lines, o.csv, who->HasPersons());
+    if (ok && !o.csv) text += SplitNotes(LikelySplits(names, *who), *who, o.archive);
+  } else if (ok) {
     SpanQuery q;
     q.from = o.periodFrom;
     q.to = o.periodTo;
-    q.by = o.byWearer ? GroupBy::Wearer : GroupBy::Dosimeter;
+    q.by = o.byPerson ? GroupBy::Person : o.byWearer ? GroupBy::Wearer : GroupBy::Dosimeter;
     q.dosimeter = o.dosimeter;
-    q.wearer = o.wearer;
+    if (o.wearer) q.wearer = TypedWearer(*o.wearer);
     std::vector<SpanLine> lines;
     ok = SpanDoses(archive, q, lines, reason);
     // A name or number the archive does not hold is an empty answer, not an error.
@@ -220,7 +250,7 @@ int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
     }
     if (ok && lines.empty() && o.wearer) {
       messages += "dozimetar-export: " + ShownArchive(o.archive) + ": note: no wearer \"" +
-                  *o.wearer + "\" in the archive\n";
+                  *o.wearer + "\" in the archive" + NearNote(archive, *who, *q.wearer) + "\n";
     }
     text = SpanText(o, lines, o.csv);
   }
@@ -268,13 +298,16 @@ int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages)
     return health == ArchiveHealth::Whole ? kExitDone : kExitFailed;
   }
   const bool yearly = o.reportYear || o.summaryYear;
-  const bool query = o.list || o.people || o.period || yearly;
+  const bool query = (o.list || o.people || o.period || yearly || ListsIdentities(o)) &&
+                     !ChangesIdentities(o);
   const std::unique_ptr<ArchiveBackend> archive = OpenArchiveTarget(
       o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import, o.init, reason);
   if (!archive) {
     messages += "dozimetar-export: " + ShownArchive(o.archive) + ": refused: " + reason + "\n";
     return kExitFailed;
   }
+  if (ChangesIdentities(o)) return RunIdentityChange(o, *archive, messages);
+  if (ListsIdentities(o)) return RunIdentityList(o, *archive, files, messages);
   if (yearly) return RunYearly(o, *archive, files, messages);
   if (query) return RunQuery(o, *archive, files, messages);
   if (o.init && o.files.empty()) {

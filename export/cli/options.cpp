@@ -6,6 +6,7 @@
 #include "export/cli/option_table.h"
 #include "export/cli/period_input.h"
 #include "export/readout/local_time.h"
+#include "export/register/identities.h"
 #include "export/register/year_figures.h"
 
 namespace dz::kex {
@@ -109,6 +110,32 @@ bool SetCount(const std::string& n, int most, int& into, std::string& error,
 using G = const GivenOption&;
 using E = std::string&;
 
+std::string Trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// An identifier and a name, neither of them blank.
+bool SetPersonText(const std::string& id, const std::string& name, std::string& error) {
+  if (Trimmed(id).empty() || Trimmed(name).empty())
+    error = "a person needs an identifier and a name, neither blank";
+  return error.empty();
+}
+
+// A date or time of --from, --to or --read-out (a bare date of --to is its
+// last second).
+bool SetBound(const GivenOption& g, bool endOfDay, std::optional<Instant>& into,
+              std::string& error) {
+  Instant at = 0;
+  if (!ParseBound(g.values[0], endOfDay, at, error)) {
+    error = std::string(g.name) + ": " + error;
+    return false;
+  }
+  into = at;
+  return true;
+}
+
 // The options of dozimetar-export.  An option given twice is wrong usage
 // unless its row repeats (it takes a list); which options go together is
 // weighed after all are read (CheckCombination).
@@ -153,8 +180,10 @@ constexpr OptionRow kOptionRows[] = {
     {"--by", "", 1, false,
      [](G g, Options& o, E e) {
        const std::string& by = g.values[0];
-       if (by != "wearer" && by != "dosimeter") e = "--by takes wearer or dosimeter: " + by;
+       if (by != "wearer" && by != "dosimeter" && by != "person")
+         e = "--by takes wearer, person or dosimeter: " + by;
        o.byWearer = by == "wearer";
+       o.byPerson = by == "person";
        return e.empty();
      }},
     {"--wearer", "", 1, false,
@@ -197,6 +226,71 @@ constexpr OptionRow kOptionRows[] = {
        o.dosimeter = n;
        return true;
      }},
+    {"--person-add", "", 2, false,
+     [](G g, Options& o, E e) {
+       o.personAdd = true;
+       o.personId = g.values[0];
+       o.fullName = g.values[1];
+       return SetPersonText(o.personId, o.fullName, e);
+     },
+     "--person-add takes an identifier and a full name: ID NAME"},
+    {"--person-name", "", 2, false,
+     [](G g, Options& o, E e) {
+       o.personName = true;
+       o.personId = g.values[0];
+       o.nameWearer = g.values[1];
+       return SetPersonText(o.personId, o.nameWearer, e);
+     },
+     "--person-name takes a person's identifier and a wearer name: ID WEARER"},
+    {"--oib", "", 1, false,
+     [](G g, Options& o, E e) {
+       o.oib = g.values[0];
+       if (!IsValidOib(o.oib))
+         e = "--oib takes an OIB: 11 digits, the last the check digit (ISO 7064 MOD 11,10): " +
+             o.oib;
+       return e.empty();
+     }},
+    {"--from", "", 1, false, [](G g, Options& o, E e) { return SetBound(g, false, o.from, e); }},
+    {"--to", "", 1, false, [](G g, Options& o, E e) { return SetBound(g, true, o.to, e); }},
+    {"--persons", "", 0, false, [](G, Options& o, E) { return Flag(o.persons); }},
+    {"--reassign", "", 1, false,
+     [](G g, Options& o, E e) {
+       int n = 0;
+       if (!SetCount(g.values[0], 65535, n, e, "--reassign takes a dosimeter number: "))
+         return false;
+       o.reassign = n;
+       return true;
+     }},
+    {"--read-out", "", 1, false,
+     [](G g, Options& o, E e) { return SetBound(g, false, o.readOutAt, e); }},
+    {"--to-wearer", "", 1, false,
+     [](G g, Options& o, E) {
+       o.toWearer = g.values[0];
+       return true;
+     }},
+    {"--to-person", "", 1, false,
+     [](G g, Options& o, E e) {
+       o.toPerson = g.values[0];
+       if (g.values[0].empty()) e = "--to-person needs a person's identifier";
+       return e.empty();
+     }},
+    {"--reason", "", 1, false,
+     [](G g, Options& o, E e) {
+       o.reason = g.values[0];
+       if (Trimmed(g.values[0]).empty()) e = "--reason needs the reason in words";
+       return e.empty();
+     }},
+    {"--undo", "", 1, false,
+     [](G g, Options& o, E e) {
+       int n = 0;
+       if (!SetCount(g.values[0], 99999, n, e, "--undo takes the number of a correction: "))
+         return false;
+       if (n == 0) e = "--undo takes the number of a correction (from 1): 0";
+       o.undo = n;
+       return e.empty();
+     }},
+    {"--corrections", "", 0, false, [](G, Options& o, E) { return Flag(o.corrections); }},
+    {"--assignments", "", 0, false, [](G, Options& o, E) { return Flag(o.assignments); }},
 };
 
 bool EndsWithSvgOrPng(const std::string& name) {
@@ -219,8 +313,62 @@ std::string CheckAloneCommands(const Options& o, bool query) {
   return "";
 }
 
+// The options only these commands take, and which command takes each.
+constexpr std::pair<std::string_view, std::string_view> kIdentityOptions[] = {
+    {"--oib", "--person-add"},          {"--from", "--person-name"},
+    {"--to", "--person-name"},          {"--read-out", "--reassign"},
+    {"--to-wearer", "--reassign"},      {"--to-person", "--reassign"},
+    {"--reason", "--reassign or --undo"},
+};
+
+// The commands of persons, names and corrections: each goes alone with the
+// archive and its own options.
+std::string CheckIdentityCommands(const Options& o, const std::set<std::string_view>& given) {
+  const int commands = (o.personAdd ? 1 : 0) + (o.personName ? 1 : 0) + (o.persons ? 1 : 0) +
+                       (o.reassign ? 1 : 0) + (o.undo ? 1 : 0) + (o.corrections ? 1 : 0) +
+                       (o.assignments ? 1 : 0);
+  const bool others = o.list || o.people || o.reportYear || o.summaryYear || !o.chart.empty() ||
+                      !o.copyFrom.empty() || o.check || o.init || o.json || !o.files.empty() ||
+                      o.wearer || given.contains("--by") || (o.period && !o.reassign);
+  if (commands > 1 || others)
+    return "--person-add, --person-name, --persons, --reassign, --undo, --corrections and "
+           "--assignments go one at a time, with --archive and their own options";
+  if (o.archive.empty()) return "--person-add, --reassign and the like need --archive";
+  for (const auto& [option, command] : kIdentityOptions) {
+    const bool takes = command == "--person-add"    ? o.personAdd
+                       : command == "--person-name" ? o.personName
+                       : command == "--reassign"    ? o.reassign.has_value()
+                                                    : o.reassign || o.undo;
+    if (given.contains(option) && !takes)
+      return std::string(option) + " goes with " + std::string(command);
+  }
+  if (o.from && o.to && *o.to < *o.from) return "--to lies before --from";
+  if ((o.reassign || o.undo) && !o.reason)
+    return std::string(o.undo ? "--undo" : "--reassign") +
+           " needs --reason: why the dose belongs to another";
+  if (o.reassign && (o.readOutAt.has_value() == o.period))
+    return "--reassign takes one of --read-out TIME (the stretch that read-out closes) or "
+           "--period FROM..TO (the dosimeter's span)";
+  if (o.reassign && (o.toWearer.has_value() == o.toPerson.has_value()))
+    return "--reassign takes one of --to-wearer NAME or --to-person ID";
+  if (o.dosimeter && !o.assignments) return "--dosimeter goes with --period or --assignments";
+  if (o.csv && !ListsIdentities(o))
+    return "--csv goes with --list, --people, --period or --year-summary";
+  if (!o.output.empty() && !ListsIdentities(o))
+    return "-o goes with --persons, --corrections and --assignments, not with a change";
+  const bool levels = given.contains("--limit") || given.contains("--investigate") ||
+                      given.contains("--unread-days");
+  if (levels || (given.contains("--now") && !ChangesIdentities(o)))
+    return "--limit, --investigate, --unread-days and --now go with --report or --year-summary "
+           "(--now also with a change: the time it is recorded at)";
+  return "";
+}
+
 // Which of the options read go together; empty when they do.
 std::string CheckCombination(const Options& o, const std::set<std::string_view>& given) {
+  if (ChangesIdentities(o) || ListsIdentities(o)) return CheckIdentityCommands(o, given);
+  for (const auto& [option, command] : kIdentityOptions)
+    if (given.contains(option)) return std::string(option) + " goes with " + std::string(command);
   const bool levels = given.contains("--limit") || given.contains("--investigate") ||
                       given.contains("--unread-days") || given.contains("--now");
   const bool period = o.period;
@@ -321,7 +469,9 @@ regular files of at most 1 MiB are read.
   --period FROM..TO   the dose from FROM to TO, both included: YYYY-MM-DD (the
                       whole day) or YYYY-MM-DDThh:mm[:ss], local time unless an
                       offset follows (Z, +01:00)
-  --by wearer|dosimeter  one line per wearer or per dosimeter (the default)
+  --by wearer|person|dosimeter
+                      one line per wearer, per person (a name no person owns
+                      stands for itself) or per dosimeter (the default)
   --dosimeter N       only dosimeter N (with --period)
   --wearer NAME       only the dose NAME wore (with --period)
   --csv               --list, --people, --period or --year-summary as CSV

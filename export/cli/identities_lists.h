@@ -1,0 +1,23 @@
+// The lists of --persons, --corrections and --assignments as text or CSV,
+// and the note on likely splits that --people and --persons end with.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "export/cli/options.h"
+#include "export/register/identities.h"
+#include "export/register/register_queries.h"
+
+namespace dz::kex {
+
+// "possibly one person" lines for each group, with the commands that join
+// its names to one person of the register `target` (the person that owns one
+// of them already, else ID); empty for no group.
+std::string SplitNotes(const std::vector<std::vector<std::string>>& groups,
+                       const Attribution& who, const std::string& target);
+std::string PersonsText(const Attribution& who, bool csv);
+std::string CorrectionsText(const Attribution& who, bool csv);
+std::string AssignmentsText(const std::vector<AssignmentLine>& lines, const Attribution& who,
+                            bool csv);
+
+}  // namespace dz::kex
