@@ -1,5 +1,4 @@
 #include "export/register/sqlite/sqlite_migrations.h"
-#include "export/register/sqlite/sqlite_identities.h"
 
 #include <iterator>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "export/readout/read_out.h"
 #include "export/register/archive_backend.h"
 #include "export/register/sqlite/sqlite_file.h"
+#include "export/register/sqlite/sqlite_identities.h"
 #include "export/register/sqlite/sqlite_statement.h"
 
 namespace dz::kex {
