@@ -329,6 +329,7 @@ std::string CheckIdentityCommands(const Options& o, const std::set<std::string_v
                        (o.assignments ? 1 : 0);
   const bool others = o.list || o.people || o.reportYear || o.summaryYear || !o.chart.empty() ||
                       !o.copyFrom.empty() || o.check || o.init || o.json || !o.files.empty() ||
+                      !o.backup.empty() ||
                       o.wearer || given.contains("--by") || (o.period && !o.reassign);
   if (commands > 1 || others)
     return "--person-add, --person-name, --persons, --reassign, --undo, --corrections and "
