@@ -313,7 +313,7 @@ class Register(unittest.TestCase):
             ("a desk may not migrate", uri(DESK, unfinished), [path],
              "role dz_desk may not migrate it; run --init as its owner role dz_owner"),
             ("the owner migrates only with --init", uri(OWNER, unfinished), ["--list"],
-             "needs schema 2: migrate it with --init (as its owner role dz_owner)"),
+             "needs schema 3: migrate it with --init (as its owner role dz_owner)"),
         ]
         for what, target, args, text in cases:
             with self.subTest(what):
