@@ -213,7 +213,8 @@ std::string NearNote(ArchiveBackend& archive, const Attribution& who, const std:
   std::string ignored;
   if (!RegisterNames(archive, who, names, ignored)) return "";
   std::string near;
-  for (const std::string& n : NearNames(names, name)) near += (near.empty() ? "" : ", ") + ("\"" + n + "\"");
+  for (const std::string& n : NearNames(names, name))
+    near += (near.empty() ? "" : ", ") + ("\"" + n + "\"");
   return near.empty() ? "" : "; near: " + near;
 }
 
@@ -298,8 +299,8 @@ int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages)
     return health == ArchiveHealth::Whole ? kExitDone : kExitFailed;
   }
   const bool yearly = o.reportYear || o.summaryYear;
-  const bool query = (o.list || o.people || o.period || yearly || ListsIdentities(o)) &&
-                     !ChangesIdentities(o);
+  const bool query =
+      (o.list || o.people || o.period || yearly || ListsIdentities(o)) && !ChangesIdentities(o);
   const std::unique_ptr<ArchiveBackend> archive = OpenArchiveTarget(
       o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import, o.init, reason);
   if (!archive) {

@@ -26,10 +26,6 @@ std::string Csv(const std::string& field) {
   return out;
 }
 
-const char* KindName(CorrectionKind k) {
-  return k == CorrectionKind::ReadOut ? "read-out" : k == CorrectionKind::Span ? "span" : "undo";
-}
-
 // To whom a correction gives the dose, in words.
 std::string Target(const Attribution& who, const Correction& c) {
   if (c.kind == CorrectionKind::Undo) return "undoes " + std::to_string(c.undoes);
@@ -39,8 +35,8 @@ std::string Target(const Attribution& who, const Correction& c) {
 
 }  // namespace
 
-std::string SplitNotes(const std::vector<std::vector<std::string>>& groups,
-                       const Attribution& who, const std::string& target) {
+std::string SplitNotes(const std::vector<std::vector<std::string>>& groups, const Attribution& who,
+                       const std::string& target) {
   std::string out;
   for (const auto& group : groups) {
     std::string person = "ID";
@@ -53,7 +49,8 @@ std::string SplitNotes(const std::vector<std::vector<std::string>>& groups,
            std::string(person == "ID" ? " (added with --person-add ID NAME)" : "") + ":\n";
     for (const std::string& n : group) {
       bool owned = false;
-      for (const PersonName& pn : who.All().names) owned = owned || (pn.wearer == n && pn.person == person);
+      for (const PersonName& pn : who.All().names)
+        owned = owned || (pn.wearer == n && pn.person == person);
       if (!owned)
         out += "    dozimetar-export --archive " + Quoted(target) + " --person-name " + person +
                " " + Quoted(n) + "\n";
@@ -99,17 +96,16 @@ std::string CorrectionsText(const Attribution& who, bool csv) {
     const std::string effective = who.Effective(c.number) ? "true" : "false";
     if (csv) {
       out += std::to_string(c.number) + ',' + IsoLocal(c.madeAt) + ',' + Csv(c.madeBy) + ',' +
-             KindName(c.kind) + ',' + std::to_string(c.dosimeter) + ',' + IsoLocal(c.from) + ',' +
+             CorrectionKindText(c.kind) + ',' + std::to_string(c.dosimeter) + ',' + IsoLocal(c.from) + ',' +
              IsoLocal(c.to) + ',' + Csv(c.toWearer) + ',' + Csv(c.toPerson) + ',' +
              (c.undoes ? std::to_string(c.undoes) : "") + ',' + effective + ',' + Csv(c.reason) +
              "\r\n";
       continue;
     }
-    std::string what = c.kind == CorrectionKind::ReadOut
-                           ? "the stretch of the read-out of " + IsoLocal(c.from)
-                       : c.kind == CorrectionKind::Span
-                           ? "from " + IsoLocal(c.from) + " to " + IsoLocal(c.to)
-                           : "correction " + std::to_string(c.undoes);
+    std::string what =
+        c.kind == CorrectionKind::ReadOut ? "the stretch of the read-out of " + IsoLocal(c.from)
+        : c.kind == CorrectionKind::Span  ? "from " + IsoLocal(c.from) + " to " + IsoLocal(c.to)
+                                          : "correction " + std::to_string(c.undoes);
     out += std::to_string(c.number) + "  " + IsoLocal(c.madeAt) + "  by " + c.madeBy +
            "  dosimeter " + std::to_string(c.dosimeter) + ": " + what +
            (c.kind == CorrectionKind::Undo ? " undone" : " to " + Target(who, c)) +
@@ -135,8 +131,8 @@ std::string AssignmentsText(const std::vector<AssignmentLine>& lines, const Attr
     }
     out += std::to_string(l.dosimeter) + "  " + IsoLocal(l.first) + " .. " + IsoLocal(l.last) +
            "  " + WearerName(l.wearer) + (p ? "  (" + p->id + " " + p->fullName + ")" : "") +
-           (corrections.empty() ? "" : "  corrected by " + corrections) + "\n    read-outs: " +
-           (readOuts.empty() ? "-" : readOuts) + "\n";
+           (corrections.empty() ? "" : "  corrected by " + corrections) +
+           "\n    read-outs: " + (readOuts.empty() ? "-" : readOuts) + "\n";
   }
   return out;
 }

@@ -13,8 +13,8 @@ namespace dz::kex {
 // "possibly one person" lines for each group, with the commands that join
 // its names to one person of the register `target` (the person that owns one
 // of them already, else ID); empty for no group.
-std::string SplitNotes(const std::vector<std::vector<std::string>>& groups,
-                       const Attribution& who, const std::string& target);
+std::string SplitNotes(const std::vector<std::vector<std::string>>& groups, const Attribution& who,
+                       const std::string& target);
 std::string PersonsText(const Attribution& who, bool csv);
 std::string CorrectionsText(const Attribution& who, bool csv);
 std::string AssignmentsText(const std::vector<AssignmentLine>& lines, const Attribution& who,

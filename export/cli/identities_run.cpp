@@ -14,11 +14,11 @@
 #include "export/cli/identities_lists.h"
 #include "export/cli/output_file.h"
 #include "export/cli/standard_stream.h"
-#include "export/register/year_figures.h"
 #include "export/readout/local_time.h"
 #include "export/register/backend_registry.h"
 #include "export/register/likely_splits.h"
 #include "export/register/register_queries.h"
+#include "export/register/year_figures.h"
 #include "text/latin_letters.h"
 #include "text/utf8.h"
 
@@ -74,14 +74,16 @@ bool AddPersonCommand(const Options& o, ArchiveBackend& a, const Attribution& wh
 bool AddNameCommand(const Options& o, ArchiveBackend& a, const Attribution& who,
                     std::string& messages) {
   const Person* person = who.FindPerson(o.personId);
-  if (!person) return Fail(o, "no person " + o.personId + " in the register (--persons lists them)", messages);
+  if (!person)
+    return Fail(o, "no person " + o.personId + " in the register (--persons lists them)", messages);
   const std::string wearer = TypedWearer(o.nameWearer);
   const Instant lo = o.from.value_or(INT64_MIN), hi = o.to.value_or(INT64_MAX);
   for (const PersonName& n : who.All().names) {
     if (n.wearer != wearer || n.to.value_or(INT64_MAX) < lo || n.from.value_or(INT64_MIN) > hi)
       continue;
-    return Fail(o, "\"" + wearer + "\" stands for person " + n.person + " " + Span(n.from, n.to) +
-                       " already: a name belongs to one person at a time",
+    return Fail(o,
+                "\"" + wearer + "\" stands for person " + n.person + " " + Span(n.from, n.to) +
+                    " already: a name belongs to one person at a time",
                 messages);
   }
   PersonName n{person->id, wearer, o.from, o.to, NowOf(o), LoginName()};
@@ -108,11 +110,12 @@ bool FindReadOut(const Options& o, ArchiveBackend& a, int dosimeter, Instant at,
         ++matches;
       }
   if (matches == 1) return true;
-  return Fail(o,
-              (matches == 0 ? "no read-out of dosimeter " : "more than one read-out of dosimeter ") +
-                  std::to_string(dosimeter) + " at " + IsoLocal(at) + " (--assignments --dosimeter " +
-                  std::to_string(dosimeter) + " lists its read-outs)",
-              messages);
+  return Fail(
+      o,
+      (matches == 0 ? "no read-out of dosimeter " : "more than one read-out of dosimeter ") +
+          std::to_string(dosimeter) + " at " + IsoLocal(at) + " (--assignments --dosimeter " +
+          std::to_string(dosimeter) + " lists its read-outs)",
+      messages);
 }
 
 bool ReassignCommand(const Options& o, ArchiveBackend& a, const Attribution& who,
@@ -120,7 +123,8 @@ bool ReassignCommand(const Options& o, ArchiveBackend& a, const Attribution& who
   Correction c;
   c.dosimeter = *o.reassign;
   if (o.toPerson && !who.FindPerson(*o.toPerson))
-    return Fail(o, "no person " + *o.toPerson + " in the register (--persons lists them)", messages);
+    return Fail(o, "no person " + *o.toPerson + " in the register (--persons lists them)",
+                messages);
   c.toPerson = o.toPerson.value_or("");
   c.toWearer = o.toWearer ? TypedWearer(*o.toWearer) : "";
   std::string what;
@@ -143,11 +147,11 @@ bool ReassignCommand(const Options& o, ArchiveBackend& a, const Attribution& who
   std::string reason;
   if (!a.AddCorrection(c, reason)) return Fail(o, "no correction made: " + reason, messages);
   const Person* to = who.FindPerson(c.toPerson);
-  WriteStandard(stdout, PrintableLines(
-                            "correction " + std::to_string(c.number) + " by " + c.madeBy +
-                            ": dosimeter " + std::to_string(c.dosimeter) + ", " + what +
-                            ", goes to " + (to ? to->id + " " + to->fullName : WearerName(c.toWearer)) +
-                            "\n"));
+  WriteStandard(
+      stdout,
+      PrintableLines("correction " + std::to_string(c.number) + " by " + c.madeBy + ": dosimeter " +
+                     std::to_string(c.dosimeter) + ", " + what + ", goes to " +
+                     (to ? to->id + " " + to->fullName : WearerName(c.toWearer)) + "\n"));
   return true;
 }
 
@@ -170,9 +174,9 @@ bool UndoCommand(const Options& o, ArchiveBackend& a, const Attribution& who,
   c.madeBy = LoginName();
   std::string reason;
   if (!a.AddCorrection(c, reason)) return Fail(o, "no correction made: " + reason, messages);
-  WriteStandard(stdout, PrintableLines("correction " + std::to_string(c.number) + " by " +
-                                       c.madeBy + ": undoes correction " +
-                                       std::to_string(c.undoes) + "\n"));
+  WriteStandard(stdout,
+                PrintableLines("correction " + std::to_string(c.number) + " by " + c.madeBy +
+                               ": undoes correction " + std::to_string(c.undoes) + "\n"));
   return true;
 }
 

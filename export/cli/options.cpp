@@ -315,9 +315,12 @@ std::string CheckAloneCommands(const Options& o, bool query) {
 
 // The options only these commands take, and which command takes each.
 constexpr std::pair<std::string_view, std::string_view> kIdentityOptions[] = {
-    {"--oib", "--person-add"},          {"--from", "--person-name"},
-    {"--to", "--person-name"},          {"--read-out", "--reassign"},
-    {"--to-wearer", "--reassign"},      {"--to-person", "--reassign"},
+    {"--oib", "--person-add"},
+    {"--from", "--person-name"},
+    {"--to", "--person-name"},
+    {"--read-out", "--reassign"},
+    {"--to-wearer", "--reassign"},
+    {"--to-person", "--reassign"},
     {"--reason", "--reassign or --undo"},
 };
 
@@ -329,8 +332,8 @@ std::string CheckIdentityCommands(const Options& o, const std::set<std::string_v
                        (o.assignments ? 1 : 0);
   const bool others = o.list || o.people || o.reportYear || o.summaryYear || !o.chart.empty() ||
                       !o.copyFrom.empty() || o.check || o.init || o.json || !o.files.empty() ||
-                      !o.backup.empty() ||
-                      o.wearer || given.contains("--by") || (o.period && !o.reassign);
+                      !o.backup.empty() || o.wearer || given.contains("--by") ||
+                      (o.period && !o.reassign);
   if (commands > 1 || others)
     return "--person-add, --person-name, --persons, --reassign, --undo, --corrections and "
            "--assignments go one at a time, with --archive and their own options";

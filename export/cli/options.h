@@ -35,22 +35,22 @@ struct Options {
   std::string backup;   // --backup FILE: a copy of the SQLite archive
   bool help = false, version = false;
   // Persons and corrections.
-  bool byPerson = false;                   // --by person
-  bool personAdd = false;                  // --person-add ID NAME
-  bool personName = false;                 // --person-name ID WEARER
-  std::string personId, fullName;          // the ID and NAME of --person-add
-  std::string nameWearer;                  // the WEARER of --person-name
-  std::string oib;                         // --oib N
-  std::optional<Instant> from, to;         // --from DATE, --to DATE
-  bool persons = false;                    // --persons
-  std::optional<int> reassign;             // --reassign DOSIMETER
-  std::optional<Instant> readOutAt;        // --read-out TIME
-  std::optional<std::string> toWearer;     // --to-wearer NAME
-  std::optional<std::string> toPerson;     // --to-person ID
-  std::optional<std::string> reason;       // --reason TEXT
-  std::optional<int64_t> undo;             // --undo N
-  bool corrections = false;                // --corrections
-  bool assignments = false;                // --assignments
+  bool byPerson = false;                // --by person
+  bool personAdd = false;               // --person-add ID NAME
+  bool personName = false;              // --person-name ID WEARER
+  std::string personId, fullName;       // the ID and NAME of --person-add
+  std::string nameWearer;               // the WEARER of --person-name
+  std::string oib;                      // --oib N
+  std::optional<Instant> from, to;      // --from DATE, --to DATE
+  bool persons = false;                 // --persons
+  std::optional<int> reassign;          // --reassign DOSIMETER
+  std::optional<Instant> readOutAt;     // --read-out TIME
+  std::optional<std::string> toWearer;  // --to-wearer NAME
+  std::optional<std::string> toPerson;  // --to-person ID
+  std::optional<std::string> reason;    // --reason TEXT
+  std::optional<int64_t> undo;          // --undo N
+  bool corrections = false;             // --corrections
+  bool assignments = false;             // --assignments
 };
 
 // One of the commands that add persons, names or corrections.

@@ -37,6 +37,16 @@ enum class CorrectionKind {
   Undo,     // the correction `undoes` counts for nothing
 };
 
+// The kind as the registers store it ("read-out", "span", "undo"), and back.
+inline const char* CorrectionKindText(CorrectionKind k) {
+  return k == CorrectionKind::ReadOut ? "read-out" : k == CorrectionKind::Span ? "span" : "undo";
+}
+inline CorrectionKind CorrectionKindOf(const std::string& text) {
+  return text == "read-out" ? CorrectionKind::ReadOut
+         : text == "span"   ? CorrectionKind::Span
+                            : CorrectionKind::Undo;
+}
+
 struct Correction {
   int64_t number = 0;  // given by the register, from 1 in the order made
   CorrectionKind kind = CorrectionKind::ReadOut;

@@ -39,8 +39,8 @@ std::vector<std::vector<std::string>> LikelySplits(const std::vector<std::string
   return groups;
 }
 
-bool RegisterNames(ArchiveBackend& archive, const Attribution& who,
-                   std::vector<std::string>& names, std::string& reason) {
+bool RegisterNames(ArchiveBackend& archive, const Attribution& who, std::vector<std::string>& names,
+                   std::string& reason) {
   std::vector<PeriodView> periods;
   if (!archive.Periods({}, periods, reason)) return false;
   std::set<std::string> all;

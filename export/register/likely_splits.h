@@ -16,8 +16,8 @@ namespace dz::kex {
 std::vector<std::vector<std::string>> LikelySplits(const std::vector<std::string>& names,
                                                    const Attribution& who);
 // Every wearer name of the register's read-outs and of its persons' names.
-bool RegisterNames(ArchiveBackend& archive, const Attribution& who,
-                   std::vector<std::string>& names, std::string& reason);
+bool RegisterNames(ArchiveBackend& archive, const Attribution& who, std::vector<std::string>& names,
+                   std::string& reason);
 // A wearer name as typed (on the command line): in NFC; "bez imena", as the
 // report calls them, stands for the read-outs without a name.
 std::string TypedWearer(const std::string& typed);

@@ -122,8 +122,8 @@ TEST(ExportOptions, UsageErrorsAndValidCombinations) {
       {{"--archive", "A", "--reassign", "102", "--read-out", "2026-03-02T09:30", "--to-wearer",
         "X"},
        false},  // no reason
-      {{"--archive", "A", "--reassign", "102", "--read-out", "2026-03-02T09:30", "--to-wearer",
-        "X", "--reason", " "},
+      {{"--archive", "A", "--reassign", "102", "--read-out", "2026-03-02T09:30", "--to-wearer", "X",
+        "--reason", " "},
        false},
       {{"--archive", "A", "--reassign", "102", "--to-wearer", "X", "--reason", "r"}, false},
       {{"--archive", "A", "--reassign", "102", "--read-out", "2026-03-02", "--period",

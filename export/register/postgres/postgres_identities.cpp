@@ -126,10 +126,7 @@ FROM corrections ORDER BY number)",
   for (int i = 0; i < k.Rows(); ++i) {
     Correction x;
     x.number = k.Int(i, 0);
-    const std::string kind = k.Text(i, 1);
-    x.kind = kind == "read-out" ? CorrectionKind::ReadOut
-             : kind == "span"   ? CorrectionKind::Span
-                                : CorrectionKind::Undo;
+    x.kind = CorrectionKindOf(k.Text(i, 1));
     x.dosimeter = static_cast<int>(k.Int(i, 2));
     x.readOut = k.Text(i, 3);
     x.from = k.Int(i, 4);
@@ -162,9 +159,7 @@ bool AddPostgresPersonName(PgConnection& c, const PersonName& n, std::string& re
 }
 
 bool AddPostgresCorrection(PgConnection& c, Correction& k, std::string& reason) {
-  const char* kind = k.kind == CorrectionKind::ReadOut ? "read-out"
-                     : k.kind == CorrectionKind::Span  ? "span"
-                                                       : "undo";
+  const char* kind = CorrectionKindText(k.kind);
   PgResult r;
   if (!InsertOne(
           c, R"(

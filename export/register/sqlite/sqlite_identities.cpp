@@ -99,16 +99,6 @@ bool InTransaction(sqlite3* db, std::string& reason, Add add) {
   return false;
 }
 
-const char* KindText(CorrectionKind k) {
-  return k == CorrectionKind::ReadOut ? "read-out" : k == CorrectionKind::Span ? "span" : "undo";
-}
-
-CorrectionKind KindOf(const std::string& text) {
-  return text == "read-out" ? CorrectionKind::ReadOut
-         : text == "span"   ? CorrectionKind::Span
-                            : CorrectionKind::Undo;
-}
-
 }  // namespace
 
 bool FinishSqliteIdentities(sqlite3* db, int /*from*/, std::string& reason) {
@@ -160,7 +150,7 @@ FROM corrections ORDER BY number)",
   while ((rc = s.Step()) == SQLITE_ROW) {
     Correction c;
     c.number = s.Int(0);
-    c.kind = KindOf(s.Text(1));
+    c.kind = CorrectionKindOf(s.Text(1));
     c.dosimeter = static_cast<int>(s.Int(2));
     c.readOut = s.Text(3);
     c.from = s.Int(4);
@@ -217,7 +207,7 @@ INSERT INTO corrections (kind, dosimeter, readout_hash, from_time, to_time, to_w
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) RETURNING number)",
                  reason))
       return false;
-    const std::string kind = KindText(c.kind);
+    const std::string kind = CorrectionKindText(c.kind);
     s.Bind(1, kind)
         .Bind(2, int64_t{c.dosimeter})
         .BindOrNull(3, c.readOut)
