@@ -2,9 +2,11 @@
 page checksums and the newer schema are made on a new file beside the
 archive, checked whole and only then renamed into place.  At 0.1, 2, 5 and
 50 MB nothing is lost (the upgrade's size and time go to standard error); an
-upgrade killed on its way leaves the archive as it was; imports that wait
-while another upgrades the archive land in the new file."""
+upgrade killed on its way, or without room for the new file, leaves the
+archive as it was; imports that wait while another upgrades the archive land
+in the new file."""
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -99,6 +101,24 @@ class Upgrade(unittest.TestCase):
         proc = at.run("--archive", archive, self.new)
         self.assertEqual(proc.returncode, 0, proc.stderr)
         self.check_upgraded(archive, before, read_outs, records)
+
+    def test_an_upgrade_without_room_for_the_new_file_leaves_the_archive_as_it_was(self):
+        archive, _ = self.grown(5)
+        rc, before = listing(archive)
+        files = at.folder_bytes(os.path.dirname(archive))
+
+        def little_room():
+            # A file size limit stands in for a full disk: the new file cannot
+            # grow to the archive's size.
+            resource.setrlimit(resource.RLIMIT_FSIZE, (2 * 1024 * 1024, 2 * 1024 * 1024))
+
+        proc = subprocess.run([at.EXPORT_BIN, "--archive", archive, self.new], capture_output=True,
+                              text=True, timeout=300, preexec_fn=little_room,
+                              env=dict(os.environ, **at.ZAGREB))
+        self.assertEqual(proc.returncode, 1, proc.stdout)
+        self.assertIn("it is left as it is", proc.stderr)
+        self.assertEqual(at.folder_bytes(os.path.dirname(archive)), files)
+        self.assertEqual(listing(archive), (0, before))
 
     def test_imports_that_wait_during_an_upgrade_land_in_the_new_file(self):
         template, read_outs = self.grown(5)

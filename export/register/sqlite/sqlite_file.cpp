@@ -205,12 +205,25 @@ std::unique_ptr<SqliteConnection> OpenForImport(const std::string& path,
   return nullptr;
 }
 
-// Whether the file's header says it keeps a write-ahead log (bytes 18 and 19).
-bool HeaderSaysWriteAheadLog(const std::string& path) {
+// What the file's first 100 bytes say: whether it keeps a write-ahead log
+// (bytes 18 and 19), its schema (user_version, bytes 60-63) and application
+// id (bytes 68-71).
+struct FileHeader {
+  bool writeAheadLog = false;
+  SqliteLayout layout;
+};
+bool ReadHeader(const std::string& path, FileHeader& h) {
   std::ifstream file(FsPath(path), std::ios::binary);
-  char header[20] = {};
-  return file.read(header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0 &&
-         header[18] == 2;
+  unsigned char b[100] = {};
+  if (!file.read(reinterpret_cast<char*>(b), sizeof b) ||
+      std::memcmp(b, "SQLite format 3", 16) != 0)
+    return false;
+  auto number = [&](int at) { return b[at] << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]; };
+  h.writeAheadLog = b[18] == 2;
+  h.layout.schema = number(60);
+  h.layout.application = number(68);
+  h.layout.objects = 1;
+  return true;
 }
 
 // A reader's archive, opened read-only where it is, or a private copy where
@@ -219,7 +232,9 @@ bool HeaderSaysWriteAheadLog(const std::string& path) {
 // left (rolled back in the copy: the archive as it was before that import).
 std::unique_ptr<SqliteConnection> OpenToRead(const std::string& path, const SqliteOpening& opening,
                                              std::string& reason) {
-  if (HeaderSaysWriteAheadLog(path)) return OpenPrivateCopy(path, BesideArchive::Log, reason);
+  FileHeader header;
+  if (ReadHeader(path, header) && header.writeAheadLog)
+    return OpenPrivateCopy(path, BesideArchive::Log, reason);
   auto connection = OpenInPlace(path, opening, false, reason);
   if (!connection) return nullptr;
   int application = 0;
@@ -263,6 +278,22 @@ std::unique_ptr<SqliteConnection> OpenForReading(const std::string& path,
     }
   }
   return connection;
+}
+
+// Whose file is it?  Known before an import opens it to write: a database of
+// other software or of a newer program is never written, not even by SQLite
+// taking in its log.  An archive of this program in a write-ahead log is
+// known by its header (it is upgraded on a new file); any other file is read
+// as a query reads it.
+bool IdentifiedForImport(const std::string& path, const SqliteOpening& opening,
+                         std::string& reason) {
+  FileHeader header;
+  if (ReadHeader(path, header) && header.writeAheadLog &&
+      header.layout.application == kArchiveApplicationId)
+    return OwnArchive(header.layout, reason);
+  SqliteOpening look = opening;
+  look.access = SqliteAccess::Check;
+  return OpenForReading(path, look, reason) != nullptr;
 }
 
 }  // namespace
@@ -398,13 +429,8 @@ std::unique_ptr<SqliteConnection> OpenSqliteFile(const std::string& path,
   }
   if (!exists) {
     if (!CreateArchive(path, reason)) return nullptr;
-  } else {
-    // Whose file is it?  Read without writing first: a database of other
-    // software or of a newer program is never written, not even by SQLite
-    // taking in its log.
-    SqliteOpening look = opening;
-    look.access = SqliteAccess::Check;
-    if (!OpenForReading(path, look, reason)) return nullptr;
+  } else if (!IdentifiedForImport(path, opening, reason)) {
+    return nullptr;
   }
   auto connection = OpenForImport(path, opening, reason);
   if (connection) reason.clear();
