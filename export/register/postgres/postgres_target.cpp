@@ -76,9 +76,9 @@ std::string WithoutQuotedParts(const std::string& message) {
 }
 
 // Where libpq's URI reader ends the host list and the database name: a '@'
-// there is the rest of a user part whose password holds a '@', '/' or '?'
-// that is not percent-encoded, and libpq would take it for a host or a
-// database (and say so in its messages).
+// there is the rest of a user part whose password holds a '@' or '/' that
+// is not percent-encoded, and libpq would take it for a host or a database
+// (and say so in its messages).  A '?' there libpq reads as the password's.
 bool UriSplitsItsPassword(const std::string& uri) {
   const size_t start = uri.find("://") + 3;
   size_t netloc = uri.find_first_of("@/", start);
@@ -166,8 +166,8 @@ bool ReadPgTarget(const std::string& target, PgTargetParts& parts, std::string& 
   if (parts.host.empty()) parts.host = hostaddr;
   if (IsUri(target) && UriSplitsItsPassword(target)) {
     problem =
-        "the URI's user part holds a '@', '/' or '?' that is not percent-encoded (write them "
-        "%40, %2F and %3F)";
+        "the URI's user part holds a '@' or '/' that is not percent-encoded (write them %40 "
+        "and %2F)";
   } else if (!AllDigits(parts.port)) {
     problem = "its port is not a number";
   } else if (parts.database.find('=') != std::string::npos || IsUri(parts.database)) {
