@@ -55,6 +55,9 @@ struct LinkState {
   uint8_t ConnectReply = 0;
   std::string SafeModeTag;  // "/S" while connected in safe mode
   uint8_t FirmwareVersion = 0;
+  // The last version read agreed with a read of it in a row; false: it is
+  // the last of reads that never agreed, fit for no file.
+  bool VersionSettled = true;
   int16_t LocalSum = 0;  // sums of the last transfer
   int16_t RemoteSum = 0;
   std::string LastPortError;  // reason the port could not be opened, if any
@@ -73,6 +76,12 @@ struct InstrumentData {
   bool LogDownloaded = false;
   // That downloaded log has been saved in a data file (H) since the download.
   bool LogSaved = false;
+  // The summary's live values, read and verified on this connection
+  // (SummaryValuesOfConnection): every summary of the connection shows this
+  // one reading.  A connect, a disconnect and a RAM write to one of them (the
+  // dose reset) let it go.
+  bool SummaryHeld = false;
+  SummaryValues Summary;
   EeImage Spare{};  // EeSpare
   EventLog Log{};   // EventLog, records 1..4064
   int16_t EventCount = 0;

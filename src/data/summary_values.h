@@ -13,6 +13,11 @@ struct SummaryValues {
   // A key ended one of the reads: the values from there on are the skipped
   // reads' 0 and must not reach a file.
   bool aborted = false;
+  // No two reads in a row agreed (a line that changes bytes): the values are
+  // the last read's, fit for no file.
+  bool unsettled = false;
+
+  bool operator==(const SummaryValues&) const = default;
 };
 
 }  // namespace dz

@@ -1,7 +1,9 @@
 #include "link/commands.h"
 
+#include "link/agreed_read.h"
 #include "link/link_events.h"
 #include "link/port_access.h"
+#include "link/summary_read.h"
 
 namespace dz {
 namespace {
@@ -20,6 +22,21 @@ constexpr uint8_t kFill = 0x18;
 // A probe reply from 0xF8 on says the instrument can run in safe mode.
 constexpr uint8_t kSafeModeReply = 0xF8;
 
+// The RAM bytes the summary shows: a write to one of them (the dose reset)
+// makes the connection's reading of them old.
+bool IsSummaryAddress(uint8_t address) {
+  return address == ram::kEventPointer || address == ram::kEventPointer + 1 ||
+         (address >= ram::kTotalDose && address <= ram::kTotalDose + 2);
+}
+
+uint8_t ReadVersionOnce(Program& p) {
+  BeginCommand(p);
+  SendByte(p, kVersion);
+  const uint8_t version = ReceiveByte(p);
+  SkipTwo(p);
+  return version;
+}
+
 }  // namespace
 
 namespace driver {
@@ -33,6 +50,7 @@ Connection Connect(Program& p) {
   // until it has been read.
   p.data.ImageChecked = false;
   p.data.LogDownloaded = false;
+  ForgetSummaryValues(p);
   FlushInput(p);
   SendByte(p, kProbe);
   p.link.SafeModeActive = false;
@@ -72,10 +90,12 @@ void Disconnect(Program& p) {
   p.link.Connected = false;
   p.link.SafeModeActive = false;
   p.data.LogDownloaded = false;  // the next instrument may be another one
+  ForgetSummaryValues(p);
 }
 
 void RestartInstrument(Program& p) {
   SendByte(p, kRestart);  // the instrument restarts at once and answers nothing
+  ForgetSummaryValues(p);
   p.link.Connected = false;
   p.link.SafeModeActive = false;
 }
@@ -92,10 +112,19 @@ bool FillFF(Program& p) {
 }  // namespace driver
 
 uint8_t ReadVersion(Program& p) {
-  BeginCommand(p);
-  SendByte(p, kVersion);
-  p.link.FirmwareVersion = ReceiveByte(p);
-  SkipTwo(p);
+  p.link.FirmwareVersion = ReadVersionOnce(p);
+  p.link.VersionSettled = true;
+  return p.link.FirmwareVersion;
+}
+
+uint8_t ReadAgreedVersion(Program& p) {
+  // The version chooses the dose unit of the files, and comes without a
+  // checksum.
+  uint8_t last = 0;
+  const auto agreed = ReadUntilAgreed(
+      p, [&p] { return ReadVersionOnce(p); }, last);
+  p.link.FirmwareVersion = agreed.value_or(last);
+  p.link.VersionSettled = agreed.has_value() || p.link.AbortFlag;
   return p.link.FirmwareVersion;
 }
 
@@ -118,6 +147,7 @@ RamRead GetRamByte(Program& p, uint8_t address) {
 }
 
 LinkOutcome SetRamByte(Program& p, uint8_t value, uint8_t address) {
+  if (IsSummaryAddress(address)) ForgetSummaryValues(p);
   const AbortScope watch(p);
   BeginCommand(p);
   SendByte(p, kSetRam);

@@ -52,6 +52,9 @@ bool FillFF(Program& p);
 
 // The firmware version into FirmwareVersion, and returned.
 uint8_t ReadVersion(Program& p);
+// The same for a connection whose files follow: read until two reads in a row
+// agree (at most kAgreeingReadsAtMost); VersionSettled false when none did.
+uint8_t ReadAgreedVersion(Program& p);
 // The value of driver::GetRamByte, and driver::SetRamByte without its outcome.
 uint8_t GetRamByte(Program& p, uint8_t address);
 void SetRamByte(Program& p, uint8_t value, uint8_t address);

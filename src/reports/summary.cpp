@@ -5,6 +5,7 @@
 
 #include "data/firmware.h"
 #include "data/kex_file.h"
+#include "link/agreed_read.h"
 #include "link/summary_read.h"
 #include "reports/dose_units.h"
 #include "reports/memory_fill.h"
@@ -82,11 +83,20 @@ void RenderSummary(Program& p, const SummaryValues& values) {
     // A key ended a wait: from there on the values are the skipped reads' 0.
     con.WriteErrorLine("transfer aborted");
     out.Abandon("podaci s instrumenta nisu procitani");
+  } else if (SummaryUnsettled(p, values)) {
+    con.WriteErrorLine("  " + std::string(kUnsettledReason));
+    out.Abandon(std::string(kUnsettledReason));
   }
 }
 
+static_assert(kAgreeingReadsAtMost == 5, "kUnsettledReason names the reads");
+
+bool SummaryUnsettled(const Program& p, const SummaryValues& values) {
+  return values.unsettled || !p.link.VersionSettled;
+}
+
 void WriteSummary(Program& p) {
-  const SummaryValues values = ReadSummaryValues(p);
+  const SummaryValues values = SummaryValuesOfConnection(p);
   RenderSummary(p, values);
 }
 

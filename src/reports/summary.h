@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "data/summary_values.h"
 #include "program.h"
@@ -15,11 +16,18 @@ namespace dz {
 // the image.  A failing channel is the channel's to report.  With
 // values.aborted the block is still written, "transfer aborted" follows on the
 // console, and a file or printer channel is abandoned, so no file shows a dose
-// or a record count the instrument never sent.
+// or a record count the instrument never sent.  So it is when the values, or
+// the firmware version that chooses the unit, never read the same twice in a
+// row: kUnsettledReason on the console, and no file.
 void RenderSummary(Program& p, const SummaryValues& values);
-// Reads the values from the instrument (ReadSummaryValues: afresh, whatever
-// abort an earlier wait left; a key that ends a read leaves AbortFlag set) and
-// renders the block from them.
+// The values, or the firmware version, are the last of reads that never agreed.
+bool SummaryUnsettled(const Program& p, const SummaryValues& values);
+inline constexpr std::string_view kUnsettledReason =
+    "vrijednosti s instrumenta nisu potvrdjene (5 citanja, nikad dva ista zaredom)";
+// Renders the block from the connection's reading of the values
+// (SummaryValuesOfConnection: the one this connection verified, or a new one,
+// read afresh whatever abort an earlier wait left; a key that ends a read
+// leaves AbortFlag set).
 void WriteSummary(Program& p);
 // The summary on the screen.
 void ShowInfo(Program& p);

@@ -55,7 +55,7 @@ void ReadOutMenu(Program& p) {
   Connect(p);
   if (!p.link.Connected) return;
   ReadEeImage(p);
-  ReadVersion(p);
+  ReadAgreedVersion(p);
   // A key that ended the configuration read or the version read leaves a
   // partly old image, an unknown firmware and RAM reads that are skipped: no
   // summary and no RAM write are made from them.  The key is the first menu key.

@@ -56,7 +56,7 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
   r.dosimeter = DosimeterNumber(p.data.Image);
   r.user = UserText(p.data.Image);
   line.Arm(kTransferSilenceMs);
-  ReadVersion(p);
+  ReadAgreedVersion(p);
   if (line.Stopped())
     return failed(ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted));
   // The menus set RAM 0x9F after connecting to some firmware; a read-out
@@ -65,6 +65,11 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
   ShowInfo(p);
   if (p.reports.LastValues.aborted) {
     return failed(ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted));
+  }
+  // The files and the line below show this one reading (the connection
+  // keeps it); values that never agreed go into no file.
+  if (SummaryUnsettled(p, p.reports.LastValues)) {
+    return failed(ReadOutOutcome::TransferFailed, "sazetak: " + std::string(kUnsettledReason));
   }
 
   line.Arm(kTransferSilenceMs);

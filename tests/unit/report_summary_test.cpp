@@ -1,11 +1,11 @@
-#include "reports/summary.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "link/summary_read.h"
+#include "reports/summary.h"
 #include "support/fakes.h"
 
 namespace dz {
@@ -13,7 +13,10 @@ namespace {
 
 class Summary : public ::testing::Test {
  protected:
-  Summary() {
+  Summary() { Prepare(t); }
+
+  // The instrument of every test: 1234, Ivo Ivic, firmware 126.
+  static void Prepare(test::TestProgram& t) {
     EeImage& ee = t->data.Image;
     ee[ee::kDosimeterNumber] = 0x04;  // 1234
     ee[ee::kDosimeterNumber + 1] = 0xD2;
@@ -30,11 +33,18 @@ class Summary : public ::testing::Test {
     t->link.FirmwareVersion = 126;
   }
 
-  // The five RAM reads, each answered with the value and the reply trailer.
-  void QueueRam(uint8_t ptrHigh, uint8_t ptrLow, int32_t total) {
+  // One pass of the five RAM reads, each answered with the value and the
+  // reply trailer.
+  static void QueuePass(test::TestProgram& t, uint8_t ptrHigh, uint8_t ptrLow, int32_t total) {
     const uint8_t values[5] = {ptrHigh, ptrLow, static_cast<uint8_t>(total >> 16),
                                static_cast<uint8_t>(total >> 8), static_cast<uint8_t>(total)};
     for (uint8_t v : values) t.scripted.Queue({v, 0x00, 0x00});
+  }
+  // The two passes that agree, for a summary of a connection of its own.
+  void QueueRam(uint8_t ptrHigh, uint8_t ptrLow, int32_t total) {
+    ForgetSummaryValues(*t);
+    QueuePass(t, ptrHigh, ptrLow, total);
+    QueuePass(t, ptrHigh, ptrLow, total);
   }
 
   std::string Show(uint8_t fw) {
@@ -99,9 +109,11 @@ TEST_F(Summary, ScreenBlockAsTheOperatorSeesIt) {
             "  ukupna doza:     284.4 uSv       74565 impulsa\r\n"
             "  2 zapisa u memoriji  Brojac: 1\r\n");
   EXPECT_EQ(t.console.log.substr(0, 4), "{7} ");
-  // g 0x75, g 0x76, then the total dose high to low.
-  EXPECT_EQ(t.scripted.sent,
-            (std::vector<uint8_t>{'g', 0x75, 'g', 0x76, 'g', 0x38, 'g', 0x39, 'g', 0x3A}));
+  // g 0x75, g 0x76, then the total dose high to low; a second pass that agrees.
+  const std::vector<uint8_t> pass = {'g', 0x75, 'g', 0x76, 'g', 0x38, 'g', 0x39, 'g', 0x3A};
+  std::vector<uint8_t> twice = pass;
+  twice.insert(twice.end(), pass.begin(), pass.end());
+  EXPECT_EQ(t.scripted.sent, twice);
   EXPECT_FALSE(t->ReportFile.IsOpen());
   EXPECT_EQ(t->reports.HeaderMode, ReportHeader::Screen);
 }
@@ -222,11 +234,64 @@ TEST_F(Summary, AnAbortLeftByAnEarlierWaitDoesNotSkipTheReads) {
   t->link.AbortFlag = true;
   QueueRam(0x01, 0x08, 0x012345);
   ShowInfo(*t);
-  EXPECT_EQ(t.scripted.sent.size(), 10u);
+  EXPECT_EQ(t.scripted.sent.size(), 20u);
   EXPECT_NE(t.console.text.find("  ukupna doza:     284.4 uSv       74565 impulsa\r\n"),
             std::string::npos);
   EXPECT_EQ(t.console.text.find("transfer aborted"), std::string::npos);
   EXPECT_FALSE(t->link.AbortFlag);
+}
+
+// The RAM bytes carry no checksum: passes of the five reads are made until two
+// in a row agree, and that one reading serves every summary of the connection.
+TEST_F(Summary, ValuesAreReadUntilTwoPassesInARowAgree) {
+  const std::vector<uint8_t> pass = {'g', 0x75, 'g', 0x76, 'g', 0x38, 'g', 0x39, 'g', 0x3A};
+  struct Case {
+    const char* what;
+    std::vector<int32_t> passes;  // the total dose of each pass the line brings
+    int sentPasses;
+    bool settled;
+  };
+  const Case cases[] = {
+      {"agree at once", {100, 100}, 2, true},
+      {"one changed byte", {100 ^ 0x10000, 100, 100}, 3, true},
+      {"changed in the second", {100, 100 ^ 0x4, 100, 100}, 4, true},
+      {"agree only in the last two", {1, 2, 3, 100, 100}, 5, true},
+      {"never two alike", {1, 2, 3, 4, 5}, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestProgram t;
+    Prepare(t);
+    for (int32_t total : c.passes) QueuePass(t, 0x01, 0x08, total);
+    t.outputs.files.files["OLD.KEX"] = "older";
+    ASSERT_TRUE(t->ReportFile.Open("OLD.KEX"));
+    t->reports.HeaderMode = ReportHeader::DataFile;
+    WriteSummary(*t);
+    EXPECT_EQ(t->ReportFile.Close(), c.settled);
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < c.sentPasses; ++i)
+      expected.insert(expected.end(), pass.begin(), pass.end());
+    EXPECT_EQ(t.scripted.sent, expected);
+    const std::string& file = t.outputs.files.files["OLD.KEX"];
+    if (c.settled) {
+      EXPECT_NE(file.find("       100 impulsa"), std::string::npos) << file;
+      // The screen and the next file of the connection ask nothing more.
+      ShowInfo(*t);
+      EXPECT_EQ(t.scripted.sent, expected);
+      EXPECT_NE(t.console.text.find("       100 impulsa"), std::string::npos);
+    } else {
+      EXPECT_EQ(file, "older");
+      EXPECT_NE(t.console.text.find("  vrijednosti s instrumenta nisu potvrdjene (5 citanja, "
+                                    "nikad dva ista zaredom)\r\n"),
+                std::string::npos)
+          << t.console.text;
+      // Nothing was kept: the next summary reads again.
+      QueuePass(t, 0x01, 0x08, 7);
+      QueuePass(t, 0x01, 0x08, 7);
+      ShowInfo(*t);
+      EXPECT_EQ(t.scripted.sent.size(), expected.size() + 2 * pass.size());
+    }
+  }
 }
 
 // The instrument answers the pointer reads, then falls silent; the operator's

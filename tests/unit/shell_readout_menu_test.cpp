@@ -35,12 +35,18 @@ TEST_F(ReadOut, EntrySequenceSummaryAndQuit) {
   Memory().firmware = 120;
   t.keyboard.Type("?xq");
   ReadOutMenu(*t);
-  const std::vector<uint8_t> entry = {0x00, 'a', 'r',  'v', 'g',  0x75, 'g',  0x76, 'g',
-                                      0x38, 'g', 0x39, 'g', 0x3A, 's',  0x07, 0x9F};
+  // The version and the five RAM bytes carry no checksum: each is read
+  // until two reads in a row agree.
+  const std::vector<uint8_t> pass = {'g', 0x75, 'g', 0x76, 'g', 0x38, 'g', 0x39, 'g', 0x3A};
+  std::vector<uint8_t> entry = {0x00, 'a', 'r', 'v', 'v'};
+  entry.insert(entry.end(), pass.begin(), pass.end());
+  entry.insert(entry.end(), pass.begin(), pass.end());
+  entry.insert(entry.end(), {'s', 0x07, 0x9F});
   ASSERT_GE(port.sent.size(), entry.size());
   EXPECT_EQ(std::vector<uint8_t>(port.sent.begin(), port.sent.begin() + entry.size()), entry);
   EXPECT_EQ(port.sent.back(), 'q');
-  EXPECT_EQ(port.sent.size(), entry.size() + 10 + 1);  // ? reads the five RAM bytes again
+  // ? shows the connection's reading again: the RAM write to 0x9F leaves it.
+  EXPECT_EQ(port.sent.size(), entry.size() + 1);
   EXPECT_EQ(port.instrument.State().ram[0x9F], 7);
   const std::string& text = t.console.text;
   EXPECT_TRUE(text.starts_with("97 connected 97\r\ncsum1="));
@@ -94,10 +100,12 @@ TEST_F(ReadOut, RamWriteOnlyForFirmwareWithTheWriteTrailer) {
     port.sent.clear();
     t.keyboard.Type("Q");
     ReadOutMenu(*t);
-    const bool sawWrite = port.sent.size() >= 17 && port.sent[14] == 's' && port.sent[15] == 0x07 &&
-                          port.sent[16] == 0x9F;
+    // The connect, r, v twice, two passes of the five RAM reads.
+    const size_t before = 2 + 1 + 2 + 20;
+    const bool sawWrite = port.sent.size() >= before + 3 && port.sent[before] == 's' &&
+                          port.sent[before + 1] == 0x07 && port.sent[before + 2] == 0x9F;
     EXPECT_EQ(sawWrite, writes) << int(fw);
-    EXPECT_EQ(port.sent.size(), writes ? 18u : 15u) << int(fw);
+    EXPECT_EQ(port.sent.size(), before + (writes ? 4u : 1u)) << int(fw);
   }
 }
 

@@ -3,6 +3,7 @@
 // operator's SPACE, L, H, I 5), and the outcome of each way it can go wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -60,11 +61,12 @@ TEST(StationReadOut, SendsOnlyReadsAndSavesTheOperatorsFiles) {
   EXPECT_EQ(r.dosimeter, config[ee::kDosimeterNumber] << 8 | config[ee::kDosimeterNumber + 1]);
 
   const std::vector<uint8_t> summary = {'g', 0x75, 'g', 0x76, 'g', 0x38, 'g', 0x39, 'g', 0x3A};
-  std::vector<uint8_t> expected = {0x00, 'a', 'r', 'v'};
-  expected.insert(expected.end(), summary.begin(), summary.end());  // on the screen
+  // The version and the five RAM values carry no checksum: read until two
+  // reads in a row agree, once, for the screen, the data file and the report.
+  std::vector<uint8_t> expected = {0x00, 'a', 'r', 'v', 'v'};
+  expected.insert(expected.end(), summary.begin(), summary.end());
+  expected.insert(expected.end(), summary.begin(), summary.end());
   expected.push_back('l');
-  expected.insert(expected.end(), summary.begin(), summary.end());  // the data file
-  expected.insert(expected.end(), summary.begin(), summary.end());  // the report
   expected.push_back('q');
   EXPECT_EQ(u.port.sent, expected);
 
@@ -104,7 +106,9 @@ TEST(StationReadOut, WhatGoesWrongAndWhatIsLeft) {
     };
   };
   // Bytes the instrument sends: 1 probe reply, 4 of the accept, 132 of the
-  // configuration, 3 of the version, 15 of the summary, then the download.
+  // configuration, 2 x 3 of the version, 2 x 15 of the summary, then the
+  // download.  The last dose byte of summary pass k (from 0):
+  auto lastDoseByte = [](int k) { return 1 + 4 + 132 + 6 + 15 * k + 13; };
   const Case cases[] = {
       {"silent", faults([](auto& f) { f.silent = true; }), ReadOutOutcome::NoAnswer,
        "no connection", 0},
@@ -115,11 +119,15 @@ TEST(StationReadOut, WhatGoesWrongAndWhatIsLeft) {
       {"configuration byte lost", faults([](auto& f) { f.dropBytes = {20}; }),
        ReadOutOutcome::TransferFailed, "konfiguracija: ", 0},
       {"record byte changed", faults([](auto& f) {
-         f.corruptBytes = {{170, 0x01}};
+         f.corruptBytes = {{200, 0x01}};
        }),
        ReadOutOutcome::TransferFailed, "zapisi: wrong chksum", 0},
-      {"silent in the records", [](Unattended& u) { u.port.stallAfter = 170; },
+      {"silent in the records", [](Unattended& u) { u.port.stallAfter = 200; },
        ReadOutOutcome::TransferFailed, "zapisi: instrument ne odgovara", 0},
+      {"the dose never reads the same twice", faults([&](auto& f) {
+         for (int k = 0; k < 5; ++k) f.corruptBytes.push_back({lastDoseByte(k), uint8_t(1 << k)});
+       }),
+       ReadOutOutcome::TransferFailed, "sazetak: vrijednosti s instrumenta nisu potvrdjene", 0},
       {"the data file cannot be saved", [](Unattended& u) { u.outputs.files.failCommit = "x"; },
        ReadOutOutcome::SaveFailed, "nije zapisana", 0},
   };
@@ -135,6 +143,11 @@ TEST(StationReadOut, WhatGoesWrongAndWhatIsLeft) {
     for (const uint8_t b : u.port.sent) EXPECT_NE(b, 's');  // no RAM write
     if (c.outcome != ReadOutOutcome::NoAnswer) {
       EXPECT_EQ(u.port.sent.back(), 'q');
+    }
+    if (c.outcome == ReadOutOutcome::TransferFailed && r.why.starts_with("sazetak")) {
+      EXPECT_EQ(std::count(u.port.sent.begin(), u.port.sent.end(), 'g'), 25);
+      EXPECT_EQ(std::count(u.port.sent.begin(), u.port.sent.end(), 'l'), 0) << "no download";
+      EXPECT_EQ(ExitCodeOf(r.outcome), 4);
     }
   }
 }
