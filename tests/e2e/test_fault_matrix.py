@@ -57,9 +57,11 @@ def config_byte(i):
 
 
 READ = (config_byte(0), CONNECT + BLOCK + SUM + TRAILER)   # the whole reply
-# After the read: the version and the summary's five RAM reads.
-SUMMARY_READS = 5
-SUMMARY_END = READ[1] + VERSION + SUMMARY_READS * RAM_REPLY
+# After the read: the version and the summary's five RAM reads.  Neither
+# carries a checksum, so each is read until two reads in a row agree: on a
+# clean line the version twice, the five RAM bytes in two passes.
+SUMMARY_READS = 2 * 5
+SUMMARY_END = READ[1] + 2 * VERSION + SUMMARY_READS * RAM_REPLY
 
 
 def after_summary(offset):
@@ -330,19 +332,6 @@ class FaultMatrix(unittest.TestCase):
         corrupt = corrupting(record_byte(RECORDS // 2, 3))
         middle = str(record_byte(18, 3))
 
-        def not_saved(bench, before, shown):
-            # The summary of the data file needs the instrument, whose line is
-            # gone: a key ends the wait, and no file holds a dose of 0.
-            bench.send("h")
-            bench.expect("  SAVING: ")
-            bench.dz.expect(r"(\S+)\r\n")
-            name = bench.dz.child.match.group(1)
-            bench.assert_waiting()
-            bench.end_wait("readout", "transfer aborted\r\n", "  Datoteka %s nije zapisana." % name,
-                           READOUT_PROMPT)
-            self.assertFalse(os.path.exists(bench.dz.path(name)))
-            self.assertEqual([f for f in os.listdir(bench.dz.cwd) if f.endswith(".tmp")], [])
-
         def data_file(kept):
             def check(bench, before, shown):
                 state = bench.sim.read_state()
@@ -371,8 +360,10 @@ class FaultMatrix(unittest.TestCase):
             ("changed record byte", corrupt[0], False, ["  wrong chksum\r\n"], corrupt[1],
              RECORDS),
             ("stall", ["--stall-after", middle], True, ["\r\ntransfer aborted\r\n"], None, None),
+            # The data file's summary is the connection's reading, made
+            # before the line went: the records that came whole are saved.
             ("hang-up", ["--hangup-after", middle], True, ["\r\ntransfer aborted\r\n"], None,
-             not_saved),
+             None),
         ]
         for name, args, waits, words, hit, kept in cases:
             self.run_case("download, " + name, args, "readout", "l",
@@ -413,18 +404,22 @@ class FaultMatrix(unittest.TestCase):
         cases = []
         # Both read more than four RAM bytes (the view 22, the summary 5): the
         # value of the fourth is lost, or the line stops after the first
-        # trailer byte of the third.
-        for key, label in (("v", "measurement view"), ("?", "summary")):
-            drop = dropping(ram_read_value(4))
-            cut = str(ram_read_value(3) + 1)
+        # trailer byte of the third.  The read-out menu's ? shows the reading
+        # its connect made: the summary's reads are those of the service
+        # menu's ?, the first the instrument answers there.
+        for key, label, menu, value in (
+                ("v", "measurement view", "readout", ram_read_value),
+                ("?", "summary", "service", lambda k: RAM_REPLY * (k - 1) + 1)):
+            drop = dropping(value(4))
+            cut = str(value(3) + 1)
             cases += [
-                (label + ", lost byte", drop[0], key, drop[1]),
-                (label + ", stall", ["--stall-after", cut], key, None),
-                (label + ", hang-up", ["--hangup-after", cut], key, None),
+                (label + ", lost byte", drop[0], menu, key, drop[1]),
+                (label + ", stall", ["--stall-after", cut], menu, key, None),
+                (label + ", hang-up", ["--hangup-after", cut], menu, key, None),
             ]
-        for name, args, key, hit in cases:
+        for name, args, menu, key, hit in cases:
             # The values shown carry no meaning after the abort, and it is said.
-            self.run_case(name, args, "readout", key, key.upper() + "\r\n", True,
+            self.run_case(name, args, menu, key, key.upper() + "\r\n", True,
                           ["transfer aborted\r\n"], hit=hit)
         for key in "v?":
             self.run_case("silent, " + key, ["--silent"], "service", key, key.upper() + "\r\n",

@@ -17,31 +17,20 @@
 #include <vector>
 
 #include "model/history.h"
-#include "service/link_lines.h"
 #include "station/read_out.h"
-#include "station/unattended_line.h"
-#include "support/fakes.h"
-#include "support/sim_port.h"
+#include "support/unattended_rig.h"
 
 namespace dz {
 namespace {
 
 constexpr int kRecords = 50;
-constexpr int kAttemptMs = 50;  // a failed receive attempt lasts one time-out
 const DateTime kNow{2012, 4, 20, 5, 14, 0, 30, 15, 0};
 
 enum class Kind { Flip, Inversion, Drop };
 
 const char* NameOf(Kind k) {
-  switch (k) {
-    case Kind::Flip:
-      return "flip";
-    case Kind::Inversion:
-      return "inversion";
-    case Kind::Drop:
-      return "drop";
-  }
-  return "?";
+  constexpr const char* kNames[] = {"flip", "inversion", "drop"};
+  return kNames[static_cast<int>(k)];
 }
 
 struct Fault {
@@ -72,17 +61,7 @@ sim::FaultOptions FaultOn(int64_t n, const Fault& fault) {
 }
 
 // One read-out with no operator, on an instrument with a history.
-struct FaultyReadOut {
-  test::SimPort port;
-  test::FakeConsole console;
-  test::FakeClock clock;
-  test::FakeTone tone;
-  test::FakeTextOutputs outputs;
-  Settings settings;
-  UnattendedLine line{port, nullptr, clock};
-  Program p{
-      Services{line, console, line, clock, tone, outputs, nullptr, settings, nullptr, 0, nullptr}};
-  OperatorLinkLines lines{p};
+struct FaultyReadOut : test::UnattendedRig {
   ReadOutResult result;
 
   explicit FaultyReadOut(const sim::FaultOptions& faults) {
@@ -92,9 +71,6 @@ struct FaultyReadOut {
     sim::GenerateHistory(port.instrument, history);
     clock.now = kNow;
     port.faults.emplace(faults);
-    port.onIdle = [this] { clock.elapsedMs += kAttemptMs; };
-    p.svc.linkEvents = &lines;
-    p.link.SafeModeAllowed = false;
     before = port.instrument.State();
     result = ReadOutInstrument(p, line);
   }

@@ -16,12 +16,12 @@
 #include "station/unattended_line.h"
 #include "support/fakes.h"
 #include "support/sim_port.h"
+#include "support/unattended_rig.h"
 
 namespace dz {
 namespace {
 
 constexpr int kRecords = 5;
-constexpr int kAttemptMs = 50;  // a failed receive attempt lasts one time-out
 
 void FillRecords(test::SimPort& port) {
   for (int i = 0; i < kRecords * kRecordSize; ++i) {
@@ -32,24 +32,8 @@ void FillRecords(test::SimPort& port) {
 }
 
 // A program with no operator: the line whose silence ends a wait.
-struct Unattended {
-  test::SimPort port;
-  test::FakeConsole console;
-  test::FakeClock clock;
-  test::FakeTone tone;
-  test::FakeTextOutputs outputs;
-  Settings settings;
-  UnattendedLine line{port, nullptr, clock};
-  Program p{
-      Services{line, console, line, clock, tone, outputs, nullptr, settings, nullptr, 0, nullptr}};
-  OperatorLinkLines lines{p};
-
-  Unattended() {
-    FillRecords(port);
-    port.onIdle = [this] { clock.elapsedMs += kAttemptMs; };
-    p.svc.linkEvents = &lines;
-    p.link.SafeModeAllowed = false;
-  }
+struct Unattended : test::UnattendedRig {
+  Unattended() { FillRecords(port); }
 };
 
 TEST(StationReadOut, SendsOnlyReadsAndSavesTheOperatorsFiles) {
