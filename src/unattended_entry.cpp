@@ -26,7 +26,13 @@ class ExporterArchive : public ReadOutArchive {
   }
   bool Import(const std::string& dataFile, std::string& why, ArchiveFiling& filed) override {
     const auto waiting = [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };
-    return kex::ImportDataFile(path_, dataFile, waiting, why, &filed.warnings);
+    kex::WearerFigures figures;
+    if (!kex::ImportDataFile(path_, dataFile, waiting, why, &filed.warnings, &figures)) return false;
+    filed.figuresKnown = figures.known;
+    filed.monthUsv = figures.monthUsv;
+    filed.yearUsv = figures.yearUsv;
+    filed.lowerBound = figures.lowerBound;
+    return true;
   }
 
  private:

@@ -298,7 +298,7 @@ int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages)
     }
     return health == ArchiveHealth::Whole ? kExitDone : kExitFailed;
   }
-  const bool yearly = o.reportYear || o.summaryYear;
+  const bool yearly = o.reportYear || o.summaryYear || o.alertsYear;
   const bool query =
       (o.list || o.people || o.period || yearly || ListsIdentities(o)) && !ChangesIdentities(o);
   const std::unique_ptr<ArchiveBackend> archive = OpenArchiveTarget(

@@ -1,9 +1,9 @@
 #include "export/cli/chart_run.h"
 
-#include "export/formats/chart_raster.h"
-#include "export/formats/dose_charts.h"
 #include "export/cli/export_run.h"
 #include "export/cli/output_file.h"
+#include "export/formats/chart_raster.h"
+#include "export/formats/dose_charts.h"
 #include "surface/png_encoder.h"
 
 namespace dz::kex {

@@ -1,8 +1,15 @@
 #include "export/cli/data_file_import.h"
 
-#include "export/register/archive_backend.h"
+#include <fstream>
+#include <iterator>
+
 #include "export/cli/archive_run.h"
+#include "export/readout/local_time.h"
+#include "export/readout/name_text.h"
+#include "export/readout/read_out.h"
+#include "export/register/archive_backend.h"
 #include "export/register/backend_registry.h"
+#include "export/register/register_queries.h"
 
 namespace dz::kex {
 namespace {
@@ -38,11 +45,37 @@ std::vector<std::string> Warnings(const std::string& messages) {
   return texts;
 }
 
+// The figures of the wearer a data file names, in the month and the year of
+// its read-out, from the archive it was imported into.
+WearerFigures FiguresOf(ArchiveBackend& archive, const std::string& dataFile) {
+  WearerFigures f;
+  std::ifstream in(FsPath(dataFile), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ReadOut r;
+  Diagnostic error;
+  if (!ReadReadOut(dataFile, bytes, r, error)) return f;
+  const std::string wearer = UserText(r.file.summary);
+  int offset = 0;
+  const CivilTime local = InstantToLocal(r.readOutInstant, offset);
+  std::vector<WearerYear> years;
+  std::string reason;
+  if (!YearSummary(archive, local.year, wearer, years, reason)) return f;
+  f.known = true;
+  for (const WearerYear& w : years) {
+    if (w.wearer != wearer) continue;
+    const Dose& month = w.months[static_cast<size_t>(local.month - 1)];
+    f.monthUsv = month.usv;
+    f.yearUsv = w.total.usv;
+    f.lowerBound = month.lowerBound || w.total.lowerBound;
+  }
+  return f;
+}
+
 }  // namespace
 
 bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
                     const std::function<void()>& onWait, std::string& why,
-                    std::vector<std::string>* warnings) {
+                    std::vector<std::string>* warnings, WearerFigures* figures) {
   std::string reason;
   // A PostgreSQL register is never created here (that is --init's, by its
   // owner); an SQLite archive is, as an import of dozimetar-export makes it.
@@ -59,6 +92,7 @@ bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
     return false;
   }
   if (warnings) *warnings = Warnings(messages);
+  if (figures) *figures = FiguresOf(*archive, dataFile);
   return true;
 }
 

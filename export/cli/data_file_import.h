@@ -17,8 +17,19 @@ namespace dz::kex {
 // a second (the import then waits for it).  `warnings`, when given, receives
 // the import's warnings about the file (a saturated counter, records missing,
 // implausible times), one text each.
+// The wearer's dose in the archive once a read-out is in it: the local month
+// and the year of the read-out.
+struct WearerFigures {
+  bool known = false;  // the archive answered
+  double monthUsv = 0, yearUsv = 0;
+  bool lowerBound = false;  // a saturated counter: at least these figures
+};
+
+// `figures`, when given, receives the read-out's wearer's figures after the
+// import (unknown when the archive could not answer; the import stands).
 bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
                     const std::function<void()>& onWait, std::string& why,
-                    std::vector<std::string>* warnings = nullptr);
+                    std::vector<std::string>* warnings = nullptr,
+                    WearerFigures* figures = nullptr);
 
 }  // namespace dz::kex

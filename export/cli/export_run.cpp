@@ -1,8 +1,8 @@
 #include "export/cli/export_run.h"
 
-#include "export/formats/csv_output.h"
 #include "export/cli/input_files.h"
 #include "export/cli/output_file.h"
+#include "export/formats/csv_output.h"
 
 namespace dz::kex {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "export/readout/name_text.h"
 #include "export/cli/output_target.h"
+#include "export/readout/name_text.h"
 
 namespace dz::kex {
 namespace fs = std::filesystem;

@@ -194,6 +194,7 @@ constexpr OptionRow kOptionRows[] = {
     {"--report", "", 1, false, [](G g, Options& o, E e) { return SetYear(g, o.reportYear, e); }},
     {"--year-summary", "", 1, false,
      [](G g, Options& o, E e) { return SetYear(g, o.summaryYear, e); }},
+    {"--alerts", "", 1, false, [](G g, Options& o, E e) { return SetYear(g, o.alertsYear, e); }},
     {"--chart", "", 1, false,
      [](G g, Options& o, E e) {
        return NonEmpty(g.values[0], o.chart, e, "--chart needs a .KEX file");
@@ -376,9 +377,10 @@ std::string CheckCombination(const Options& o, const std::set<std::string_view>&
   const bool levels = given.contains("--limit") || given.contains("--investigate") ||
                       given.contains("--unread-days") || given.contains("--now");
   const bool period = o.period;
-  const bool yearly = o.reportYear || o.summaryYear;
+  const bool yearly = o.reportYear || o.summaryYear || o.alertsYear;
   const int commands = (o.list ? 1 : 0) + (o.people ? 1 : 0) + (period ? 1 : 0) +
-                       (o.reportYear ? 1 : 0) + (o.summaryYear ? 1 : 0) + (o.chart.empty() ? 0 : 1);
+                       (o.reportYear ? 1 : 0) + (o.summaryYear ? 1 : 0) + (o.alertsYear ? 1 : 0) +
+                       (o.chart.empty() ? 0 : 1);
   const bool query = o.list || o.people || period || yearly;
   if (given.contains("--backup") &&
       (commands > 0 || o.check || !o.files.empty() || o.archive.empty() || o.csv || o.json ||
@@ -391,13 +393,19 @@ std::string CheckCombination(const Options& o, const std::set<std::string_view>&
                              : "--check goes with --archive alone (and -o)";
   if (o.check) return "";  // --archive A --check [-o FILE]: nothing else to weigh
   if (commands > 1)
-    return "--list, --people, --period, --report, --year-summary and --chart go one at a time";
+    return "--list, --people, --period, --report, --year-summary, --alerts and --chart go one at "
+           "a time";
   if (levels && !yearly)
-    return "--limit, --investigate, --unread-days and --now go with --report or --year-summary";
+    return "--limit, --investigate, --unread-days and --now go with --report, --year-summary or "
+           "--alerts";
+  if (o.alertsYear && o.csv) return "--csv goes with --list, --people, --period or --year-summary";
   if (o.reportYear && o.csv) return "--csv goes with --list, --people, --period or --year-summary";
   if (!o.chart.empty() || !o.copyFrom.empty()) return CheckAloneCommands(o, query);
   if (yearly && o.archive.empty())
-    return std::string(o.reportYear ? "--report" : "--year-summary") + " needs --archive";
+    return std::string(o.reportYear   ? "--report"
+                       : o.alertsYear ? "--alerts"
+                                      : "--year-summary") +
+           " needs --archive";
   if (query && o.archive.empty())
     return std::string(o.list ? "--list" : o.people ? "--people" : "--period") + " needs --archive";
   if (o.dosimeter && !period) return "--dosimeter goes with --period";
@@ -440,6 +448,7 @@ const char* HelpText() {
                         [--dosimeter N] [--wearer NAME] [--csv] [-o FILE]
        dozimetar-export --archive ARCHIVE.sqlite --report YEAR [LEVELS] [-o FILE.html]
        dozimetar-export --archive ARCHIVE.sqlite --year-summary YEAR [LEVELS] [--csv] [-o FILE]
+       dozimetar-export --archive ARCHIVE.sqlite --alerts YEAR [LEVELS] [-o FILE]
        dozimetar-export --chart FILE.KEX -o FILE.svg|FILE.png
        dozimetar-export --archive ARCHIVE.sqlite --check
        dozimetar-export --archive ARCHIVE.sqlite --backup FILE
@@ -483,6 +492,8 @@ regular files of at most 1 MiB are read.
                       scripts, nothing fetched; prints one wearer a page)
   --year-summary YEAR the report's figures: one row per wearer, the twelve
                       months, the year and the flags
+  --alerts YEAR       every read-out of the year after which its wearer's month
+                      or year reached the investigation level or the limit
   --chart FILE.KEX    a read-out's dose and dose rate over time, as SVG or PNG
                       (by the name given with -o)
   --check             read every page of the archive and check it; exit code 1

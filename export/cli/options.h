@@ -25,6 +25,7 @@ struct Options {
   bool csv = false;                   // --csv for --list, --people, --period and --year-summary
   std::optional<int> reportYear;      // --report YEAR: the yearly page
   std::optional<int> summaryYear;     // --year-summary YEAR
+  std::optional<int> alertsYear;      // --alerts YEAR: the read-outs that reached a level
   std::string chart;                  // --chart FILE.KEX, to -o FILE.svg or FILE.png
   double limitMsv = 20;               // --limit MSV
   double investigateMsv = 6;          // --investigate MSV[,MONTH]

@@ -3,12 +3,14 @@
 #include <ctime>
 
 #include "export/cli/export_run.h"
-#include "export/readout/local_time.h"
 #include "export/cli/output_file.h"
+#include "export/formats/alerts_text.h"
 #include "export/register/backend_registry.h"
 #include "export/register/year_query.h"
 #include "export/formats/year_report_html.h"
 #include "export/formats/year_summary.h"
+#include "export/readout/local_time.h"
+#include "export/register/read_out_alerts.h"
 
 namespace dz::kex {
 namespace {
@@ -20,10 +22,29 @@ std::string MadeAt(const Options& o) {
   return IsoFields(InstantToLocal(static_cast<Instant>(std::time(nullptr)), offset));
 }
 
+// --alerts YEAR: the read-outs after which a wearer's dose reached a level.
+int RunAlerts(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
+              std::string& messages) {
+  DoseLevels levels;
+  levels.limitMsv = o.limitMsv;
+  levels.investigateMsv = o.investigateMsv;
+  levels.investigateMonthMsv = o.investigateMonthMsv;
+  std::vector<ReadOutAlert> alerts;
+  std::string reason;
+  if (!ReadOutAlerts(archive, *o.alertsYear, levels, alerts, reason)) {
+    messages += "dozimetar-export: " + ShownArchive(o.archive) + ": " + reason + "\n";
+    return kExitFailed;
+  }
+  if (!WriteOutputReported(files, o.output, AlertsText(*o.alertsYear, alerts, levels), messages))
+    return kExitFailed;
+  return kExitDone;
+}
+
 }  // namespace
 
 int RunYearly(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
               std::string& messages) {
+  if (o.alertsYear) return RunAlerts(o, archive, files, messages);
   const int year = o.reportYear ? *o.reportYear : *o.summaryYear;
   YearFigures figures;
   std::string reason;

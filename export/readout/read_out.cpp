@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/dose.h"
+#include "data/memory_map.h"
 #include "text/cp852.h"
 #include "text/format.h"
 
@@ -143,6 +144,17 @@ void CheckRecords(ReadOut& r) {
     r.warnings.push_back({s.countLine, "the summary counts " + std::to_string(s.storedRecords) +
                                            " records, the file holds " +
                                            std::to_string(r.records.size())});
+  }
+  // A full memory writes no more records while the total counts on: the dose
+  // after the last record has no time of its own, only its bounds.
+  if (static_cast<int>(r.records.size()) >= kMaxEventRecords) {
+    const DoseRecord& last = r.records.back();
+    r.warnings.push_back({s.countLine, "event memory full with " +
+                                           std::to_string(kMaxEventRecords) + " records: the " +
+                                           FormatReal(r.totalUsv - last.doseUsv, 0, 4) +
+                                           " uSv after record " + std::to_string(last.number) +
+                                           " have no time of their own; the register spreads "
+                                           "them up to the read-out"});
   }
   if (!r.records.empty() && s.totalImpulses < r.records.back().impulses) {
     r.warnings.push_back({s.doseLine, "the summary's total of " + std::to_string(s.totalImpulses) +

@@ -1,6 +1,7 @@
 #include "data/dose_levels.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace dz {
@@ -30,6 +31,15 @@ bool ParseInvestigateLevels(const std::string& text, DoseLevels& levels) {
   levels.investigateMsv = *year;
   levels.investigateMonthMsv = *month;
   return true;
+}
+
+std::string LevelText(double msv) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", msv);
+  std::string shown = text;
+  while (shown.back() == '0') shown.pop_back();
+  if (shown.back() == '.') shown.pop_back();
+  return shown + " mSv";
 }
 
 bool DoseAtOrAbove(double usv, double msv) {

@@ -24,6 +24,9 @@ std::optional<double> ParseLevelMsv(const std::string& text);
 // anything else.
 bool ParseInvestigateLevels(const std::string& text, DoseLevels& levels);
 
+// A level as it was given, in mSv: "20 mSv", "0.5 mSv", "0.0001 mSv".
+std::string LevelText(double msv);
+
 enum class LevelReached {
   None,
   Investigation,  // the month's or the year's investigation level

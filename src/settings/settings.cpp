@@ -86,8 +86,9 @@ PortArgument FindPortArgument(int argCount, char** args) {
 
 std::string HelpSwitchesText(const std::string& line) {
   return "Usage: dozimetar [--port NAME] [/2] [/640|/800|/1280] [/?]\n"
-         "       dozimetar [--port NAME] [/2] --read-out [--safe]\n"
-         "       dozimetar [--port NAME] [/2] --station [--safe] [--archive FILE]\n"
+         "       dozimetar [--port NAME] [/2] --read-out [--safe] [--archive FILE [LEVELS]]\n"
+         "       dozimetar [--port NAME] [/2] --station [--safe] [--archive FILE [LEVELS]\n"
+         "                 [--reset-when-full PERCENT]]\n"
          "Reads out and sets up a personal electronic dosimeter on a " +
          line + ".\n\n" +
          "  /2         use COM2 instead of COM1 (TAB switches on the main screen)\n"
@@ -99,11 +100,18 @@ std::string HelpSwitchesText(const std::string& line) {
          " NAME is COM1 for this run (ahead of DOZIMETAR_COM1)\n"
          "  --read-out read out the instrument without keys: the data file and the dated\n"
          "             report in this folder, one summary line; exit code 0 saved,\n"
-         "             3 no instrument, 4 transfer failed, 5 a file not saved\n"
+         "             3 no instrument, 4 transfer failed, 5 a file not saved,\n"
+         "             6 saved and archived with a dose at a level, 7 not archived\n"
          "  --station  read out one dosimeter after another until ESC, each line in\n"
          "             STANICA.LOG\n"
          "  --safe     safe mode where the instrument offers it (--read-out, --station)\n"
-         "  --archive FILE  also import each station read-out into the dose archive FILE\n"
+         "  --archive FILE  also import each read-out into the dose archive FILE and\n"
+         "             hold the wearer's month and year against the levels\n"
+         "  --limit MSV, --investigate MSV[,MONTH]  the levels (default 20; 6,0.5 mSv):\n"
+         "             a dose at one says ISTRAZNA RAZINA or GRANICA DOSEGNUTA\n"
+         "  --reset-when-full PERCENT  with --station --archive: reset the dose of an\n"
+         "             instrument whose memory is at least PERCENT full, once its\n"
+         "             read-out is in the archive\n"
          "  --help     this text\n"
          "  --version  the program's version\n\n";
 }

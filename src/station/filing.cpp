@@ -21,10 +21,6 @@ std::string Msv(double usv, bool lowerBound) {
   return (lowerBound ? ">= " : "") + FormatReal(usv / 1000, 0, 3) + " mSv";
 }
 
-std::string LevelMsv(double msv) {
-  return FormatReal(msv, 0, msv == static_cast<int>(msv) ? 0 : 2) + " mSv";
-}
-
 // The alert of a wearer whose month or year reached a level: which level,
 // the figure and the level it reached.
 void CheckLevels(const DoseLevels& levels, const ArchiveFiling& f, ReadOutResult& r) {
@@ -34,15 +30,15 @@ void CheckLevels(const DoseLevels& levels, const ArchiveFiling& f, ReadOutResult
   const std::string month = "mjesec " + Msv(f.monthUsv, f.lowerBound);
   switch (r.alert) {
     case LevelReached::Limit:
-      r.alertText = "GRANICA DOSEGNUTA: " + year + " (granica " + LevelMsv(levels.limitMsv) + ")";
+      r.alertText = "GRANICA DOSEGNUTA: " + year + " (granica " + LevelText(levels.limitMsv) + ")";
       break;
     case LevelReached::Investigation: {
       std::string what;
       if (DoseAtOrAbove(f.monthUsv, levels.investigateMonthMsv))
-        what = month + " (razina " + LevelMsv(levels.investigateMonthMsv) + ")";
+        what = month + " (razina " + LevelText(levels.investigateMonthMsv) + ")";
       if (DoseAtOrAbove(f.yearUsv, levels.investigateMsv))
-        what +=
-            (what.empty() ? "" : ", ") + year + " (razina " + LevelMsv(levels.investigateMsv) + ")";
+        what += (what.empty() ? "" : ", ") + year + " (razina " + LevelText(levels.investigateMsv) +
+                ")";
       r.alertText = "ISTRAŽNA RAZINA: " + what;
       break;
     }

@@ -275,9 +275,11 @@ class Station(unittest.TestCase):
             sims.append(sim)
             dz.expect(r"\r\n(\d\d:\d\d:\d\d  Dozimetar broj: %d  .*)\r\n" % number)
             line = dz.child.match.group(1)
+            # With an archive the wearer's month is held against the levels
+            # (the history's exposures may reach the monthly one).
             self.assertRegex(line, r"  zapisa: 50  ukupna doza: [\d.]+ uSv  datoteke: "
-                                   r"%03d\d{4}\w\.KEX %03d\d{4}\w\.TXT  arhivirano$"
-                             % (number, number))
+                                   r"%03d\d{4}\w\.KEX %03d\d{4}\w\.TXT  arhivirano"
+                                   r"(  ISTRA.+ RAZINA: .*)?$" % (number, number))
             # Left in, it is not read again.
             time.sleep(3)
             sim.stop()
@@ -293,7 +295,7 @@ class Station(unittest.TestCase):
             log = f.read().decode().split("\r\n")
         self.assertEqual(len(log), 4, log)
         for number, entry in zip(self.NUMBERS, log):
-            self.assertRegex(entry, r"^%s  Dozimetar broj: %d  .*  arhivirano$" % (DATE_TIME, number))
+            self.assertRegex(entry, r"^%s  Dozimetar broj: %d  .*  arhivirano(  ISTRAŽNA RAZINA: .*)?$" % (DATE_TIME, number))
             # The files are named by the day of the read-out.
             when = shown_time(re.match(DATE_TIME, entry).groups())
             assert_near_the_clock(self, when, slack=300)

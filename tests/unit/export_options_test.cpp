@@ -38,7 +38,8 @@ TEST(ExportOptions, AnOptionGivenTwiceIsWrongUsage) {
       // The files are a list: as many as given, also after "--".
       {{"a.KEX", "b.KEX", "--", "-c.KEX"}, ""},
       {{"--archive", "A", "--report", "2026", "--year-summary", "2026"},
-       "--list, --people, --period, --report, --year-summary and --chart go one at a time"},
+       "--list, --people, --period, --report, --year-summary, --alerts and --chart go one at a "
+       "time"},
       // Values that run out, and an option unknown.
       {{"--archive"}, "option --archive needs a value"},
       {{"--copy-archive", "A"}, "--copy-archive takes two archives: FROM TO"},

@@ -1,0 +1,213 @@
+"""What the read-out station and `dozimetar --read-out --archive` do with a
+read-out once it is saved, against dozimetar-sim: a full and a nearly full
+memory said on the line and in STANICA.LOG, the reset of a full memory made
+only once the read-out is in the archive (and never when the import failed or
+the archive cannot be reached), and the alert of a wearer's dose at a level,
+on SQLite and on PostgreSQL, with dozimetar-export --alerts."""
+import datetime
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import pg_server
+import sim_control
+from harness import ESC, Dozimetar
+from test_station import EXPORT_BIN, STILL, commands_sent, read_out
+
+WAITING = "Stanica: cekam dozimetar na COM1   ESC: kraj"
+ARCHIVED = r"  arhivirano(?: \(upozorenje: [^)]*\))?"
+
+
+def export(*args):
+    return subprocess.run([EXPORT_BIN, *args], capture_output=True, text=True, timeout=120)
+
+
+def pointer(state):
+    return state.ram[0x75] << 8 | state.ram[0x76]
+
+
+class StationReset(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="dz-filing-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.work = os.path.join(self.tmp, "work")
+        os.mkdir(self.work)
+        self.port = os.path.join(self.tmp, "COM1")
+        self.archive = os.path.join(self.tmp, "doses.sqlite")
+
+    def station(self, *args):
+        dz = Dozimetar(("--station", "--archive", self.archive, *args), com1=self.port,
+                       cwd=self.work, timeout=90)
+        self.addCleanup(dz.close)
+        dz.expect_exact(WAITING)
+        return dz
+
+    def instrument(self, records):
+        folder = os.path.join(self.tmp, "sim%d" % records)
+        os.makedirs(folder, exist_ok=True)
+        sim = sim_control.start_sim("--records", str(records), "--dosimeter", "1234", *STILL,
+                                    tmpdir=folder, link=self.port)
+        self.addCleanup(sim.stop)
+        return sim
+
+    def result_line(self, dz):
+        dz.expect(r"\r\n(\d\d:\d\d:\d\d  Dozimetar broj: 1234  [^\r\n]*)\r\n")
+        return dz.child.match.group(1)
+
+    def log(self):
+        with open(os.path.join(self.work, "STANICA.LOG"), "rb") as f:
+            return f.read().decode().split("\r\n")
+
+    def test_a_full_memory_is_reset_once_its_read_out_is_archived(self):
+        dz = self.station("--reset-when-full", "90")
+        sim = self.instrument(4064)
+        before = sim.read_state()
+        line = self.result_line(dz)
+        self.assertIn("  zapisa: 4064  ", line)
+        self.assertIn("  memorija puna: 4064 od 4064 zapisa  ", line)
+        self.assertRegex(line, r"  arhivirano \(upozorenje: [^)]*event memory full[^)]*\)  "
+                               r"resetirano$")
+        dz.send(ESC)
+        self.assertEqual(dz.wait_exit(), 0)
+        self.assertIn(line[10:], self.log()[0])
+        # The instrument begins a new period; its whole old one is in the archive.
+        after = sim.read_state()
+        self.assertEqual(pointer(after), 0x0100)
+        self.assertEqual(after.config[93:95], bytes([1, 0]))
+        self.assertNotEqual(after.config[96:102], before.config[96:102])
+        listed = export("--archive", self.archive, "--list")
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertRegex(listed.stdout, r"(?m)^\s*1234\b.*")
+        records = subprocess.run(["sqlite3", self.archive, "SELECT count(*) FROM records"],
+                                 capture_output=True, text=True)
+        if records.returncode == 0:
+            self.assertEqual(records.stdout.strip(), "4064")
+        # The reset came after the read's commands: connect, configuration,
+        # summary, download, then the writes.
+        commands = commands_sent(sim)
+        self.assertLess(commands.index(ord("l")), commands.index(ord("s")))
+
+    def test_a_nearly_full_memory_is_said_and_kept_below_the_percentage(self):
+        dz = self.station("--reset-when-full", "95")
+        sim = self.instrument(3700)
+        before = sim.read_state()
+        line = self.result_line(dz)
+        self.assertIn("  memorija skoro puna: 3700 od 4064 zapisa (91 %)  ", line)
+        self.assertRegex(line, r"  arhivirano( \(upozorenje: [^)]*\))?$")
+        dz.send(ESC)
+        self.assertEqual(dz.wait_exit(), 0)
+        self.assertIn("memorija skoro puna: 3700 od 4064 zapisa (91 %)", self.log()[0])
+        after = sim.read_state()
+        self.assertEqual((after.config, after.events), (before.config, before.events))
+        self.assertNotIn(ord("s"), commands_sent(sim))
+
+    def test_no_reset_when_the_import_fails(self):
+        dz = self.station("--reset-when-full", "90")
+        with open(self.archive, "r+b") as f:  # the archive is damaged after the start
+            f.seek(0)
+            f.write(b"no archive of this program" * 200)
+        sim = self.instrument(4064)
+        before = sim.read_state()
+        line = self.result_line(dz)
+        self.assertIn("  nije arhivirano: ", line)
+        self.assertNotIn("resetirano", line)
+        dz.send(ESC)
+        self.assertEqual(dz.wait_exit(), 0)
+        after = sim.read_state()
+        self.assertEqual((after.config, after.events), (before.config, before.events))
+        self.assertEqual(pointer(after), pointer(before))
+        self.assertNotIn(ord("s"), commands_sent(sim))
+        self.assertNotIn(ord("u"), commands_sent(sim))
+
+    def test_no_reset_when_the_archive_cannot_be_reached(self):
+        sim = self.instrument(4064)
+        before = sim.read_state()
+        unreachable = "postgresql://nobody@127.0.0.1:%d/register" % pg_server.free_port()
+        dz = Dozimetar(("--station", "--archive", unreachable, "--reset-when-full", "90"),
+                       com1=self.port, cwd=self.work, timeout=30)
+        self.addCleanup(dz.close)
+        dz.expect_exact("Stanica ne pocinje: arhiva ")
+        self.assertEqual(dz.wait_exit(), 6)
+        after = sim.read_state()
+        self.assertEqual((after.config, after.events), (before.config, before.events))
+        self.assertEqual(commands_sent(sim), [])
+
+    def test_reset_needs_an_archive(self):
+        dz = Dozimetar(("--station", "--reset-when-full", "90"), com1=self.port, cwd=self.work)
+        self.addCleanup(dz.close)
+        self.assertEqual(dz.wait_exit(), 2)
+
+
+class Alerts(unittest.TestCase):
+    """A read-out whose wearer's month or year reaches a level, on both backends."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = pg_server.PgServer()
+        cls.server.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="dz-alerts-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+
+    def registers(self):
+        sqlite = os.path.join(self.tmp, "doses.sqlite")
+        db = "alerts%d" % os.getpid()
+        self.server.sql("DROP DATABASE IF EXISTS %s" % db)
+        self.server.sql("CREATE DATABASE %s" % db)
+        postgres = self.server.uri(database=db)
+        made = export("--archive", postgres, "--init")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        return {"sqlite": sqlite, "postgres": postgres}
+
+    def read_out(self, archive, number, *levels):
+        state = os.path.join(self.tmp, "sim%d.json" % number)
+        if not os.path.exists(state):
+            sim_control.make_state(state, "--records", "10", "--dosimeter", str(number), *STILL)
+        sim = sim_control.start_sim(*STILL, "--state", state, tmpdir=self.tmp)
+        self.addCleanup(sim.stop)
+        time.sleep(1.1)  # a read-out of its own, not one the archive has by its content
+        work = os.path.join(self.tmp, "work%d" % number)
+        os.makedirs(work, exist_ok=True)
+        try:
+            code, lines = read_out(sim.device, work, "--archive", archive, *levels)
+            return code, [l.encode("latin-1").decode("utf-8") for l in lines]
+        finally:
+            sim.stop()
+
+    def test_both_levels_on_both_backends_and_the_list_of_alerts(self):
+        year = datetime.date.today().year
+        for backend, archive in self.registers().items():
+            with self.subTest(backend=backend):
+                code, lines = self.read_out(archive, 101)
+                self.assertEqual(code, 0, lines)
+                self.assertRegex(lines[-2], ARCHIVED + "$")
+                code, lines = self.read_out(archive, 101, "--investigate", "1000,0.0001")
+                self.assertEqual(code, 6, lines)
+                self.assertRegex(lines[-2], ARCHIVED + r"  ISTRAŽNA RAZINA: mjesec [\d.]+ mSv "
+                                            r"\(razina 0.0001 mSv\)$")
+                code, lines = self.read_out(archive, 202, "--limit", "0.0001")
+                self.assertEqual(code, 6, lines)
+                self.assertRegex(lines[-2], ARCHIVED + r"  GRANICA DOSEGNUTA: godina [\d.]+ mSv "
+                                            r"\(granica 0.0001 mSv\)$")
+                listed = export("--archive", archive, "--alerts", str(year), "--limit", "0.0001")
+                self.assertEqual(listed.returncode, 0, listed.stderr)
+                rows = [l for l in listed.stdout.splitlines() if not l.startswith("#")]
+                self.assertEqual(len(rows), 3, listed.stdout)
+                for row in rows:
+                    self.assertRegex(row, r"  GRANICA DOSEGNUTA  Horvat Ivan  dozimetar (101|202)"
+                                          r"  mjesec [\d.]+ mSv  godina [\d.]+ mSv  \w+\.KEX$")
+                quiet = export("--archive", archive, "--alerts", str(year))
+                self.assertEqual(quiet.returncode, 0, quiet.stderr)
+                self.assertIn("nijedno očitanje nije dosegnulo razinu", quiet.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
