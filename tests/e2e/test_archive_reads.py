@@ -5,8 +5,8 @@ folder the reader may only read, and as a file of mode 0444, and are left as
 they were, byte for byte; an archive of a newer program or of other software
 is refused and never written; after an import killed in the middle of its
 commit, every query answers as the archive was before that import and names
-the interruption (a copy of it too), and the next import completes the
-recovery."""
+the interruption (a copy and a backup of it too), and the next import
+completes the recovery."""
 import os
 import shutil
 import sqlite3
@@ -172,12 +172,17 @@ class ReadsNeverWrite(unittest.TestCase):
                             elif name != "check":
                                 self.assertEqual(proc.stdout.replace(archive, "ARCHIVE"),
                                                  before[name][1])
-                    copy = os.path.join(self.writable_out(), "copy.sqlite")
-                    proc = at.run("--copy-archive", archive, copy, prefix=prefix)
-                    self.assertEqual(proc.returncode, 0, proc.stderr)
-                    self.assertIn(INTERRUPTED, proc.stderr)
-                    self.assertEqual(at.answers(copy, shown_as=copy)["list csv"],
-                                     before["list csv"])
+                    out = self.writable_out()
+                    for args in (["--copy-archive", archive, os.path.join(out, "copy.sqlite")],
+                                 ["--archive", archive, "--backup",
+                                  os.path.join(out, "backup.sqlite")]):
+                        with self.subTest(way=way, read=args[0]):
+                            proc = at.run(*args, prefix=prefix)
+                            self.assertEqual(proc.returncode, 0, proc.stderr)
+                            self.assertIn(INTERRUPTED, proc.stderr)
+                            copy = args[-1]
+                            self.assertEqual(at.answers(copy, shown_as=copy)["list csv"],
+                                             before["list csv"])
                     self.assertEqual(at.folder_bytes(folder), files, way)
                 # The next import rolls the interrupted one back and makes it anew.
                 proc = at.run("--archive", archive, self.files[3])

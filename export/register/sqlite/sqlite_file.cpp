@@ -282,14 +282,13 @@ std::unique_ptr<SqliteConnection> OpenForReading(const std::string& path,
 
 // Whose file is it?  Known before an import opens it to write: a database of
 // other software or of a newer program is never written, not even by SQLite
-// taking in its log.  An archive of this program in a write-ahead log is
-// known by its header (it is upgraded on a new file); any other file is read
-// as a query reads it.
+// rolling back its journal or taking in its log.  An archive of this program
+// is known by its header (its application id and schema stay as they were
+// made); any other file is read as a query reads it.
 bool IdentifiedForImport(const std::string& path, const SqliteOpening& opening,
                          std::string& reason) {
   FileHeader header;
-  if (ReadHeader(path, header) && header.writeAheadLog &&
-      header.layout.application == kArchiveApplicationId)
+  if (ReadHeader(path, header) && header.layout.application == kArchiveApplicationId)
     return OwnArchive(header.layout, reason);
   SqliteOpening look = opening;
   look.access = SqliteAccess::Check;
