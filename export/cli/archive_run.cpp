@@ -197,8 +197,17 @@ ImportTotals ImportFiles(const std::vector<std::string>& names, ArchiveBackend& 
 int RunImport(const Options& o, ArchiveBackend& archive, std::string& messages) {
   std::string report;
   std::vector<FailedFile> folders;
-  const std::vector<std::string> names = ExpandInputs(o.files, folders);
+  std::vector<std::string> backups;
+  const std::vector<std::string> names = WithBackupsBeside(ExpandInputs(o.files, folders), backups);
   for (const FailedFile& f : folders) messages += Message(f.name, f.error, "error");
+  if (!backups.empty()) {
+    std::string list;
+    for (const std::string& b : backups) list += (list.empty() ? "" : ", ") + b;
+    messages +=
+        "dozimetar-export: also importing the earlier read-outs kept beside the files "
+        "given: " +
+        list + "\n";
+  }
   const ImportTotals totals = ImportFiles(names, archive, messages, &report);
   WriteStandard(stdout, PrintableLines(report));
   return totals.failed == 0 && folders.empty() ? kExitDone : kExitFailed;

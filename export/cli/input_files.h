@@ -20,4 +20,12 @@ bool IsDataFileName(std::string_view name);
 std::vector<std::string> ExpandInputs(const std::vector<std::string>& args,
                                       std::vector<FailedFile>& failed);
 
+// `files` with the numbered backups NAME.KEX.~N~ that lie beside each
+// NAME.KEX given (a regular file each) and were not given themselves, each
+// right after its NAME.KEX, in the order of N.  `added` receives the
+// backups added.  A later save that moved an earlier read-out of the day
+// aside leaves it there: an import of *.KEX alone would lose it.
+std::vector<std::string> WithBackupsBeside(const std::vector<std::string>& files,
+                                           std::vector<std::string>& added);
+
 }  // namespace dz::kex

@@ -142,6 +142,19 @@ class Inputs(unittest.TestCase):
         self.assertEqual(proc.returncode, 0, proc.stderr)
         with sqlite3.connect(os.path.join(self.dir, "b.sqlite")) as db:
             self.assertEqual(db.execute("SELECT count(*) FROM readouts").fetchone()[0], expected)
+        self.assertNotIn(b"also importing", proc.stderr)  # every backup was given
+        # *.KEX alone brings the backups beside each file too, and says so on one line.
+        proc = subprocess.run("%s --archive %s *.KEX desk2/*.KEX"
+                              % (EXPORT_BIN, os.path.join(self.dir, "c.sqlite")),
+                              shell=True, cwd=day, capture_output=True, timeout=60)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        said = [l for l in proc.stderr.decode().splitlines() if "also importing" in l]
+        self.assertEqual(len(said), 1, proc.stderr)
+        self.assertTrue(said[0].endswith(
+            "given: " + ", ".join(["2342212Q.KEX.~%d~" % n for n in range(1, 7)] +
+                                  ["desk2/0422212Q.KEX.~%d~" % n for n in range(1, 7)])), said[0])
+        with sqlite3.connect(os.path.join(self.dir, "c.sqlite")) as db:
+            self.assertEqual(db.execute("SELECT count(*) FROM readouts").fetchone()[0], expected)
         # A folder without data files is an error, not silence.
         empty = os.path.join(self.dir, "empty")
         os.mkdir(empty)
