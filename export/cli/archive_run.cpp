@@ -243,7 +243,7 @@ int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
     std::vector<std::string> names;
     ok = ListWearers(archive, lines, reason) && RegisterNames(archive, *who, names, reason);
     text = PeopleText(lines, o.csv, who->HasPersons());
-    if (ok && !o.csv) text += SplitNotes(LikelySplits(names, *who), *who, o.archive);
+    if (ok && !o.csv) text += SplitNotes(LikelySplits(names, *who), *who, ShownArchive(o.archive));
   } else if (ok) {
     SpanQuery q;
     q.from = o.periodFrom;

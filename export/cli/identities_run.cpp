@@ -206,7 +206,7 @@ int RunIdentityList(const Options& o, ArchiveBackend& archive, AtomicFileWriter&
     text = PersonsText(*who, o.csv);
     std::vector<std::string> names;
     ok = RegisterNames(archive, *who, names, reason);
-    if (ok && !o.csv) text += SplitNotes(LikelySplits(names, *who), *who, o.archive);
+    if (ok && !o.csv) text += SplitNotes(LikelySplits(names, *who), *who, ShownArchive(o.archive));
   } else if (ok && o.corrections) {
     text = CorrectionsText(*who, o.csv);
   } else if (ok && o.assignments) {

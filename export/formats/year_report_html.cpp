@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "export/formats/dose_charts.h"
+#include "export/formats/report_identities.h"
 #include "export/formats/svg_chart.h"
 #include "text/format.h"
 
@@ -95,10 +96,12 @@ void Overview(std::string& out, const YearFigures& y, const Levels& levels) {
     const WearerFlags f = FlagsOf(w, levels);
     const std::string flags = FlagWords(f);
     out += std::string("<tr") + (flags.empty() ? "" : " class=\"flagged\"") + "><td><a href=\"#" +
-           Id(i) + "\">" + NameHtml(w.wearer) + "</a></td><td>" + Dosimeters(w.dosimeters) +
-           "</td><td class=\"n\">" + std::to_string(w.readOuts.size()) + "</td><td class=\"n\">" +
-           MsvText(w.year) + "</td><td class=\"n\">" + Share(w.year, levels) + "</td><td>" +
-           HighestMonth(w, f) + "</td><td class=\"flags\">" + flags + "</td></tr>\n";
+           Id(i) + "\">" + NameHtml(w.wearer) + "</a>" +
+           (w.person.empty() ? "" : " <span class=\"person\">(" + Escaped(w.person) + ")</span>") +
+           "</td><td>" + Dosimeters(w.dosimeters) + "</td><td class=\"n\">" +
+           std::to_string(w.readOuts.size()) + "</td><td class=\"n\">" + MsvText(w.year) +
+           "</td><td class=\"n\">" + Share(w.year, levels) + "</td><td>" + HighestMonth(w, f) +
+           "</td><td class=\"flags\">" + flags + "</td></tr>\n";
   }
   out += "</tbody>\n</table></div>\n";
 }
@@ -129,6 +132,9 @@ void WearerPage(std::string& out, const YearFigures& y, size_t index, const Leve
   const std::string flags = FlagWords(f);
   out += "<section class=\"wearer\" id=\"" + Id(index) +
          "\">\n<h2>Korisnik: " + NameHtml(w.wearer) + "</h2>\n";
+  if (!w.person.empty())
+    out += "<p class=\"person\">Osoba " + Escaped(w.person) +
+           (w.oib.empty() ? "" : " · OIB " + Escaped(w.oib)) + "</p>\n";
   out += "<p>Dozimetar broj: " + Dosimeters(w.dosimeters) + " · ukupna doza u " +
          std::to_string(y.year) + ".: <b>" + MsvText(w.year) + " mSv</b> (" +
          Share(w.year, levels) + " granice) · očitavanja: " + std::to_string(w.readOuts.size()) +
@@ -141,9 +147,9 @@ void WearerPage(std::string& out, const YearFigures& y, size_t index, const Leve
       "<th>Dozimetar broj</th><th class=\"n\">Doza od prethodnog (mSv)</th>"
       "<th class=\"n\">Ukupno u godini (mSv)</th></tr></thead>\n<tbody>\n";
   for (const ReportReadOut& r : w.readOuts)
-    out += "<tr><td>" + DateText(r.time) + "</td><td>" + std::to_string(r.dosimeter) +
-           "</td><td class=\"n\">" + MsvText(r.sincePrevious) + "</td><td class=\"n\">" +
-           MsvText(r.yearTotal) + "</td></tr>\n";
+    out += "<tr><td>" + DateText(r.time) + CorrectionMark(r.correction) + "</td><td>" +
+           std::to_string(r.dosimeter) + "</td><td class=\"n\">" + MsvText(r.sincePrevious) +
+           "</td><td class=\"n\">" + MsvText(r.yearTotal) + "</td></tr>\n";
   out += "</tbody>\n</table></div>\n</section>\n";
 }
 
@@ -177,9 +183,13 @@ std::string YearReportHtml(const YearFigures& y, const Levels& levels, const Rep
       "<title>Godišnje izvješće o dozama " +
       std::to_string(y.year) + ".</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   Overview(out, y, levels);
+  SplitsSection(out, y, c.archive);
+  PersonsSection(out, y);
   Unread(out, y, levels, c);
+  HistorySection(out, y);
   out += "</section>\n";
   for (size_t i = 0; i < y.wearers.size(); ++i) WearerPage(out, y, i, levels);
+  CorrectionsSection(out, y);
   out += "<footer>Arhiva: " + Escaped(c.archive) + " · izrađeno: " + DateTimeText(c.madeAt) +
          " · dozimetar-export " + Escaped(c.version) + "</footer>\n</body>\n</html>\n";
   return out;

@@ -35,10 +35,13 @@ std::string YearSummaryText(const YearFigures& y, const Levels& levels) {
                     MsvText({levels.limitMsv * 1000, false}) + ", istražna razina " +
                     MsvText({levels.investigateYearMsv * 1000, false}) + " u godini, " +
                     MsvText({levels.investigateMonthMsv * 1000, false}) + " u mjesecu\n";
+  // With persons in the register each row says whose it is, for the regulator.
+  if (y.persons) out += Left("Osoba", 10) + "  " + Left("OIB", 11) + "  ";
   out += Left("Korisnik", 20) + "  " + Left("Dozimetar broj", 14);
   for (int m = 0; m < 12; ++m) out += Right(MonthShort(m), 8);
   out += Right("godina", 10) + "  oznake\n";
   for (const ReportWearer& w : y.wearers) {
+    if (y.persons) out += Left(w.person, 10) + "  " + Left(w.oib, 11) + "  ";
     out += Left(WearerName(w.wearer), 20) + "  " + Left(Numbers(w.dosimeters, ','), 14);
     for (const DoseFigure& m : w.months) out += Right(MsvText(m), 8);
     out += Right(MsvText(w.year), 10);
@@ -49,7 +52,8 @@ std::string YearSummaryText(const YearFigures& y, const Levels& levels) {
 }
 
 std::string YearSummaryCsv(const YearFigures& y, const Levels& levels) {
-  std::string out = "year,wearer,dosimeters,read_outs";
+  std::string out = y.persons ? "year,person,oib,wearer,dosimeters,read_outs"
+                              : "year,wearer,dosimeters,read_outs";
   for (int m = 1; m <= 12; ++m) {
     const std::string mm = (m < 10 ? "m0" : "m") + std::to_string(m);
     out += "," + mm + "_usv," + mm + "_lower_bound";
@@ -57,6 +61,10 @@ std::string YearSummaryCsv(const YearFigures& y, const Levels& levels) {
   out += ",year_usv,year_lower_bound,over_limit,investigate,highest_month\r\n";
   for (const ReportWearer& w : y.wearers) {
     out += std::to_string(y.year) + ',';
+    if (y.persons) {
+      AppendCsvField(w.person, out);
+      out += ',' + w.oib + ',';
+    }
     AppendCsvField(w.wearer, out);
     out += ',' + Numbers(w.dosimeters, ' ') + ',' + std::to_string(w.readOuts.size());
     for (const DoseFigure& m : w.months)

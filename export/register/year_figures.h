@@ -22,10 +22,12 @@ struct ReportReadOut {
   int dosimeter = 0;
   DoseFigure sincePrevious;  // since the wearer's read-out before (in this year)
   DoseFigure yearTotal;      // the wearer's year so far, this read-out included
+  int64_t correction = 0;    // the correction that gave this stretch, 0 for none
 };
 
 struct ReportWearer {
-  std::string wearer;  // as the read-outs name it; empty when no name was set
+  std::string wearer;       // as the read-outs name it; empty when no name was set
+  std::string person, oib;  // the person's identifier and OIB; empty for a wearer alone
   std::vector<int> dosimeters;
   std::array<DoseFigure, 12> months{};
   DoseFigure year;
@@ -40,10 +42,38 @@ struct DosimeterSeen {
   std::string lastReadOut;  // ISO 8601
 };
 
+// A person of the register and the wearer names that stand for them.
+struct ReportPerson {
+  std::string id, name, oib;
+  std::vector<std::string> names;  // with their spans, as text
+};
+
+// A correction a stretch of the year owes its holder to.
+struct ReportCorrection {
+  int64_t number = 0;
+  std::string madeAt, madeBy;  // ISO 8601; the login name or database role
+  std::string reason;
+};
+
+// Who wore a dosimeter when: a run of stretches of one holder.
+struct ReportAssignment {
+  int dosimeter = 0;
+  std::string wearer;       // the name the stretches carry; empty for none
+  std::string person;       // the person's full name and identifier, or empty
+  std::string first, last;  // ISO 8601
+  int readOuts = 0;
+  std::vector<int64_t> corrections;
+};
+
 struct YearFigures {
   int year = 0;
   std::vector<ReportWearer> wearers;  // by name; the unnamed last
   std::vector<DosimeterSeen> dosimeters;
+  bool persons = false;  // the register has persons: the lists show their identifiers
+  std::vector<ReportPerson> personList;
+  std::vector<ReportCorrection> corrections;  // those the year's stretches name
+  std::vector<ReportAssignment> history;      // of the year, by dosimeter and time
+  std::vector<std::vector<std::string>> likelySplits;
 };
 
 // The levels: the annual limit and the investigation levels of a year and of

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
+#include <utility>
 
 #include "export/readout/local_time.h"
+#include "export/register/likely_splits.h"
 #include "export/register/register_queries.h"
+#include "text/croatian_order.h"
 
 namespace dz::kex {
 namespace {
@@ -16,6 +20,57 @@ namespace {
 // move a point of a chart by a tenth of a pixel from one backend to another.
 DoseFigure FigureOf(const Dose& d) {
   return {std::round(d.usv * 1e4) / 1e4, d.lowerBound};
+}
+
+// The first instant of the year and of the next.
+std::pair<Instant, Instant> starts(int year) {
+  return {LocalToInstant(SecondsFromCivil({year, 1, 1})),
+          LocalToInstant(SecondsFromCivil({year + 1, 1, 1}))};
+}
+
+std::string SpanText(const PersonName& n) {
+  return "\"" + n.wearer + "\"" + (n.from ? " od " + DateText(IsoLocal(*n.from)) : "") +
+         (n.to ? " do " + DateText(IsoLocal(*n.to)) : "");
+}
+
+// The persons, the corrections the year's stretches name, each dosimeter's
+// history in the year and the likely splits.
+bool AddIdentities(ArchiveBackend& archive, YearFigures& out, std::pair<Instant, Instant> year,
+                   std::string& reason) {
+  std::optional<Attribution> who;
+  std::vector<AssignmentLine> lines;
+  std::vector<std::string> names;
+  if (!LoadAttribution(archive, who, reason) ||
+      !Assignments(archive, std::nullopt, lines, reason) ||
+      !RegisterNames(archive, *who, names, reason))
+    return false;
+  out.persons = who->HasPersons();
+  for (const Person& p : who->All().persons) {
+    ReportPerson r{p.id, p.fullName, p.oib, {}};
+    for (const PersonName& n : who->All().names)
+      if (n.person == p.id) r.names.push_back(SpanText(n));
+    out.personList.push_back(std::move(r));
+  }
+  std::stable_sort(
+      out.personList.begin(), out.personList.end(),
+      [](const ReportPerson& a, const ReportPerson& b) { return CroatianLess(a.name, b.name); });
+  std::set<int64_t> named;
+  for (const ReportWearer& w : out.wearers)
+    for (const ReportReadOut& r : w.readOuts)
+      if (r.correction) named.insert(r.correction);
+  for (const AssignmentLine& l : lines) {
+    if (l.last < year.first || l.first >= year.second) continue;
+    const Person* p = who->FindPerson(l.person);
+    out.history.push_back({l.dosimeter, l.wearer, p ? p->fullName + " (" + p->id + ")" : "",
+                           IsoLocal(l.first), IsoLocal(l.last), static_cast<int>(l.readOuts.size()),
+                           l.corrections});
+    named.insert(l.corrections.begin(), l.corrections.end());
+  }
+  for (const Correction& c : who->All().corrections)
+    if (named.count(c.number))
+      out.corrections.push_back({c.number, IsoLocal(c.madeAt), c.madeBy, c.reason});
+  out.likelySplits = LikelySplits(names, *who);
+  return true;
 }
 
 }  // namespace
@@ -28,6 +83,8 @@ bool QueryYearFigures(ArchiveBackend& archive, int year, YearFigures& out, std::
   for (const WearerYear& w : wearers) {
     ReportWearer r;
     r.wearer = w.wearer;
+    r.person = w.person;
+    r.oib = w.oib;
     r.dosimeters = w.dosimeters;
     for (size_t m = 0; m < 12; ++m) r.months[m] = FigureOf(w.months[m]);
     r.year = FigureOf(w.total);
@@ -43,7 +100,8 @@ bool QueryYearFigures(ArchiveBackend& archive, int year, YearFigures& out, std::
     for (const YearReadOut& ro : readOuts) {
       running.usv += FigureOf(ro.dose).usv;
       running.lowerBound = running.lowerBound || ro.dose.lowerBound;
-      r.readOuts.push_back({IsoLocal(ro.time), ro.dosimeter, FigureOf(ro.dose), running});
+      r.readOuts.push_back(
+          {IsoLocal(ro.time), ro.dosimeter, FigureOf(ro.dose), running, ro.correction});
     }
     out.wearers.push_back(std::move(r));
   }
@@ -63,7 +121,7 @@ bool QueryYearFigures(ArchiveBackend& archive, int year, YearFigures& out, std::
     }
   for (const auto& [number, seen] : latest)
     out.dosimeters.push_back({number, seen.second, IsoLocal(seen.first)});
-  return true;
+  return AddIdentities(archive, out, starts(year), reason);
 }
 
 }  // namespace dz::kex

@@ -1,0 +1,89 @@
+#include "export/formats/report_identities.h"
+
+#include "export/formats/svg_chart.h"
+#include "text/format.h"
+
+namespace dz::kex {
+namespace {
+
+std::string Escaped(const std::string& text) {
+  return XmlEscaped(text);
+}
+
+std::string NameCell(const std::string& wearer) {
+  return wearer.empty() ? "<span class=\"unnamed\">bez imena</span>" : Escaped(wearer);
+}
+
+}  // namespace
+
+std::string CorrectionMark(int64_t correction) {
+  if (correction == 0) return "";
+  const std::string n = std::to_string(correction);
+  return "<sup><a class=\"ispravak\" href=\"#ispravak-" + n + "\">" + n + "</a></sup>";
+}
+
+void PersonsSection(std::string& out, const YearFigures& y) {
+  if (y.personList.empty()) return;
+  out +=
+      "<h2>Osobe</h2>\n<div class=\"scroll\"><table id=\"osobe\">\n<thead><tr><th>Oznaka</th>"
+      "<th>Ime i prezime</th><th>OIB</th><th>Imena na dozimetrima</th></tr></thead>\n<tbody>\n";
+  for (const ReportPerson& p : y.personList) {
+    std::string names;
+    for (const std::string& n : p.names) names += (names.empty() ? "" : "<br>") + Escaped(n);
+    out += "<tr><td>" + Escaped(p.id) + "</td><td>" + Escaped(p.name) + "</td><td>" +
+           Escaped(p.oib) + "</td><td>" + names + "</td></tr>\n";
+  }
+  out += "</tbody>\n</table></div>\n";
+}
+
+void SplitsSection(std::string& out, const YearFigures& y, const std::string& archive) {
+  if (y.likelySplits.empty()) return;
+  out +=
+      "<h2>Moguće ista osoba</h2>\n<p class=\"note\">Imena koja se razlikuju samo u dijakritičkim "
+      "znakovima, velikim slovima ili razmacima; nikad se ne spajaju sama.</p>\n"
+      "<ul id=\"moguce-ista-osoba\">\n";
+  for (const auto& group : y.likelySplits) {
+    std::string names, commands;
+    for (const std::string& n : group) {
+      names += (names.empty() ? "" : ", ") + ("„" + Escaped(n) + "“");
+      commands += "<br><code>dozimetar-export --archive \"" + Escaped(archive) +
+                  "\" --person-name ID \"" + Escaped(n) + "\"</code>";
+    }
+    out += "<li>" + names + commands + "</li>\n";
+  }
+  out += "</ul>\n";
+}
+
+void HistorySection(std::string& out, const YearFigures& y) {
+  if (y.history.empty()) return;
+  out += "<h2>Povijest dozimetara</h2>\n";
+  for (size_t i = 0; i < y.history.size(); ++i) {
+    const ReportAssignment& a = y.history[i];
+    if (i == 0 || y.history[i - 1].dosimeter != a.dosimeter) {
+      out += "<h3>Dozimetar " + std::to_string(a.dosimeter) +
+             "</h3>\n<div class=\"scroll\"><table class=\"povijest\" id=\"povijest-" +
+             std::to_string(a.dosimeter) +
+             "\">\n<thead><tr><th>Od</th><th>Do</th><th>Korisnik</th><th>Osoba</th>"
+             "<th class=\"n\">Očitavanja</th></tr></thead>\n<tbody>\n";
+    }
+    std::string marks;
+    for (int64_t c : a.corrections) marks += CorrectionMark(c);
+    out += "<tr><td>" + DateTimeText(a.first) + "</td><td>" + DateTimeText(a.last) + "</td><td>" +
+           NameCell(a.wearer) + marks + "</td><td>" + Escaped(a.person) + "</td><td class=\"n\">" +
+           std::to_string(a.readOuts) + "</td></tr>\n";
+    if (i + 1 == y.history.size() || y.history[i + 1].dosimeter != a.dosimeter)
+      out += "</tbody>\n</table></div>\n";
+  }
+}
+
+void CorrectionsSection(std::string& out, const YearFigures& y) {
+  if (y.corrections.empty()) return;
+  out += "<section class=\"ispravci\">\n<h2>Ispravci</h2>\n<ol class=\"ispravci\">\n";
+  for (const ReportCorrection& c : y.corrections)
+    out += "<li id=\"ispravak-" + std::to_string(c.number) + "\" value=\"" +
+           std::to_string(c.number) + "\">" + Escaped(c.reason) + " <span class=\"note\">(" +
+           Escaped(c.madeBy) + ", " + DateTimeText(c.madeAt) + ")</span></li>\n";
+  out += "</ol>\n</section>\n";
+}
+
+}  // namespace dz::kex
