@@ -85,6 +85,17 @@ std::vector<Share> Attribution::Shares(int dosimeter, const ReadOutPoint& closin
     }
   }
   std::vector<Share> shares;
+  if (end <= begin) {
+    // A stretch of no length (two read-outs at one point) is one share, too:
+    // every stretch has its holder.
+    Share s;
+    s.begin = begin;
+    s.end = end;
+    s.holder = whole ? HolderOf(whole->toWearer, whole->toPerson, end)
+                     : HolderOf(closing.wearer, "", closing.readOutTime);
+    s.correction = whole ? whole->number : 0;
+    return {s};
+  }
   for (auto at = cuts.begin(); std::next(at) != cuts.end(); ++at) {
     const Instant lo = *at, hi = *std::next(at);
     const Correction* by = whole;

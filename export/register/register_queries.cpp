@@ -255,6 +255,7 @@ bool ShareImpulses(PeriodTotals& totals, const PeriodView& p, size_t k,
                    const std::vector<Share>& shares, int64_t before, std::vector<int64_t>& out,
                    std::string& reason) {
   out.assign(shares.size(), 0);
+  if (shares.empty()) return true;
   int64_t given = 0;
   for (size_t i = 0; i + 1 < shares.size(); ++i) {
     int64_t end = 0, begin = 0;

@@ -88,6 +88,10 @@ TEST(Attribution, CorrectionsGiveStretchesAndSpansAndUndoesTakeThemBack) {
     for (const Share& s : got) shares.push_back({s.holder.Key(), {s.begin, s.end}});
     EXPECT_EQ(shares, c.shares) << c.what;
   }
+  // Two read-outs at one point: the second's stretch has no length, and still its holder.
+  const std::vector<Share> none = Attribution(Identities{}).Shares(102, r, 5000, 5000);
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_EQ(none[0].holder.Key(), "w:Novak Ivo");
   // A span cuts the stretch where its ends lie in it; a later one wins where they overlap.
   Identities ids;
   Correction span;
