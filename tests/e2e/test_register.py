@@ -214,7 +214,9 @@ class Register(unittest.TestCase):
             self.assertEqual(db.execute(version).fetchone()[0], today)
             self.assertEqual(db.execute("SELECT count(*) FROM records").fetchone()[0], 92)
             self.assertEqual(db.execute("SELECT count(*) FROM readouts").fetchone()[0], 4)
-            self.assertEqual(db.execute("SELECT time_utc FROM records r JOIN periods p ON "
+            # Instants are integer seconds, shown here as UTC text.
+            self.assertEqual(db.execute("SELECT strftime('%Y-%m-%dT%H:%M:%SZ', time_utc, "
+                                        "'unixepoch') FROM records r JOIN periods p ON "
                                         "r.period = p.id WHERE p.dosimeter = 77 AND number = 7"
                                         ).fetchone()[0], "2026-10-25T01:00:00Z")
 

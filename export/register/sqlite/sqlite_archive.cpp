@@ -4,10 +4,10 @@
 #include <map>
 #include <vector>
 
-#include "export/register/sqlite/sqlite_backend.h"
 #include "export/readout/local_time.h"
 #include "export/readout/read_out.h"
 #include "export/register/archive_backend.h"
+#include "export/register/sqlite/sqlite_backend.h"
 #include "export/register/sqlite/sqlite_check.h"
 #include "export/register/sqlite/sqlite_file.h"
 #include "export/register/sqlite/sqlite_identities.h"
@@ -16,15 +16,10 @@
 namespace dz::kex {
 namespace {
 
-std::string UtcOrEmpty(const std::optional<Instant>& at) {
-  return at ? IsoUtc(*at) : std::string();
-}
-
+// Instants are kept as integer seconds since 1970-01-01T00:00:00Z.
 std::optional<Instant> InstantOf(const Statement& s, int column) {
   if (s.IsNull(column)) return std::nullopt;
-  Instant at = 0;
-  if (!ParseIsoUtc(s.Text(column), at)) return std::nullopt;
-  return at;
+  return s.Int(column);
 }
 
 class SqliteArchive final : public ArchiveBackend {
@@ -149,8 +144,7 @@ SELECT number, time_utc, impulses, dose_usv FROM records
 WHERE period = ?1 AND time_utc <= ?2 ORDER BY time_utc DESC, number DESC LIMIT 1)",
                             reason);
     if (!reason.empty()) return false;
-    const std::string upTo = IsoUtc(at);
-    s.Bind(1, period).Bind(2, upTo);
+    s.Bind(1, period).Bind(2, at);
     const int rc = s.Step();
     if (rc == SQLITE_ROW) {
       RecordTotal t;
@@ -240,11 +234,6 @@ WHERE period = ?1 AND number <= ?2 ORDER BY number)",
 
  private:
   bool ImportInTransaction(const NewReadOut& r, ImportResult& result, std::string& reason) {
-    const std::string readOut = IsoUtc(r.readOutTime);
-    const std::string point = IsoUtc(r.pointTime);
-    const std::string start = UtcOrEmpty(r.startTime);
-    const std::string saturated = UtcOrEmpty(r.saturatedAt);
-
     Statement& known = Prepared("SELECT id FROM readouts WHERE content_hash = ?1", reason);
     if (!reason.empty()) return false;
     known.Bind(1, r.contentHash);
@@ -263,7 +252,8 @@ ON CONFLICT (number) DO UPDATE SET user = excluded.user, user_read_out = exclude
 WHERE excluded.user_read_out >= dosimeters.user_read_out)",
                                     reason);
     if (!reason.empty()) return false;
-    if (!Run(dosimeter.Bind(1, int64_t{r.dosimeter}).Bind(2, r.wearer).Bind(3, readOut), reason))
+    if (!Run(dosimeter.Bind(1, int64_t{r.dosimeter}).Bind(2, r.wearer).Bind(3, r.readOutTime),
+             reason))
       return false;
 
     // The measuring period: the dosimeter and the start time its dose reset
@@ -276,7 +266,7 @@ RETURNING id)",
     if (!reason.empty()) return false;
     period.Bind(1, int64_t{r.dosimeter})
         .BindBlob(2, r.startBytes.data(), static_cast<int>(r.startBytes.size()))
-        .BindOrNull(3, start);
+        .BindOrNull(3, r.startTime);
     int64_t periodId = 0;
     if (!RunForId(period, periodId, reason)) return false;
 
@@ -304,10 +294,10 @@ RETURNING id)",
         .Bind(14, int64_t{r.factorC})
         .Bind(15, r.calibration)
         .Bind(16, r.warnings)
-        .Bind(17, readOut)
-        .Bind(18, point)
+        .Bind(17, r.readOutTime)
+        .Bind(18, r.pointTime)
         .Bind(19, r.wearer)
-        .BindOrNull(20, saturated);
+        .BindOrNull(20, r.saturatedAt);
     int64_t readoutId = 0;
     if (!RunForId(readout, readoutId, reason)) return false;
 
@@ -321,9 +311,6 @@ RETURNING id)",
 SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 AND number = ?2)",
                                    reason);
     if (!reason.empty()) return false;
-    std::vector<std::string> times;
-    times.reserve(r.records.size());
-    for (const StoredRecord& d : r.records) times.push_back(UtcOrEmpty(d.time));
     for (size_t at = 0; at < r.records.size();) {
       const int rows = r.records.size() - at >= kBatch ? kBatch : 1;
       Statement& insert = rows == kBatch ? batch : single;
@@ -333,7 +320,7 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
         insert.Bind(p + 1, periodId)
             .Bind(p + 2, int64_t{d.number})
             .Bind(p + 3, d.offsetSeconds)
-            .BindOrNull(p + 4, times[at + static_cast<size_t>(k)])
+            .BindOrNull(p + 4, d.time)
             .Bind(p + 5, int64_t{d.impulses})
             .Bind(p + 6, d.doseUsv)
             .Bind(p + 7, int64_t{d.specialSeconds});

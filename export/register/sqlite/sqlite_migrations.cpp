@@ -10,6 +10,7 @@
 #include "export/register/archive_backend.h"
 #include "export/register/sqlite/sqlite_file.h"
 #include "export/register/sqlite/sqlite_identities.h"
+#include "export/register/sqlite/sqlite_integer_times.h"
 #include "export/register/sqlite/sqlite_statement.h"
 
 namespace dz::kex {
@@ -116,6 +117,12 @@ bool FinishVersion2(sqlite3* db, int from, std::string& reason) {
   return SqliteExec(db, kVersion2Finish, reason);
 }
 
+// Schema 3 finished: the instants as integer seconds (as PostgreSQL keeps
+// them), then the persons' step.
+bool FinishVersion3(sqlite3* db, int from, std::string& reason) {
+  return IntegerInstants(db, reason) && FinishSqliteIdentities(db, from, reason);
+}
+
 // Each step takes the schema from the version before it to its own; a new
 // schema is a new row here, with kArchiveSchema raised to it.
 constexpr SqliteMigration kMigrations[] = {
@@ -189,7 +196,7 @@ ALTER TABLE records ADD COLUMN time_utc TEXT;
      FinishVersion2},
     // Persons, their names and corrections, rows of their own beside the
     // read-outs; the wearer names in NFC.
-    {3, kSqliteIdentitiesSchema, FinishSqliteIdentities},
+    {3, kSqliteIdentitiesSchema, FinishVersion3},
 };
 
 static_assert(kMigrations[std::size(kMigrations) - 1].version == kArchiveSchema,

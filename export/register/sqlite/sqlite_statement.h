@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace dz::kex {
@@ -39,6 +40,13 @@ class Statement {
       return *this;
     }
     return Bind(i, v);
+  }
+  Statement& BindOrNull(int i, const std::optional<int64_t>& v) {
+    if (!v) {
+      sqlite3_bind_null(s_, i);
+      return *this;
+    }
+    return Bind(i, *v);
   }
   Statement& BindBlob(int i, const void* data, int size) {
     sqlite3_bind_blob(s_, i, data, size, SQLITE_TRANSIENT);
