@@ -162,22 +162,23 @@ bool CheckCopy(const std::string& temp, sqlite3* old, std::string& reason) {
 
 #ifdef _WIN32
 // Windows renames no file over an open one, so the old file is closed before
-// the rename: it must be as it was when it was copied.
+// the rename: it must be as it was when it was copied.  A commit grows the
+// log or changes the file; closing the old connection, its log taken in
+// before the copy, changes neither.
 struct FilesStamp {
-  std::error_code ec;
   uintmax_t size = 0, logSize = 0;
-  std::filesystem::file_time_type time{}, logTime{};
+  std::filesystem::file_time_type time{};
   bool operator==(const FilesStamp& o) const {
-    return size == o.size && logSize == o.logSize && time == o.time && logTime == o.logTime;
+    return size == o.size && logSize == o.logSize && time == o.time;
   }
 };
 FilesStamp StampOf(const std::string& path) {
   FilesStamp s;
   std::error_code ec;
-  s.size = std::filesystem::file_size(FsPath(path), s.ec);
-  s.time = std::filesystem::last_write_time(FsPath(path), s.ec);
+  s.size = std::filesystem::file_size(FsPath(path), ec);
+  s.time = std::filesystem::last_write_time(FsPath(path), ec);
   s.logSize = std::filesystem::file_size(FsPath(path + "-wal"), ec);
-  s.logTime = std::filesystem::last_write_time(FsPath(path + "-wal"), ec);
+  if (ec) s.logSize = 0;
   return s;
 }
 #endif
@@ -211,6 +212,11 @@ UpgradeOutcome UpgradeSqliteArchive(const std::string& path, std::unique_ptr<Sql
                                     const SqliteLayout& layout, std::string& reason) {
   sqlite3* db = old->Db();
   std::string ignored;
+#ifdef _WIN32
+  // The old file is closed before the rename: its log goes into it first,
+  // so that the close has nothing left to write.
+  if (layout.writeAheadLog) SqliteExec(db, "PRAGMA wal_checkpoint(TRUNCATE)", ignored);
+#endif
   if (!SqliteExec(db, "BEGIN IMMEDIATE", reason))
     return old->Replaced() ? UpgradeOutcome::Replaced : UpgradeOutcome::Failed;
   if (old->Replaced()) {

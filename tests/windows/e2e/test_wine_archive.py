@@ -156,6 +156,31 @@ class ArchiveAcrossSystems(unittest.TestCase):
                 self.assertEqual(child.exitstatus, 0)
                 self.assertIn("Žužić Đurđa", child.before.decode("utf-8", "replace"))
 
+    def test_an_archive_of_an_earlier_exporter_is_upgraded_and_backed_up_alike(self):
+        # The Windows program closes the old file before its rename (Windows
+        # renames nothing over an open file): the same archive results.
+        import sys
+        sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e"))
+        import old_archives
+        old_archives.grow_schema1(os.path.join(self.tmp, "linux.sqlite"), 2)
+        shutil.copy(os.path.join(self.tmp, "linux.sqlite"), os.path.join(self.tmp, "windows.sqlite"))
+        for system in ("linux", "windows"):
+            code, out, err = self.run_export(system, "--archive", system + ".sqlite", self.files[0])
+            self.assertEqual(code, 0, err)
+            code, out, err = self.run_export(system, "--archive", system + ".sqlite", "--backup",
+                                             system + "-copy.sqlite")
+            self.assertEqual(code, 0, err)
+        self.assertEqual(sorted(n for n in os.listdir(self.tmp) if "sqlite" in n),
+                         ["linux-copy.sqlite", "linux.sqlite", "windows-copy.sqlite",
+                          "windows.sqlite"])
+        for name in ("linux", "windows", "linux-copy", "windows-copy"):
+            with self.subTest(archive=name):
+                code, out, _ = self.run_export("linux", "--archive", name + ".sqlite", "--check")
+                self.assertEqual((code, out.replace(name.encode(), b"A")),
+                                 (0, b"A.sqlite: whole (every page and its checksum read)\n"))
+        self.assertEqual(self.run_export("windows", "--archive", "windows.sqlite", "--list")[1],
+                         self.run_export("linux", "--archive", "linux.sqlite", "--list")[1])
+
     def test_damaged_foreign_and_newer_archives_are_refused_alike(self):
         def damaged(path):
             with open(path, "wb") as f:
