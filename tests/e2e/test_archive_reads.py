@@ -1,6 +1,6 @@
 """Reads of the archive never write it.  Archives of every schema and layout
-(schema 1 in its write-ahead log or a rollback journal, schema 2 before page
-checksums, today's) answer every query alike from a read-only mount, from a
+(schema 1 in its write-ahead log or a rollback journal, schema 2, today's
+without and with page checksums) answer every query alike from a read-only mount, from a
 folder the reader may only read, and as a file of mode 0444, and are left as
 they were, byte for byte; an archive of a newer program or of other software
 is refused and never written; after an import killed in the middle of its
@@ -15,6 +15,7 @@ import tempfile
 import unittest
 
 import archive_tools as at
+import office_files
 import register_files
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "archive")
@@ -31,6 +32,13 @@ class ReadsNeverWrite(unittest.TestCase):
         proc = at.run("--archive", self.fresh, *self.files)
         self.assertEqual(proc.returncode, 0, proc.stderr)
         self.expected = at.answers(self.fresh)
+        # tests/data/archive/schema2.sqlite holds the office's read-outs.
+        office = os.path.join(self.tmp, "office")
+        os.mkdir(office)
+        self.office = os.path.join(self.tmp, "office.sqlite")
+        proc = at.run("--archive", self.office, *office_files.write_all(office))
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.office_expected = at.answers(self.office)
 
     def tearDown(self):
         subprocess.run(["chmod", "-R", "u+w", self.tmp])
@@ -42,18 +50,24 @@ class ReadsNeverWrite(unittest.TestCase):
         return path
 
     def archives(self, folder):
-        """{kind: path} of an archive of each schema and layout, in `folder`."""
+        """{kind: (path, the answers it must give)} of an archive of each
+        schema and layout, in `folder`."""
         out = {}
-        out["schema 1, write-ahead log"] = os.path.join(folder, "s1wal.sqlite")
-        shutil.copy(os.path.join(DATA, "schema1.sqlite"), out["schema 1, write-ahead log"])
-        out["schema 1, rollback journal"] = os.path.join(folder, "s1.sqlite")
-        shutil.copy(os.path.join(DATA, "schema1.sqlite"), out["schema 1, rollback journal"])
-        with sqlite3.connect(out["schema 1, rollback journal"]) as db:
-            db.execute("PRAGMA journal_mode=DELETE")
-        out["schema 2, no page checksums"] = os.path.join(folder, "s2old.sqlite")
-        at.without_checksums(self.fresh, out["schema 2, no page checksums"])
-        out["today's"] = os.path.join(folder, "today.sqlite")
-        shutil.copy(self.fresh, out["today's"])
+        for kind, name, source in (("schema 1, write-ahead log", "s1wal", "schema1.sqlite"),
+                                   ("schema 1, rollback journal", "s1", "schema1.sqlite"),
+                                   ("schema 2, page checksums", "s2", "schema2.sqlite")):
+            path = os.path.join(folder, name + ".sqlite")
+            shutil.copy(os.path.join(DATA, source), path)
+            out[kind] = (path, self.office_expected if name == "s2" else self.expected)
+        db = sqlite3.connect(out["schema 1, rollback journal"][0])
+        db.execute("PRAGMA journal_mode=DELETE")
+        db.close()
+        path = os.path.join(folder, "old-layout.sqlite")
+        at.without_checksums(self.fresh, path)
+        out["today's schema, no page checksums"] = (path, self.expected)
+        path = os.path.join(folder, "today.sqlite")
+        shutil.copy(self.fresh, path)
+        out["today's"] = (path, self.expected)
         return out
 
     def check_every_read(self, folder, prefix, out):
@@ -61,9 +75,9 @@ class ReadsNeverWrite(unittest.TestCase):
         `folder`, run through `prefix`, against the fresh archive's answers;
         the folder's bytes stay as they were."""
         before = at.folder_bytes(folder)
-        for kind, archive in self.archives_in[folder].items():
+        for kind, (archive, expected) in self.archives_in[folder].items():
             with self.subTest(kind=kind):
-                self.assertEqual(at.answers(archive, prefix), self.expected)
+                self.assertEqual(at.answers(archive, prefix), expected)
                 check = at.run("--archive", archive, "--check", prefix=prefix)
                 self.assertEqual(check.returncode, 0, check.stderr)
                 self.assertIn("whole", check.stdout)
@@ -71,7 +85,7 @@ class ReadsNeverWrite(unittest.TestCase):
                 proc = at.run("--copy-archive", archive, copy, prefix=prefix)
                 self.assertEqual(proc.returncode, 0, proc.stderr)
                 self.assertEqual(at.answers(copy, shown_as=copy)["list csv"],
-                                 self.expected["list csv"])
+                                 expected["list csv"])
         self.assertEqual(at.folder_bytes(folder), before)
 
     def writable_out(self):
@@ -98,7 +112,7 @@ class ReadsNeverWrite(unittest.TestCase):
         self.archives_in = {shared: self.archives(shared), own: self.archives(own)}
         os.chmod(shared, 0o555)
         os.chown(own, at.NOBODY, at.NOBODY)
-        for archive in self.archives_in[own].values():
+        for archive, _ in self.archives_in[own].values():
             os.chmod(archive, 0o444)
         for folder in (shared, own):
             with self.subTest(folder=os.path.basename(folder)):
