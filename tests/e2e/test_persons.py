@@ -9,6 +9,7 @@ not correct; and no row of a read-out changes."""
 import csv
 import io
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -261,3 +262,63 @@ class Persons(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ReportInBrowser(unittest.TestCase):
+    """The yearly page of the office after a few of the steps, as headless
+    Chromium reads it: the persons with their names, the footnote of the
+    corrected stretch, the likely split left, each dosimeter's history, and
+    the names in the Croatian order."""
+
+    def test_report_shows_persons_corrections_splits_and_history(self):
+        import browser
+        import page_check
+        if not browser.available():
+            self.skipTest("no chromium")
+        tmp = tempfile.mkdtemp(prefix="dz-persons-report-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        archive = os.path.join(tmp, "office.sqlite")
+        shutil.copy(os.path.join(DATA, "archive", "schema2.sqlite"), archive)
+        for args in (["--person-add", "P7", "Čačić Đuro", "--oib", "69435151530"],
+                     ["--person-name", "P7", "Čačić Đuro"],
+                     ["--person-add", "P3", "Šimić Ana"],
+                     ["--person-name", "P3", "Šimić Ana", "--from", "2026-01-01"],
+                     ["--reassign", "102", "--read-out", "2026-03-02T09:30", "--to-wearer",
+                      "Šimić Ana", "--reason", HAND_OVER]):
+            self.assertEqual(export(archive, *args, "--now", "2026-06-01T12:00")[0], 0, args)
+        page = os.path.join(tmp, "report.html")
+        answer(archive, "--report", "2026", "--now", "2026-06-01", "-o", page)
+        with open(page, encoding="utf-8") as f:
+            self.assertEqual(page_check.problems(f.read()), [])
+        with browser.Browser() as b:
+            dom = b.dump_dom(page)
+
+        def table(marker):
+            start = dom.index(marker)
+            return dom[start:dom.index("</table>", start)]
+
+        overview = re.findall(r'<tr[^>]*><td><a href="#w\d+">(.*?)</a>', table('id="pregled-korisnika"'))
+        self.assertEqual([re.sub(r"<[^>]+>", "", n) for n in overview],
+                         CROATIAN_ORDER[1:] + ["bez imena"])
+        persons = table('id="osobe"')
+        self.assertIn("<td>P7</td><td>Čačić Đuro</td><td>69435151530</td><td>\"Čačić Đuro\"</td>",
+                      persons)
+        self.assertIn("<td>P3</td><td>Šimić Ana</td>", persons)
+        self.assertIn("„Cacic Duro“, „Čačić Đuro“", dom[dom.index('id="moguce-ista-osoba"'):])
+        history = re.findall(r"<tr><td>([\d.: ]+)</td><td>[\d.: ]+</td><td>(.*?)</td><td>(.*?)</td>",
+                             table('id="povijest-102"'))
+        mark = '<sup><a class="ispravak" href="#ispravak-1">1</a></sup>'
+        self.assertEqual(history, [("05.01.2026 10:00", "Šimić Ana" + mark, "Šimić Ana (P3)"),
+                                   ("02.03.2026 10:00", "Ćosić Petra", ""),
+                                   ("01.04.2026 10:00", "Novak Ivo", "")])
+        for dosimeter in (101, 103, 104):
+            self.assertIn('id="povijest-%d"' % dosimeter, dom)
+        # Her page marks the corrected read-out; the footnote gives the reason.
+        hers = dom[dom.index("<h2>Korisnik: Šimić Ana</h2>"):]
+        hers = hers[:hers.index("</section>")]
+        self.assertIn("02.03.2026" + mark, hers)
+        self.assertIn("Osoba P3", hers)
+        note = re.search(r'<li id="ispravak-1" value="1">(.*?)</li>', dom)
+        self.assertIsNotNone(note)
+        self.assertIn(HAND_OVER, note.group(1))
+        self.assertIn("01.06.2026 12:00", note.group(1))
