@@ -444,11 +444,20 @@ const char* HelpText() {
        dozimetar-export --archive REGISTER --init [FILE.KEX...]
        dozimetar-export --copy-archive FROM TO [--init]
        dozimetar-export --archive ARCHIVE.sqlite --list|--people [--csv] [-o FILE]
-       dozimetar-export --archive ARCHIVE.sqlite --period FROM..TO [--by wearer|dosimeter]
+       dozimetar-export --archive ARCHIVE.sqlite --period FROM..TO [--by wearer|person|dosimeter]
                         [--dosimeter N] [--wearer NAME] [--csv] [-o FILE]
        dozimetar-export --archive ARCHIVE.sqlite --report YEAR [LEVELS] [-o FILE.html]
        dozimetar-export --archive ARCHIVE.sqlite --year-summary YEAR [LEVELS] [--csv] [-o FILE]
        dozimetar-export --archive ARCHIVE.sqlite --alerts YEAR [LEVELS] [-o FILE]
+       dozimetar-export --archive ARCHIVE --person-add ID NAME [--oib N]
+       dozimetar-export --archive ARCHIVE --person-name ID WEARER [--from DATE]
+                        [--to DATE]
+       dozimetar-export --archive ARCHIVE --reassign DOSIMETER
+                        --read-out TIME|--period FROM..TO
+                        --to-wearer NAME|--to-person ID --reason TEXT
+       dozimetar-export --archive ARCHIVE --undo N --reason TEXT
+       dozimetar-export --archive ARCHIVE --persons|--corrections|--assignments
+                        [--dosimeter N] [--csv] [-o FILE]
        dozimetar-export --chart FILE.KEX -o FILE.svg|FILE.png
        dozimetar-export --archive ARCHIVE.sqlite --check
        dozimetar-export --archive ARCHIVE.sqlite --backup FILE
@@ -501,6 +510,30 @@ regular files of at most 1 MiB are read.
   --backup FILE       a copy of the SQLite archive, consistent while imports
                       run and checked whole, into FILE (an earlier backup is
                       replaced, no other file)
+Persons and corrections (rows of their own; a read-out is never changed):
+  --person-add ID NAME   a person: an identifier of the office's (unique), the
+                      full name; --oib N adds the OIB (11 digits, ISO 7064
+                      MOD 11,10 check digit)
+  --person-name ID WEARER
+                      the wearer name WEARER stands for person ID, --from
+                      DATE and --to DATE (both included) or always; then
+                      --people, --period --by person, --year-summary and
+                      --report add up by person
+  --persons           the persons with their names, and the names possibly
+                      one person (differing only in diacritics, case or blanks)
+  --reassign N        give dosimeter N's stretch closed by the read-out at
+                      --read-out TIME, or its dose over --period FROM..TO, to
+                      --to-wearer NAME or --to-person ID; --reason TEXT is
+                      required; the maker is the login name (on PostgreSQL
+                      the role, which must be a member of dozimetar_officer)
+  --undo N            undo correction N (by another correction, with --reason)
+  --corrections       every correction: who made it, when, why, in effect or not
+  --assignments       each dosimeter's wearers (and persons) in time order,
+                      with the read-outs that closed their stretches
+  --now TIME          also: the time a change is recorded at
+Names are compared in Unicode NFC (--wearer finds a name typed in any normal
+form; "bez imena" is the read-outs without a name) and listed in the Croatian
+order (A B C Č Ć D Dž Đ ... L Lj ... N Nj ... S Š ... Z Ž).
 LEVELS, for --report and --year-summary:
   --limit MSV         the annual dose limit in mSv (default 20)
   --investigate MSV[,MONTH]
@@ -513,10 +546,12 @@ LEVELS, for --report and --year-summary:
   --help, --version   show this text or the version
 
 Each stretch of dose between two points of a measuring period belongs to the
-wearer named by the read-out that closes it.  A dose marked >= (lower_bound
-in CSV) is at least that much: the instrument's counter saturated.  Times are
-written with their UTC offset; dates follow the Gregorian calendar.  The rows
-of overlapping read-outs repeat in CSV and JSON: --period totals them.
+wearer named by the read-out that closes it, unless a correction gives it to
+another; a name a person owns adds up to that person.
+A dose marked >= (lower_bound in CSV) is at least that much: the instrument's
+counter saturated.  Times are written with their UTC offset; dates follow the
+Gregorian calendar.  The rows of overlapping read-outs repeat in CSV and JSON:
+--period totals them.
 
 Warnings (the file is still exported) and errors (it is not) go to standard
 error with the file and line.  Exit codes: 0 done, 1 a file could not be read,
