@@ -195,6 +195,7 @@ class Persons(unittest.TestCase):
         con.close()
 
     def test_persons_and_corrections_alike_on_both_backends(self):
+        self.assertEqual(export(self.sqlite, "--init")[0], 0)  # schema 3, as the register is
         before = self.read_out_rows()
         for what, args, code in STEPS:
             for backend, archive in self.backends.items():
