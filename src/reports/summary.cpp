@@ -44,8 +44,11 @@ void RenderSummary(Program& p, const SummaryValues& values) {
     }
   }
   out.Write(kex::kUserPrefix);
-  WriteInstrumentText(out, std::string_view(reinterpret_cast<const char*>(&ee[ee::kUserName]),
-                                            ee::kUserNameLength));
+  // The data file and the hex dump keep the name's bytes as stored; a report
+  // to a printer or a file gets no control byte.
+  WriteInstrumentText(
+      out, std::string_view(reinterpret_cast<const char*>(&ee[ee::kUserName]), ee::kUserNameLength),
+      mode == ReportHeader::DataFile);
   out.WriteLine();
   out.WriteLine(std::string(kex::kStartPrefix) + FormatDate(st[2], st[1], st[0] + 1900) + " " +
                 FormatTime(st[3], st[4], st[5]));

@@ -70,11 +70,22 @@ std::optional<std::string> Utf8ToCp852(std::string_view utf8) {
   return out;
 }
 
-void WriteInstrumentText(TextChannel& out, std::string_view raw) {
+std::string ControlBytesReplaced(std::string_view raw) {
+  std::string out(raw);
+  for (char& c : out) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) c = '?';
+  }
+  return out;
+}
+
+void WriteInstrumentText(TextChannel& out, std::string_view raw, bool asStored) {
   if (out.IsConsole()) {
     out.Write(Cp852ToScreen(raw));
-  } else {
+  } else if (asStored) {
     out.Write(raw);
+  } else {
+    out.Write(ControlBytesReplaced(raw));
   }
 }
 

@@ -19,9 +19,15 @@ std::string Cp852ToScreen(std::string_view raw);
 // text is no valid UTF-8; nothing is converted in part.
 std::optional<std::string> Utf8ToCp852(std::string_view utf8);
 
+// The bytes with each control byte (below 0x20, and 0x7F) as '?'; the code
+// page's letters stay as they are.
+std::string ControlBytesReplaced(std::string_view raw);
+
 // Bytes that come from the instrument (the user name) on a report channel: on
-// the screen they are shown as UTF-8 text with control bytes replaced; files
-// and printers receive them as they are.
-void WriteInstrumentText(TextChannel& out, std::string_view raw);
+// the screen they are shown as UTF-8 text with control bytes replaced.  Files
+// and printers receive the code page's bytes: a report with each control byte
+// as '?' (an ESC, BEL or NUL in a name must not steer a printer), a data file
+// (`asStored`) exactly as the instrument holds them, as its format has them.
+void WriteInstrumentText(TextChannel& out, std::string_view raw, bool asStored);
 
 }  // namespace dz

@@ -51,7 +51,8 @@ TEST_F(TextChannelTest, ConsoleShowsTextAndInstrumentBytesSafely) {
   ASSERT_TRUE(channel.Open("CON"));
   EXPECT_TRUE(channel.IsConsole());
   channel.WriteLine("  Korisnik:");
-  WriteInstrumentText(channel, "Ivo\x1B[2J\x07\x7F\xE6");  // an escape sequence and a bell
+  // an escape sequence and a bell
+  WriteInstrumentText(channel, "Ivo\x1B[2J\x07\x7F\xE6", /*asStored=*/true);
   EXPECT_TRUE(channel.Close());
   EXPECT_EQ(console.text, "  Korisnik:\r\nIvo?[2J??\xC5\xA0");  // 0xE6 is "Š"
 }
@@ -62,7 +63,7 @@ TEST_F(TextChannelTest, FileKeepsInstrumentBytesAndReplacesTheOldFile) {
   ASSERT_TRUE(channel.Open(path));
   EXPECT_FALSE(channel.IsConsole());
   channel.WriteLine("line");
-  WriteInstrumentText(channel, "\x01\xE6");
+  WriteInstrumentText(channel, "\x01\xE6", /*asStored=*/true);  // as a data file holds them
   // Nothing has replaced the old file while it is written.
   EXPECT_EQ(Read(path), "an older and much longer report that must go entirely");
   EXPECT_TRUE(channel.Close());

@@ -228,6 +228,40 @@ TEST_F(Summary, FileGetsTheBlockWithoutScreenOnlyLines) {
   EXPECT_EQ(t.console.text, " ");
 }
 
+// A name holding ESC, BEL and NUL: the data file keeps its bytes, as its
+// format has them; the report, on a printer or in a file, gets '?' for each
+// control byte and the code page's letters as they are.
+TEST_F(Summary, ControlBytesOfANameReachNoReport) {
+  const uint8_t name[16] = {0x1B, 'E', 0x07, 'I', 0x00, 'v', 0xE6, 'a',
+                            0x7F, ' ', ' ',  ' ', ' ',  ' ', ' ',  ' '};
+  for (int i = 0; i < 16; ++i) t->data.Image[ee::kUserName + i] = name[i];
+  const std::string stored(reinterpret_cast<const char*>(name), 16);
+  struct Case {
+    const char* destination;
+    ReportHeader mode;
+    std::string user;
+  };
+  const Case cases[] = {
+      {"DATA.KEX", ReportHeader::DataFile, stored},
+      {"REPORT.TXT", ReportHeader::DoseReport, "?E?I?v\xE6" "a?       "},
+      {"LPT1", ReportHeader::DoseReport, "?E?I?v\xE6" "a?       "},
+  };
+  t.settings.lpt1 = "/dev/usb/lp0";
+  t.outputs.devices[t.settings.lpt1] = "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    QueueRam(0x01, 0x00, 0);
+    ASSERT_TRUE(t->ReportFile.Open(c.destination));
+    t->reports.HeaderMode = c.mode;
+    WriteSummary(*t);
+    ASSERT_TRUE(t->ReportFile.Close());
+    const std::string& out = std::string(c.destination) == "LPT1"
+                                 ? t.outputs.devices[t.settings.lpt1]
+                                 : t.outputs.files.files[c.destination];
+    EXPECT_NE(out.find("  Korisnik: " + c.user + "\r\n"), std::string::npos) << out;
+  }
+}
+
 TEST_F(Summary, AnAbortLeftByAnEarlierWaitDoesNotSkipTheReads) {
   // An aborted download, its key read by the menu since: the summary (of a
   // data file, say) still shows the instrument's dose, not the skipped reads' 0.
