@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "data/memory_map.h"
 #include "data/summary_values.h"
@@ -104,6 +105,9 @@ struct ReportState {
   std::string FileName;
   // The instrument's live values as the last summary showed them.
   SummaryValues LastValues;
+  // Where the dated saves moved older files aside, as the console said it
+  // ("prijasnja datoteka ... sacuvana je kao NAME.~N~"); the caller clears it.
+  std::vector<std::string> KeptOlder;
 };
 
 struct GraphicsState {

@@ -1,6 +1,7 @@
 #include "reports/older_file_backup.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/text_outputs.h"
 #include "text/format.h"
@@ -16,10 +17,11 @@ constexpr size_t kLookedAt = 4096;
 
 class OlderDatedFileBackup : public ReplaceStep {
  public:
-  OlderDatedFileBackup(Console& console, OlderFiles& files, std::string name, uint32_t dosimeter,
-                       std::string start)
+  OlderDatedFileBackup(Console& console, OlderFiles& files, std::vector<std::string>& kept,
+                       std::string name, uint32_t dosimeter, std::string start)
       : console_(console),
         files_(files),
+        kept_(kept),
         name_(std::move(name)),
         dosimeter_(dosimeter),
         start_(std::move(start)) {}
@@ -45,6 +47,7 @@ class OlderDatedFileBackup : public ReplaceStep {
     // The writer has left the cursor after what it showed of the file.
     console_.WriteLine();
     console_.WriteLine("  Prijasnja " + whose_ + " sacuvana je kao " + backup_);
+    kept_.push_back("prijasnja " + whose_ + " sacuvana je kao " + backup_);
     return false;
   }
 
@@ -68,6 +71,7 @@ class OlderDatedFileBackup : public ReplaceStep {
 
   Console& console_;
   OlderFiles& files_;
+  std::vector<std::string>& kept_;
   const std::string name_;
   const uint32_t dosimeter_;
   const std::string start_;
@@ -108,7 +112,7 @@ std::string StartTimeText(const EeImage& image) {
 
 void KeepOlderDatedFile(Program& p, const std::string& name) {
   p.ReportFile.BeforeReplace(std::make_unique<OlderDatedFileBackup>(
-      p.console(), p.svc.outputs.Older(), name, DosimeterNumber(p.data.Image),
+      p.console(), p.svc.outputs.Older(), p.reports.KeptOlder, name, DosimeterNumber(p.data.Image),
       StartTimeText(p.data.Image)));
 }
 

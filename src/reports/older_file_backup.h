@@ -26,10 +26,10 @@ std::string StartTimeText(const EeImage& image);
 // Arms the report channel, which has the dated file `name` open, so that
 // whatever stands at `name` when the new file is complete is kept as
 // NAME.~N~ just before the new file takes its name, and the console then
-// says so on one line.  Only this dosimeter's file of this measuring period
-// is replaced without a backup.  When the older file cannot be kept, the
-// save fails with the reason and the older file stays as it was; when the
-// save fails for any other reason, no backup is left behind.
+// says so on one line (and KeptOlder gets the line).  Only this dosimeter's file of this measuring
+// period is replaced without a backup.  When the older file cannot be kept, the save fails with the
+// reason and the older file stays as it was; when the save fails for any other reason, no backup is
+// left behind.
 void KeepOlderDatedFile(Program& p, const std::string& name);
 
 }  // namespace dz

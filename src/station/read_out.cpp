@@ -95,6 +95,7 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
     if (p.ReportFile.OlderFileStayed())
       unsaved += " (prijasnja datoteka tog imena ostaje nepromijenjena)";
   };
+  p.reports.KeptOlder.clear();
   line.Arm(kTransferSilenceMs);
   const bool dataSaved = WriteDataFile(p);
   if (p.reports.LastValues.aborted) {
@@ -117,6 +118,7 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
     notSaved(p.reports.FileName);
   }
   r.dose = DoseText(p, p.reports.LastValues.totalDose);
+  r.keptOlder = p.reports.KeptOlder;
   if (!unsaved.empty()) return failed(ReadOutOutcome::SaveFailed, unsaved);
   r.outcome = ReadOutOutcome::Saved;
   return r;
@@ -187,6 +189,8 @@ std::string ReadOutSummaryLine(const ReadOutResult& r) {
     line += "  datoteke:";
     for (const std::string& f : r.files) line += " " + f;
   }
+  // The older read-out a save moved aside is found by its new name.
+  for (const std::string& kept : r.keptOlder) line += "  " + kept;
   if (r.outcome != ReadOutOutcome::Saved) {
     line += std::string(line.empty() ? "" : "  ") + "GRESKA: " + r.why;
   }

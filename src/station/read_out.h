@@ -31,6 +31,9 @@ struct ReadOutResult {
   int records = 0;
   std::string dose;                // "7.0 uSv", as the summary last showed it
   std::vector<std::string> files;  // the files saved, in the order written
+  // Where a save moved an older file of the same name (another dosimeter's,
+  // another measuring period's): "prijasnja datoteka ... sacuvana je kao ...".
+  std::vector<std::string> keptOlder;
   bool escPressed = false;
   std::string memory;      // how full the event memory is; empty while there is room
   int32_t savedTotal = 0;  // the total dose in the saved data file, impulses

@@ -1,6 +1,10 @@
 #include "station/station.h"
 
+#include <optional>
+
+#include "link/commands.h"
 #include "link/port_access.h"
+#include "link/transfers.h"
 #include "text/format.h"
 
 namespace dz {
@@ -26,18 +30,63 @@ bool InstrumentAnswers(Program& p, UnattendedLine& line, PlainConsole& console) 
   return answered;
 }
 
-// Tries about once a second until the instrument's answer is `wanted` (there,
-// or gone); false when ESC was pressed meanwhile.
-bool WaitUntilAnswer(Program& p, UnattendedLine& line, PlainConsole& console, bool wanted) {
+// The dosimeter number of the instrument on the line, with nothing on the
+// screen: connect, configuration read, disconnect, which change nothing in
+// it.  nullopt when no configuration came whole.
+std::optional<uint16_t> NumberOnTheLine(Program& p, UnattendedLine& line, PlainConsole& console) {
+  console.SetMuted(true);
+  line.Arm(kProbeSilenceMs);
+  std::optional<uint16_t> number;
+  if (driver::Connect(p).outcome == LinkOutcome::Ok) {
+    line.Arm(kTransferSilenceMs);
+    if (driver::ReadEeImage(p).outcome == LinkOutcome::Ok) number = DosimeterNumber(p.data.Image);
+    line.Arm(kTransferSilenceMs);
+    driver::Disconnect(p);
+  }
+  p.link.AbortFlag = false;
+  p.link.ReplyCutShort = false;
+  console.SetMuted(false);
+  return number;
+}
+
+// Tries about once a second until `done` says the line is as wanted; false
+// when ESC was pressed meanwhile.
+template <class Done>
+bool TryEverySecond(Program& p, UnattendedLine& line, Done done) {
   for (;;) {
     if (line.PollEsc()) return false;
     const int64_t start = p.svc.clock.Milliseconds();
-    if (InstrumentAnswers(p, line, console) == wanted) return !line.PollEsc();
+    if (done()) return !line.PollEsc();
     while (p.svc.clock.Milliseconds() - start < kStationTryEveryMs) {
       if (line.PollEsc()) return false;
       p.svc.clock.Pause(50);
     }
   }
+}
+
+bool WaitForAnInstrument(Program& p, UnattendedLine& line, PlainConsole& console) {
+  return TryEverySecond(p, line, [&] { return InstrumentAnswers(p, line, console); });
+}
+
+// Until the instrument read out (`number`, when its configuration was read)
+// has been taken out, or another one answers in its place (swapped with no
+// pause in between: each try then reads the number); false after ESC.
+bool WaitUntilTakenOut(Program& p, UnattendedLine& line, PlainConsole& console,
+                       std::optional<uint16_t> number) {
+  std::optional<uint16_t> other;
+  const bool ok = TryEverySecond(p, line, [&] {
+    if (!InstrumentAnswers(p, line, console)) return true;
+    if (!number) return false;
+    const std::optional<uint16_t> now = NumberOnTheLine(p, line, console);
+    if (now && *now != *number) other = now;
+    return other.has_value();
+  });
+  if (ok && other) {
+    p.console().SetTextAttribute(kTextNormal);
+    p.console().WriteLine("Stanica: dozimetar " + FormatInt(*number) + " zamijenjen dozimetrom " +
+                          FormatInt(*other));
+  }
+  return ok;
 }
 
 std::string ComName(const Program& p) {
@@ -69,7 +118,7 @@ int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const St
   for (;;) {
     con.SetTextAttribute(kTextHighlight);
     con.WriteLine("Stanica: cekam dozimetar na " + ComName(p) + "   ESC: kraj");
-    if (!WaitUntilAnswer(p, line, console, true)) break;
+    if (!WaitForAnInstrument(p, line, console)) break;
 
     con.SetTextAttribute(kTextNormal);
     // The import, the levels and the reset while the instrument is still in.
@@ -94,8 +143,11 @@ int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const St
     }
     SoundOutcome(p, success && logged, alert);
     if (r.escPressed) break;
-    // The same instrument is not read again until it has been taken out.
-    if (!WaitUntilAnswer(p, line, console, false)) break;
+    // The same instrument is not read again until it has been taken out;
+    // another one put in its place is read at once.
+    const std::optional<uint16_t> number =
+        r.identified ? std::optional<uint16_t>(r.dosimeter) : std::nullopt;
+    if (!WaitUntilTakenOut(p, line, console, number)) break;
   }
   con.SetTextAttribute(kTextNormal);
   con.WriteLine();

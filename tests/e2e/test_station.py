@@ -430,6 +430,41 @@ class Station(unittest.TestCase):
         self.assertIn("GRESKA: zapisi:", log[0])
         self.assertIn("  zapisa: 400  ", log[1])
 
+    def test_an_instrument_swapped_with_no_pause_is_read_and_the_older_file_named(self):
+        # 1234 and 2234 read on one day share their files' names.  2234 takes
+        # the port's name before 1234 goes, so no try ever finds the port
+        # silent: the station reads the number while it waits for 1234 to be
+        # taken out, and reads 2234.  Its save keeps 1234's files aside, and
+        # its line and log say under which names.
+        dz = Dozimetar(("--station",), com1=self.port, cwd=self.work, timeout=30)
+        self.addCleanup(dz.close)
+        dz.expect_exact("Stanica: cekam dozimetar")
+        first = self.instrument(1234)
+        dz.expect(r"\r\n(\d\d:\d\d:\d\d  Dozimetar broj: 1234  .*)\r\n")
+        names = re.search(r"datoteke: (\w+\.KEX) (\w+\.TXT)", dz.child.match.group(1)).groups()
+        time.sleep(2.5)  # left in: not read again
+        self.instrument(2234)
+        first.stop()
+        dz.expect_exact("Stanica: dozimetar 1234 zamijenjen dozimetrom 2234", timeout=10)
+        dz.expect(r"\r\n(\d\d:\d\d:\d\d  Dozimetar broj: 2234  .*)\r\n")
+        line = dz.child.match.group(1)
+        kept = ["prijasnja datoteka %s dozimetra 1234 sacuvana je kao %s.~1~" % (n, n)
+                for n in names]
+        self.assertIn("datoteke: %s %s  %s  %s" % (names + tuple(kept)), line)
+        dz.send(ESC)
+        self.assertEqual(dz.wait_exit(), 0)
+        self.assertEqual(commands_sent(first).count(ord("l")), 1)
+        log = self.log_lines()
+        self.assertEqual(len(log), 2, log)
+        self.assertNotIn("sacuvana", log[0])
+        for text in kept:
+            self.assertIn(text, log[1])
+        for name in names:
+            with open(os.path.join(self.work, name + ".~1~"), "rb") as f:
+                self.assertIn(b"Dozimetar broj: 1234", f.read())
+            with open(os.path.join(self.work, name), "rb") as f:
+                self.assertIn(b"Dozimetar broj: 2234", f.read())
+
     def test_esc_ends_a_read_out_in_progress_and_saves_nothing(self):
         dz = Dozimetar(("--station",), com1=self.port, cwd=self.work, timeout=30)
         self.addCleanup(dz.close)

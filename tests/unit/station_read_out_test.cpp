@@ -74,6 +74,33 @@ TEST(StationReadOut, SendsOnlyReadsAndSavesTheOperatorsFiles) {
                                                t->reports.FileName}));
 }
 
+// Dosimeters 1234 and 2234 read on one day share their files' names: the
+// second read-out keeps the first one's files aside and its line says where.
+TEST(StationReadOut, TheLineSaysWhereAnOlderReadOutOfTheNameWasKept) {
+  Unattended first;
+  const ReadOutResult one = ReadOutInstrument(first.p, first.line);
+  ASSERT_EQ(one.outcome, ReadOutOutcome::Saved) << one.why;
+  EXPECT_TRUE(one.keptOlder.empty());
+
+  Unattended second;
+  auto& config = second.port.instrument.Memory().config;
+  config[ee::kDosimeterNumber] = 2234 >> 8;
+  config[ee::kDosimeterNumber + 1] = 2234 & 0xFF;
+  second.outputs.files.files = first.outputs.files.files;
+  const ReadOutResult two = ReadOutInstrument(second.p, second.line);
+  ASSERT_EQ(two.outcome, ReadOutOutcome::Saved) << two.why;
+  ASSERT_EQ(two.files, one.files);
+  std::vector<std::string> kept;
+  for (const std::string& name : one.files) {
+    kept.push_back("prijasnja datoteka " + name + " dozimetra 1234 sacuvana je kao " + name +
+                   ".~1~");
+    EXPECT_EQ(second.outputs.files.files[name + ".~1~"], first.outputs.files.files[name]);
+  }
+  EXPECT_EQ(two.keptOlder, kept);
+  const std::string line = ReadOutSummaryLine(two);
+  for (const std::string& k : kept) EXPECT_NE(line.find("  " + k), std::string::npos) << line;
+}
+
 TEST(StationReadOut, WhatGoesWrongAndWhatIsLeft) {
   struct Case {
     const char* name;
