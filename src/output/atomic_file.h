@@ -3,6 +3,7 @@
 // operating system's side (a temporary file beside the target, syncs, the
 // rename) lives behind AtomicFileWriter; this header is all the core sees.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,16 @@ class AtomicFile {
   // made durable.  On failure nothing of the save is left and the older file
   // stands as it was (`failure.olderFileStays` says whether there was one).
   virtual bool Commit(FileFailure& failure) = 0;
+  // Commit with `lastStep` run just before the new contents take the name
+  // (the backup of the file they replace); false from it ends the save as a
+  // failure (`failure` left as it was) with nothing of it left.  Where the
+  // system has signals that end the program, the contents are on the disk
+  // before the step runs, and those signals are held back from the step to
+  // the rename: a signal ends the program either before the step (the older
+  // file stands alone under its name) or after the rename.
+  virtual bool CommitAfter(const std::function<bool()>& lastStep, FileFailure& failure) {
+    return lastStep() && Commit(failure);
+  }
 };
 
 class AtomicFileWriter {

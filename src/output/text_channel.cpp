@@ -209,17 +209,20 @@ void TextChannel::FinishFile() {
     s.file.reset();  // the temporary copy goes; the older file stays
     return;
   }
-  if (s.replaceStep) {
-    std::string what, reason;
-    if (!s.replaceStep->Before(what, reason)) {
-      s.file.reset();
-      s.olderFileExists = true;
-      Fail(what, reason);
-      return;
-    }
-  }
+  std::string what, reason;
+  bool refused = false;
+  const auto lastStep = [&] {
+    refused = s.replaceStep && !s.replaceStep->Before(what, reason);
+    return !refused;
+  };
   FileFailure failure;
-  const bool replaced = s.file->Commit(failure);
+  const bool replaced = s.file->CommitAfter(lastStep, failure);
+  if (refused) {
+    s.file.reset();
+    s.olderFileExists = true;
+    Fail(what, reason);
+    return;
+  }
   if (!replaced) {
     s.olderFileExists = failure.olderFileStays;
     Fail(FileCommitFailed(s.label), failure.reason);

@@ -117,6 +117,30 @@ class DurableSaves(unittest.TestCase):
             self.assertEqual(f.read(), older)
         self.assertEqual(os.stat(os.path.join(self.work, name)).st_mode & 0o777, 0o600)
 
+    def test_sigterm_during_a_save_that_keeps_an_older_file_aside_leaves_it_alone(self):
+        # 2234's file of the same day stands under the name: the save would
+        # keep it as NAME.~1~.  SIGTERM while the save is held up in its
+        # fsync leaves exactly that file, under its own name, and no backup.
+        self.start_traced("-e", "trace=fsync", "-e", "inject=fsync:delay_enter=2s")
+        self.dz.send("H")
+        self.dz.expect(r"SAVING: (\w+\.KEX)\r\n")
+        name = self.dz.child.match.group(1)
+        self.dz.expect_exact(MENU, timeout=20)
+        older = b"\r\n  Dozimetar broj: 2234\r\n  Korisnik: Kovac Ana\r\n"
+        with open(os.path.join(self.work, name), "wb") as f:
+            f.write(older)
+        self.dz.send("H")
+        deadline = time.monotonic() + 10
+        while not any(n.endswith(".tmp") for n in os.listdir(self.work)):
+            self.assertLess(time.monotonic(), deadline, "no temporary file appeared")
+            time.sleep(0.02)
+        time.sleep(0.5)  # well into the fsync
+        os.kill(self.program_pid(), signal.SIGTERM)
+        self.dz.wait_exit(timeout=15)
+        self.assertEqual(os.listdir(self.work), [name])
+        with open(os.path.join(self.work, name), "rb") as f:
+            self.assertEqual(f.read(), older)
+
 
 if __name__ == "__main__":
     unittest.main()

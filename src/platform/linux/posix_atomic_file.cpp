@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "platform/linux/terminating_signals_held.h"
 #include "platform/linux/write_signal_guard.h"
@@ -91,10 +92,29 @@ class PosixAtomicFile : public AtomicFile {
   }
 
   bool Commit(FileFailure& failure) override {
+    return CommitAfter([] { return true; }, failure);
+  }
+
+  bool CommitAfter(const std::function<bool()>& lastStep, FileFailure& failure) override {
     if (fd_ < 0) return Fail(EBADF, failure);
     // EINVAL: a file system that has nothing to sync.
     if (calls_.Fsync(fd_) != 0 && errno != EINVAL) return Fail(errno, failure);
     if (target_.regular && !TakeOverMode()) return Fail(errno, failure);
+    // A signal from here to the rename would leave the step's work (a backup
+    // of the older file) beside the older file: it waits for the rename.
+    {
+      TerminatingSignalsHeld held;
+      if (!lastStep()) {
+        Discard();
+        return false;
+      }
+      if (!RenameIntoPlace(failure)) return false;
+    }
+    return SyncDirectory(failure);
+  }
+
+ private:
+  bool RenameIntoPlace(FileFailure& failure) {
     const int fd = fd_;
     fd_ = -1;
     if (calls_.Close(fd) != 0) return Fail(errno, failure);
@@ -104,6 +124,11 @@ class PosixAtomicFile : public AtomicFile {
     if (target_.exists) MakeBackupLink();
     if (calls_.Rename(tempPath_.c_str(), target_.path.c_str()) != 0) return Fail(errno, failure);
     Forget(tempPath_, tempSlot_);
+    return true;
+  }
+
+  // The rename made durable.
+  bool SyncDirectory(FileFailure& failure) {
     if (calls_.Fsync(dirFd_) != 0 && errno != EINVAL) {
       const int err = errno;
       // The new file must not stand where the save is reported as failed:
@@ -126,7 +151,6 @@ class PosixAtomicFile : public AtomicFile {
     return true;
   }
 
- private:
   // The older file's owner and group where this process may set them, and
   // its permissions: replacing a file never widens who may read it.
   bool TakeOverMode() {
