@@ -62,6 +62,13 @@ class DurableSaves(unittest.TestCase):
         self.dz.expect_exact("transfer ok")
         self.dz.expect_exact(MENU)
 
+    def wait_for_the_temporary_file(self):
+        """The save has begun: its temporary file stands beside the target."""
+        deadline = time.monotonic() + 10
+        while not any(n.endswith(".tmp") for n in os.listdir(self.work)):
+            self.assertLess(time.monotonic(), deadline, "no temporary file appeared")
+            time.sleep(0.02)
+
     def program_pid(self):
         """The traced program: strace's only child."""
         strace = self.dz.child.pid
@@ -94,53 +101,46 @@ class DurableSaves(unittest.TestCase):
             at = found.end()
         self.assertEqual(sorted(os.listdir(self.work)), [name])
 
-    def test_sigterm_during_a_slow_save_leaves_no_temporary_file(self):
-        # Every fsync of the program takes 2 s, as on a disk that does not answer.
+    def save_with_slow_fsyncs(self):
+        """Every fsync of the program takes 2 s, as on a disk that does not
+        answer; the first H saves the data file.  Its name."""
         self.start_traced("-e", "trace=fsync", "-e", "inject=fsync:delay_enter=2s")
         self.dz.send("H")
         self.dz.expect(r"SAVING: (\w+\.KEX)\r\n")
         name = self.dz.child.match.group(1)
         self.dz.expect_exact(MENU, timeout=20)
-        with open(os.path.join(self.work, name), "rb") as f:
-            older = f.read()
-        os.chmod(os.path.join(self.work, name), 0o600)
-        self.dz.send("H")  # the same file again, held up in its fsync
-        deadline = time.monotonic() + 10
-        while not any(n.endswith(".tmp") for n in os.listdir(self.work)):
-            self.assertLess(time.monotonic(), deadline, "no temporary file appeared")
-            time.sleep(0.02)
+        return name
+
+    def sigterm_during_the_next_save(self, name, older):
+        """H again, the same file, held up in its fsync, and SIGTERM: the
+        folder holds `name` alone, with the bytes `older`."""
+        self.dz.send("H")
+        self.wait_for_the_temporary_file()
+        time.sleep(0.3)  # into the fsync
         os.kill(self.program_pid(), signal.SIGTERM)
         self.dz.child.expect_exact("\x1b[0m")  # the terminal given back on the way out
         self.dz.wait_exit(timeout=15)
         self.assertEqual(os.listdir(self.work), [name])
         with open(os.path.join(self.work, name), "rb") as f:
             self.assertEqual(f.read(), older)
+
+    def test_sigterm_during_a_slow_save_leaves_no_temporary_file(self):
+        name = self.save_with_slow_fsyncs()
+        with open(os.path.join(self.work, name), "rb") as f:
+            older = f.read()
+        os.chmod(os.path.join(self.work, name), 0o600)
+        self.sigterm_during_the_next_save(name, older)
         self.assertEqual(os.stat(os.path.join(self.work, name)).st_mode & 0o777, 0o600)
 
     def test_sigterm_during_a_save_that_keeps_an_older_file_aside_leaves_it_alone(self):
         # 2234's file of the same day stands under the name: the save would
         # keep it as NAME.~1~.  SIGTERM while the save is held up in its
         # fsync leaves exactly that file, under its own name, and no backup.
-        self.start_traced("-e", "trace=fsync", "-e", "inject=fsync:delay_enter=2s")
-        self.dz.send("H")
-        self.dz.expect(r"SAVING: (\w+\.KEX)\r\n")
-        name = self.dz.child.match.group(1)
-        self.dz.expect_exact(MENU, timeout=20)
+        name = self.save_with_slow_fsyncs()
         older = b"\r\n  Dozimetar broj: 2234\r\n  Korisnik: Kovac Ana\r\n"
         with open(os.path.join(self.work, name), "wb") as f:
             f.write(older)
-        self.dz.send("H")
-        deadline = time.monotonic() + 10
-        while not any(n.endswith(".tmp") for n in os.listdir(self.work)):
-            self.assertLess(time.monotonic(), deadline, "no temporary file appeared")
-            time.sleep(0.02)
-        time.sleep(0.5)  # well into the fsync
-        os.kill(self.program_pid(), signal.SIGTERM)
-        self.dz.wait_exit(timeout=15)
-        self.assertEqual(os.listdir(self.work), [name])
-        with open(os.path.join(self.work, name), "rb") as f:
-            self.assertEqual(f.read(), older)
-
+        self.sigterm_during_the_next_save(name, older)
 
 if __name__ == "__main__":
     unittest.main()
