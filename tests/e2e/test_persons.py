@@ -160,9 +160,17 @@ class Persons(unittest.TestCase):
     def read_out_rows(self):
         """Every row of the read-outs, their records and periods, on both backends."""
         con = sqlite3.connect(self.sqlite)
+        # An instant as seconds, whether the archive keeps it so (schema 3)
+        # or as UTC text (schema 2, before the first import migrates it).
+        def seconds(column):
+            return ("CASE typeof(%s) WHEN 'text' THEN CAST(strftime('%%s', %s) AS INTEGER) "
+                    "ELSE %s END" % (column, column, column))
         lite = [con.execute("SELECT id, period, file_name, content_hash, readout_time, user, "
-                            "total_impulses, wearer, point_utc FROM readouts ORDER BY id").fetchall(),
-                con.execute("SELECT * FROM records ORDER BY period, number").fetchall(),
+                            "total_impulses, wearer, " + seconds("point_utc") +
+                            " FROM readouts ORDER BY id").fetchall(),
+                con.execute("SELECT period, number, offset_seconds, impulses, dose_usv, "
+                            "special_seconds, " + seconds("time_utc") +
+                            " FROM records ORDER BY period, number").fetchall(),
                 con.execute("SELECT id, dosimeter, start_bytes FROM periods ORDER BY id").fetchall()]
         con.close()
         pg = server.sql("SELECT id, period, file_name, content_hash, readout_time, \"user\", "
