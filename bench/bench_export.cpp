@@ -29,6 +29,7 @@
 #include "export/cli/archive_run.h"
 #include "export/formats/csv_output.h"
 #include "export/cli/output_file.h"
+#include "export/readout/data_file_read.h"
 #include "export/register/postgres/postgres_archive.h"
 #include "export/register/postgres/postgres_connection.h"
 #include "export/readout/read_out.h"
@@ -95,7 +96,7 @@ double ImportAll(const OpenOne& open, const std::vector<std::string>& names, lon
     std::fprintf(stderr, "archive: %s\n", reason.c_str());
     return -1;
   }
-  const dz::kex::ImportTotals totals = dz::kex::ImportFiles(names, *archive, messages, nullptr);
+  const dz::kex::ImportTotals totals = dz::kex::ImportAndTell(names, *archive, messages, nullptr);
   if (totals.failed) {
     std::fputs(messages.c_str(), stderr);
     return -1;
@@ -124,7 +125,7 @@ double ManyDesks(const OpenOne& open, const std::vector<std::string>& names) {
         std::fprintf(stderr, "desk %d: %s\n", d, reason.c_str());
         return;
       }
-      const dz::kex::ImportTotals t = dz::kex::ImportFiles(order, *archive, messages, nullptr);
+      const dz::kex::ImportTotals t = dz::kex::ImportAndTell(order, *archive, messages, nullptr);
       if (t.failed) {
         std::fprintf(stderr, "desk %d: %s", d, messages.c_str());
         return;
@@ -266,7 +267,7 @@ bool ReportBenchmark(const std::string& dir, dz::PosixAtomicFileWriter& files, d
       std::fprintf(stderr, "report archive: %s\n", reason.c_str());
       return false;
     }
-    const dz::kex::ImportTotals totals = dz::kex::ImportFiles(names, *archive, messages, nullptr);
+    const dz::kex::ImportTotals totals = dz::kex::ImportAndTell(names, *archive, messages, nullptr);
     if (totals.failed) {
       std::fputs(messages.c_str(), stderr);
       return false;

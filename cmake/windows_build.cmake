@@ -24,8 +24,8 @@ add_library(dozimetar_win32 STATIC
 target_link_libraries(dozimetar_win32 PUBLIC dozimetar_core winmm gdi32 user32 winspool setupapi)
 
 add_executable(dozimetar src/main_windows.cpp src/unattended_entry.cpp)
-# The read-out station imports into the dose archive through the exporter's library.
-target_link_libraries(dozimetar PRIVATE dozimetar_win32 dozimetar_export)
+# The read-out station imports into the dose archive through the register library.
+target_link_libraries(dozimetar PRIVATE dozimetar_win32 dozimetar_register)
 install(TARGETS dozimetar RUNTIME DESTINATION .)
 
 # dozimetar-export.exe (export/, added next) keeps its archive on SQLite

@@ -2,32 +2,31 @@
 
 #include <cstdio>
 
-#include "export/cli/archive_run.h"
-#include "export/cli/data_file_import.h"
 #include "export/register/archive_backend.h"
 #include "export/register/backend_registry.h"
+#include "export/register/data_file_import.h"
 #include "platform/line_log.h"
 
 namespace dz {
 namespace {
 
 // The archive of --archive: each import opens it, imports the data file and
-// closes it, through the exporter's own import.
+// closes it, through the register's import (the exporter's too).
 class ExporterArchive : public ReadOutArchive {
  public:
   ExporterArchive(std::string path, Console& console) : path_(std::move(path)), console_(console) {}
   bool Prepare(std::string& why) override {
     std::string reason;
     const auto waiting = [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };
-    if (kex::OpenArchiveTarget(path_, kex::ArchiveAccess::Import, false, reason, waiting))
-      return true;
+    if (kex::OpenArchive({path_, kex::ArchiveAccess::Import, false, waiting}, reason)) return true;
     why = kex::ShownArchive(path_) + ": " + reason;
     return false;
   }
   bool Import(const std::string& dataFile, std::string& why, ArchiveFiling& filed) override {
     const auto waiting = [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };
     kex::WearerFigures figures;
-    if (!kex::ImportDataFile(path_, dataFile, waiting, why, &filed.warnings, &figures)) return false;
+    if (!kex::ImportDataFile(path_, dataFile, waiting, why, &filed.warnings, &figures))
+      return false;
     filed.figuresKnown = figures.known;
     filed.monthUsv = figures.monthUsv;
     filed.yearUsv = figures.yearUsv;

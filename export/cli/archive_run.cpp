@@ -1,7 +1,6 @@
 #include "export/cli/archive_run.h"
 
 #include <cstdio>
-#include <future>
 
 #include "export/cli/backup_run.h"
 #include "export/cli/export_run.h"
@@ -13,8 +12,6 @@
 #include "export/cli/year_run.h"
 #include "export/formats/csv_output.h"
 #include "export/readout/local_time.h"
-#include "export/readout/sha256.h"
-#include "export/register/archive_entry.h"
 #include "export/register/backend_registry.h"
 #include "export/register/likely_splits.h"
 #include "export/register/register_queries.h"
@@ -130,68 +127,25 @@ std::string SpanText(const Options& o, const std::vector<SpanLine>& lines, bool 
 
 }  // namespace
 
-namespace {
-
-// A file read, checked and hashed, ready for the archive.
-struct Prepared {
-  std::string name;
-  bool ok = false;
-  Diagnostic error;
-  ReadOut readOut;
-  std::string hash;
-};
-
-Prepared Prepare(const std::string& name) {
-  Prepared p;
-  p.name = name;
-  std::string bytes, reason;
-  if (!ReadWholeFile(name, bytes, reason)) {
-    p.error = {0, "cannot be read: " + reason};
-    return p;
-  }
-  p.ok = ReadReadOut(name, bytes, p.readOut, p.error);
-  if (p.ok) p.hash = Sha256Hex(bytes);
-  return p;
-}
-
-}  // namespace
-
-ImportTotals ImportFiles(const std::vector<std::string>& names, ArchiveBackend& archive,
-                         std::string& messages, std::string* report) {
-  ImportTotals totals;
-  std::future<Prepared> next;
-  if (!names.empty()) next = std::async(std::launch::async, Prepare, names.front());
-  for (size_t i = 0; i < names.size(); ++i) {
-    Prepared p = next.get();
-    if (i + 1 < names.size()) next = std::async(std::launch::async, Prepare, names[i + 1]);
-    ++totals.files;
-    if (!p.ok) {
-      messages += Message(p.name, p.error, "error");
-      ++totals.failed;
+ImportTotals ImportAndTell(const std::vector<std::string>& names, ArchiveBackend& archive,
+                           std::string& messages, std::string* report) {
+  const std::vector<FileImport> imports = ImportFiles(names, archive);
+  for (const FileImport& f : imports) {
+    for (const Diagnostic& w : f.warnings) messages += Message(f.name, w, "warning");
+    if (!f.imported) {
+      messages += Message(f.name, f.error, "error");
       continue;
     }
-    for (const Diagnostic& w : p.readOut.warnings) messages += Message(p.name, w, "warning");
-    ImportResult result;
-    std::string reason;
-    if (!archive.Import(ArchiveEntry(p.readOut, p.hash), result, reason)) {
-      messages +=
-          Message(p.name, {0, "not imported, the archive is as it was: " + reason}, "error");
-      ++totals.failed;
-      continue;
-    }
-    totals.known += result.known ? 1 : 0;
-    totals.newRecords += result.newRecords;
-    totals.knownRecords += result.knownRecords;
     if (report) {
-      *report += p.name + ": " +
-                 (result.known ? std::string("already in the archive, nothing added")
-                               : std::to_string(result.newRecords) + " records added, " +
-                                     std::to_string(result.knownRecords) +
-                                     " already in the archive from an earlier read-out") +
+      *report += f.name + ": " +
+                 (f.result.known ? std::string("already in the archive, nothing added")
+                                 : std::to_string(f.result.newRecords) + " records added, " +
+                                       std::to_string(f.result.knownRecords) +
+                                       " already in the archive from an earlier read-out") +
                  "\n";
     }
   }
-  return totals;
+  return Totals(imports);
 }
 
 int RunImport(const Options& o, ArchiveBackend& archive, std::string& messages) {
@@ -208,7 +162,7 @@ int RunImport(const Options& o, ArchiveBackend& archive, std::string& messages) 
         "given: " +
         list + "\n";
   }
-  const ImportTotals totals = ImportFiles(names, archive, messages, &report);
+  const ImportTotals totals = ImportAndTell(names, archive, messages, &report);
   WriteStandard(stdout, PrintableLines(report));
   return totals.failed == 0 && folders.empty() ? kExitDone : kExitFailed;
 }

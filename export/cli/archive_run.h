@@ -7,22 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "export/register/archive_backend.h"
 #include "export/cli/options.h"
+#include "export/register/archive_backend.h"
+#include "export/register/import.h"
 #include "output/atomic_file.h"
 
 namespace dz::kex {
 
-struct ImportTotals {
-  int files = 0, known = 0, failed = 0;
-  long newRecords = 0, knownRecords = 0;
-};
-// Imports each file in a transaction of its own, reading and checking the next
-// file on a second thread meanwhile.  A file that cannot be read or imported is
-// named in `messages` and left out; `report` (may be empty) gets one line for
-// each file imported.
-ImportTotals ImportFiles(const std::vector<std::string>& names, ArchiveBackend& archive,
-                         std::string& messages, std::string* report);
+// Imports each file (register/import.h): a file that cannot be read or
+// imported is named in `messages` with its warnings; `report` (may be null)
+// gets one line for each file imported.
+ImportTotals ImportAndTell(const std::vector<std::string>& names, ArchiveBackend& archive,
+                           std::string& messages, std::string* report);
 // The import of --archive with files; the exit code.
 int RunImport(const Options& o, ArchiveBackend& archive, std::string& messages);
 // --list, --people and --period.  The exit code.

@@ -3,13 +3,13 @@
 #include "export/cli/input_files.h"
 #include "export/cli/output_file.h"
 #include "export/formats/csv_output.h"
+#include "export/readout/data_file_read.h"
+#include "export/register/import.h"
 
 namespace dz::kex {
 
 std::string Message(const std::string& name, const Diagnostic& d, const char* kind) {
-  std::string text = "dozimetar-export: " + name;
-  if (d.line > 0) text += ":" + std::to_string(d.line);
-  return text + ": " + kind + ": " + d.text + "\n";
+  return "dozimetar-export: " + FileRemark(name, d, kind) + "\n";
 }
 
 Loaded LoadFiles(const std::vector<std::string>& names, std::string& messages) {

@@ -29,7 +29,6 @@ struct WearerFigures {
 // import (unknown when the archive could not answer; the import stands).
 bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
                     const std::function<void()>& onWait, std::string& why,
-                    std::vector<std::string>* warnings = nullptr,
-                    WearerFigures* figures = nullptr);
+                    std::vector<std::string>* warnings = nullptr, WearerFigures* figures = nullptr);
 
 }  // namespace dz::kex

@@ -1,0 +1,88 @@
+#include "export/register/import.h"
+
+#include <future>
+
+#include "export/readout/data_file_read.h"
+#include "export/readout/read_out.h"
+#include "export/readout/sha256.h"
+#include "export/register/archive_entry.h"
+
+namespace dz::kex {
+namespace {
+
+// A file read, checked and hashed, ready for the archive.
+struct Prepared {
+  std::string name;
+  bool ok = false;
+  Diagnostic error;
+  ReadOut readOut;
+  std::string hash;
+};
+
+Prepared Prepare(const std::string& name) {
+  Prepared p;
+  p.name = name;
+  std::string bytes, reason;
+  if (!ReadWholeFile(name, bytes, reason)) {
+    p.error = {0, "cannot be read: " + reason};
+    return p;
+  }
+  p.ok = ReadReadOut(name, bytes, p.readOut, p.error);
+  if (p.ok) p.hash = Sha256Hex(bytes);
+  return p;
+}
+
+FileImport Import(Prepared& p, ArchiveBackend& archive) {
+  FileImport f;
+  f.name = p.name;
+  if (!p.ok) {
+    f.error = p.error;
+    return f;
+  }
+  f.warnings = std::move(p.readOut.warnings);
+  f.wearer = UserText(p.readOut.file.summary);
+  f.readOutTime = p.readOut.readOutInstant;
+  std::string reason;
+  f.imported = archive.Import(ArchiveEntry(p.readOut, p.hash), f.result, reason);
+  if (!f.imported) f.error = {0, "not imported, the archive is as it was: " + reason};
+  return f;
+}
+
+}  // namespace
+
+std::vector<FileImport> ImportFiles(const std::vector<std::string>& names,
+                                    ArchiveBackend& archive) {
+  std::vector<FileImport> imports;
+  imports.reserve(names.size());
+  std::future<Prepared> next;
+  if (!names.empty()) next = std::async(std::launch::async, Prepare, names.front());
+  for (size_t i = 0; i < names.size(); ++i) {
+    Prepared p = next.get();
+    if (i + 1 < names.size()) next = std::async(std::launch::async, Prepare, names[i + 1]);
+    imports.push_back(Import(p, archive));
+  }
+  return imports;
+}
+
+ImportTotals Totals(const std::vector<FileImport>& imports) {
+  ImportTotals t;
+  for (const FileImport& f : imports) {
+    ++t.files;
+    if (!f.imported) {
+      ++t.failed;
+      continue;
+    }
+    t.known += f.result.known ? 1 : 0;
+    t.newRecords += f.result.newRecords;
+    t.knownRecords += f.result.knownRecords;
+  }
+  return t;
+}
+
+std::string FileRemark(const std::string& name, const Diagnostic& d, const char* kind) {
+  std::string text = name;
+  if (d.line > 0) text += ":" + std::to_string(d.line);
+  return text + ": " + kind + ": " + d.text;
+}
+
+}  // namespace dz::kex
