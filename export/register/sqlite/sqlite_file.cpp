@@ -420,19 +420,18 @@ std::unique_ptr<SqliteConnection> OpenSqliteFile(const std::string& path,
   if (!ChecksumVfsReady(reason)) return nullptr;
   bool exists = false;
   if (!CheckPath(path, opening.access, exists, reason)) return nullptr;
+  std::unique_ptr<SqliteConnection> connection;
   if (opening.access != SqliteAccess::Import) {
-    auto connection = OpenForReading(path, opening, reason);
-    // The way to a private copy passes failed reads: none of them is left.
-    if (connection) reason.clear();
-    return connection;
+    connection = OpenForReading(path, opening, reason);
+  } else if (exists ? IdentifiedForImport(path, opening, reason) : CreateArchive(path, reason)) {
+    connection = OpenForImport(path, opening, reason);
   }
-  if (!exists) {
-    if (!CreateArchive(path, reason)) return nullptr;
-  } else if (!IdentifiedForImport(path, opening, reason)) {
-    return nullptr;
-  }
-  auto connection = OpenForImport(path, opening, reason);
+  // The way to a private copy passes failed reads: none of them is left.
   if (connection) reason.clear();
+  // A first page that fails its checksum is most often one that another
+  // SQLite program rewrote: --check tells which it is, and what to do.
+  if (!connection && reason == kDamagedPage && opening.access != SqliteAccess::Check)
+    reason += " (--check tells whether another SQLite program rewrote it)";
   return connection;
 }
 
