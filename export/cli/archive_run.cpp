@@ -222,7 +222,7 @@ int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
     messages += "dozimetar-export: " + ShownArchive(o.archive) + ": " + reason + "\n";
     return kExitFailed;
   }
-  if (!WriteOutputReported(files, o.output, text, messages)) return kExitFailed;
+  if (!WriteTextReported(files, o.output, text, messages)) return kExitFailed;
   return kExitDone;
 }
 
@@ -256,7 +256,8 @@ int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages)
           "dozimetar-export: " + ShownArchive(o.archive) + ": cannot be checked: " + report + "\n";
       return kExitFailed;
     }
-    if (!WriteOutputReported(files, o.output, o.archive + ": " + report + "\n", messages)) {
+    if (!WriteTextReported(files, o.output, ShownArchive(o.archive) + ": " + report + "\n",
+                           messages)) {
       return kExitFailed;
     }
     return health == ArchiveHealth::Whole ? kExitDone : kExitFailed;

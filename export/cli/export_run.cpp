@@ -49,7 +49,9 @@ int RunExport(const Options& o, AtomicFileWriter& files, std::string& messages) 
     AppendCsvHeader(text);
     for (const ReadOut& r : loaded.readOuts) AppendCsvRows(r, text);
   }
-  if (!WriteOutputReported(files, o.output, text, messages)) return kExitFailed;
+  const bool written = o.json ? WriteOutputReported(files, o.output, text, messages)
+                              : WriteTextReported(files, o.output, text, messages);
+  if (!written) return kExitFailed;
   return loaded.failed.empty() ? kExitDone : kExitFailed;
 }
 

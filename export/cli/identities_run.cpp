@@ -218,7 +218,7 @@ int RunIdentityList(const Options& o, ArchiveBackend& archive, AtomicFileWriter&
     Fail(o, reason, messages);
     return kExitFailed;
   }
-  return WriteOutputReported(files, o.output, text, messages) ? kExitDone : kExitFailed;
+  return WriteTextReported(files, o.output, text, messages) ? kExitDone : kExitFailed;
 }
 
 }  // namespace dz::kex

@@ -9,6 +9,7 @@
 
 #include "export/cli/output_target.h"
 #include "export/cli/standard_stream.h"
+#include "text/utf8.h"
 #ifdef _WIN32
 #include "platform/win32/win32_text.h"
 #else
@@ -89,6 +90,11 @@ bool WriteOutputReported(AtomicFileWriter& files, const std::string& path, const
   messages += "dozimetar-export: " + (path.empty() ? std::string("standard output") : path) +
               ": cannot be written: " + reason + "\n";
   return false;
+}
+
+bool WriteTextReported(AtomicFileWriter& files, const std::string& path, const std::string& text,
+                       std::string& messages) {
+  return WriteOutputReported(files, path, VisibleText(text), messages);
 }
 
 }  // namespace dz::kex

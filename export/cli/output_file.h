@@ -18,5 +18,11 @@ bool WriteOutput(AtomicFileWriter& files, const std::string& path, const std::st
 // naming the output ("standard output" when `path` is empty).
 bool WriteOutputReported(AtomicFileWriter& files, const std::string& path, const std::string& text,
                          std::string& messages);
+// A text output (text, CSV, the HTML page) as WriteOutputReported writes it,
+// through VisibleText of text/utf8.h: no name from a file or the archive
+// reaches a reader as bytes that are no UTF-8, or as a control that reorders
+// the text around it.  (JSON keeps its strings as data; a PNG is bytes.)
+bool WriteTextReported(AtomicFileWriter& files, const std::string& path, const std::string& text,
+                       std::string& messages);
 
 }  // namespace dz::kex

@@ -5,12 +5,12 @@
 #include "export/cli/export_run.h"
 #include "export/cli/output_file.h"
 #include "export/formats/alerts_text.h"
-#include "export/register/backend_registry.h"
-#include "export/register/year_query.h"
 #include "export/formats/year_report_html.h"
 #include "export/formats/year_summary.h"
 #include "export/readout/local_time.h"
+#include "export/register/backend_registry.h"
 #include "export/register/read_out_alerts.h"
+#include "export/register/year_query.h"
 
 namespace dz::kex {
 namespace {
@@ -62,7 +62,7 @@ int RunYearly(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files
     text = YearReportHtml(figures, levels, {ShownArchive(o.archive), MadeAt(o), DOZIMETAR_VERSION});
   else
     text = o.csv ? YearSummaryCsv(figures, levels) : YearSummaryText(figures, levels);
-  if (!WriteOutputReported(files, o.output, text, messages)) return kExitFailed;
+  if (!WriteTextReported(files, o.output, text, messages)) return kExitFailed;
   return kExitDone;
 }
 

@@ -4,6 +4,7 @@
 
 #include "export/formats/csv_output.h"
 #include "export/readout/name_text.h"
+#include "text/utf8.h"
 
 namespace dz::kex {
 namespace {

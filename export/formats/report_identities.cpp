@@ -1,17 +1,13 @@
 #include "export/formats/report_identities.h"
 
-#include "export/formats/svg_chart.h"
+#include "export/formats/markup.h"
 #include "text/format.h"
 
 namespace dz::kex {
 namespace {
 
-std::string Escaped(const std::string& text) {
-  return XmlEscaped(text);
-}
-
 std::string NameCell(const std::string& wearer) {
-  return wearer.empty() ? "<span class=\"unnamed\">bez imena</span>" : Escaped(wearer);
+  return wearer.empty() ? "<span class=\"unnamed\">bez imena</span>" : MarkupName(wearer);
 }
 
 }  // namespace
@@ -29,9 +25,9 @@ void PersonsSection(std::string& out, const YearFigures& y) {
       "<th>Ime i prezime</th><th>OIB</th><th>Imena na dozimetrima</th></tr></thead>\n<tbody>\n";
   for (const ReportPerson& p : y.personList) {
     std::string names;
-    for (const std::string& n : p.names) names += (names.empty() ? "" : "<br>") + Escaped(n);
-    out += "<tr><td>" + Escaped(p.id) + "</td><td>" + Escaped(p.name) + "</td><td>" +
-           Escaped(p.oib) + "</td><td>" + names + "</td></tr>\n";
+    for (const std::string& n : p.names) names += (names.empty() ? "" : "<br>") + MarkupName(n);
+    out += "<tr><td>" + MarkupText(p.id) + "</td><td>" + MarkupName(p.name) + "</td><td>" +
+           MarkupText(p.oib) + "</td><td>" + names + "</td></tr>\n";
   }
   out += "</tbody>\n</table></div>\n";
 }
@@ -45,9 +41,9 @@ void SplitsSection(std::string& out, const YearFigures& y, const std::string& ar
   for (const auto& group : y.likelySplits) {
     std::string names, commands;
     for (const std::string& n : group) {
-      names += (names.empty() ? "" : ", ") + ("„" + Escaped(n) + "“");
-      commands += "<br><code>dozimetar-export --archive \"" + Escaped(archive) +
-                  "\" --person-name ID \"" + Escaped(n) + "\"</code>";
+      names += (names.empty() ? "" : ", ") + ("„" + MarkupName(n) + "“");
+      commands += "<br><code>dozimetar-export --archive \"" + MarkupText(archive) +
+                  "\" --person-name ID \"" + MarkupText(n) + "\"</code>";
     }
     out += "<li>" + names + commands + "</li>\n";
   }
@@ -69,8 +65,8 @@ void HistorySection(std::string& out, const YearFigures& y) {
     std::string marks;
     for (int64_t c : a.corrections) marks += CorrectionMark(c);
     out += "<tr><td>" + DateTimeText(a.first) + "</td><td>" + DateTimeText(a.last) + "</td><td>" +
-           NameCell(a.wearer) + marks + "</td><td>" + Escaped(a.person) + "</td><td class=\"n\">" +
-           std::to_string(a.readOuts) + "</td></tr>\n";
+           NameCell(a.wearer) + marks + "</td><td>" + MarkupText(a.person) +
+           "</td><td class=\"n\">" + std::to_string(a.readOuts) + "</td></tr>\n";
     if (i + 1 == y.history.size() || y.history[i + 1].dosimeter != a.dosimeter)
       out += "</tbody>\n</table></div>\n";
   }
@@ -81,8 +77,8 @@ void CorrectionsSection(std::string& out, const YearFigures& y) {
   out += "<section class=\"ispravci\">\n<h2>Ispravci</h2>\n<ol class=\"ispravci\">\n";
   for (const ReportCorrection& c : y.corrections)
     out += "<li id=\"ispravak-" + std::to_string(c.number) + "\" value=\"" +
-           std::to_string(c.number) + "\">" + Escaped(c.reason) + " <span class=\"note\">(" +
-           Escaped(c.madeBy) + ", " + DateTimeText(c.madeAt) + ")</span></li>\n";
+           std::to_string(c.number) + "\">" + MarkupText(c.reason) + " <span class=\"note\">(" +
+           MarkupText(c.madeBy) + ", " + DateTimeText(c.madeAt) + ")</span></li>\n";
   out += "</ol>\n</section>\n";
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "export/formats/markup.h"
+
 namespace dz::kex {
 namespace {
 
@@ -60,7 +62,7 @@ struct SvgItem {
       out += std::string(" text-anchor=\"") + AnchorName(t.anchor) + "\"";
     if (t.vertical) out += " transform=\"rotate(-90 " + Num(t.x) + ' ' + Num(t.y) + ")\"";
     if (t.ink != Ink::Text) out += std::string(" fill=\"") + InkColour(t.ink) + "\"";
-    out += ">" + XmlEscaped(t.text) + "</text>\n";
+    out += ">" + MarkupText(t.text) + "</text>\n";
   }
 };
 
@@ -94,34 +96,6 @@ const char* InkColour(Ink ink) {
   return "#000000";
 }
 
-std::string XmlEscaped(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        // Control characters have no place in XML text, not even escaped.
-        out += static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t' ? '?' : c;
-    }
-  }
-  return out;
-}
-
 std::string SvgOf(const Drawing& d, bool standalone) {
   std::string out;
   if (standalone) out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -133,7 +107,7 @@ std::string SvgOf(const Drawing& d, bool standalone) {
          "\" role=\"img\"";
   // In a page the style sheet sets the font (HTML checkers know no SVG font attributes).
   out += standalone ? " font-family=\"sans-serif\" font-size=\"12\">\n" : ">\n";
-  out += "<title>" + XmlEscaped(d.title) + "</title>\n";
+  out += "<title>" + MarkupText(d.title) + "</title>\n";
   out += "<rect width=\"" + std::to_string(d.width) + "\" height=\"" + std::to_string(d.height) +
          "\" fill=\"#ffffff\"/>\n";
   for (const ChartItem& item : d.items) std::visit(SvgItem{out}, item);

@@ -48,8 +48,6 @@ struct Drawing {
 
 // "#rrggbb" of an ink.
 const char* InkColour(Ink ink);
-// `text` with &, <, > and quotes as XML entities.
-std::string XmlEscaped(const std::string& text);
 // The drawing as an <svg> element scaled to the width it is given (viewBox),
 // for inlining in HTML (whose style sheet sets the font).  `standalone` adds
 // the XML declaration, the SVG namespace and the font of a file of its own.

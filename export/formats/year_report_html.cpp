@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "export/formats/dose_charts.h"
+#include "export/formats/markup.h"
 #include "export/formats/report_identities.h"
 #include "export/formats/svg_chart.h"
 #include "text/format.h"
@@ -47,13 +48,9 @@ footer { margin-top: 2em; padding-top: 0.5em; border-top: 1px solid #d0d0d0; col
 }
 )";
 
-std::string Escaped(const std::string& text) {
-  return XmlEscaped(text);
-}
-
 // The wearer's name as a cell's content: the unnamed in italics.
 std::string NameHtml(const std::string& wearer) {
-  return wearer.empty() ? "<span class=\"unnamed\">bez imena</span>" : Escaped(wearer);
+  return wearer.empty() ? "<span class=\"unnamed\">bez imena</span>" : MarkupName(wearer);
 }
 
 std::string Dosimeters(const std::vector<int>& numbers) {
@@ -95,13 +92,14 @@ void Overview(std::string& out, const YearFigures& y, const Levels& levels) {
     const ReportWearer& w = y.wearers[i];
     const WearerFlags f = FlagsOf(w, levels);
     const std::string flags = FlagWords(f);
-    out += std::string("<tr") + (flags.empty() ? "" : " class=\"flagged\"") + "><td><a href=\"#" +
-           Id(i) + "\">" + NameHtml(w.wearer) + "</a>" +
-           (w.person.empty() ? "" : " <span class=\"person\">(" + Escaped(w.person) + ")</span>") +
-           "</td><td>" + Dosimeters(w.dosimeters) + "</td><td class=\"n\">" +
-           std::to_string(w.readOuts.size()) + "</td><td class=\"n\">" + MsvText(w.year) +
-           "</td><td class=\"n\">" + Share(w.year, levels) + "</td><td>" + HighestMonth(w, f) +
-           "</td><td class=\"flags\">" + flags + "</td></tr>\n";
+    out +=
+        std::string("<tr") + (flags.empty() ? "" : " class=\"flagged\"") + "><td><a href=\"#" +
+        Id(i) + "\">" + NameHtml(w.wearer) + "</a>" +
+        (w.person.empty() ? "" : " <span class=\"person\">(" + MarkupText(w.person) + ")</span>") +
+        "</td><td>" + Dosimeters(w.dosimeters) + "</td><td class=\"n\">" +
+        std::to_string(w.readOuts.size()) + "</td><td class=\"n\">" + MsvText(w.year) +
+        "</td><td class=\"n\">" + Share(w.year, levels) + "</td><td>" + HighestMonth(w, f) +
+        "</td><td class=\"flags\">" + flags + "</td></tr>\n";
   }
   out += "</tbody>\n</table></div>\n";
 }
@@ -133,8 +131,8 @@ void WearerPage(std::string& out, const YearFigures& y, size_t index, const Leve
   out += "<section class=\"wearer\" id=\"" + Id(index) +
          "\">\n<h2>Korisnik: " + NameHtml(w.wearer) + "</h2>\n";
   if (!w.person.empty())
-    out += "<p class=\"person\">Osoba " + Escaped(w.person) +
-           (w.oib.empty() ? "" : " · OIB " + Escaped(w.oib)) + "</p>\n";
+    out += "<p class=\"person\">Osoba " + MarkupText(w.person) +
+           (w.oib.empty() ? "" : " · OIB " + MarkupText(w.oib)) + "</p>\n";
   out += "<p>Dozimetar broj: " + Dosimeters(w.dosimeters) + " · ukupna doza u " +
          std::to_string(y.year) + ".: <b>" + MsvText(w.year) + " mSv</b> (" +
          Share(w.year, levels) + " granice) · očitavanja: " + std::to_string(w.readOuts.size()) +
@@ -190,8 +188,8 @@ std::string YearReportHtml(const YearFigures& y, const Levels& levels, const Rep
   out += "</section>\n";
   for (size_t i = 0; i < y.wearers.size(); ++i) WearerPage(out, y, i, levels);
   CorrectionsSection(out, y);
-  out += "<footer>Arhiva: " + Escaped(c.archive) + " · izrađeno: " + DateTimeText(c.madeAt) +
-         " · dozimetar-export " + Escaped(c.version) + "</footer>\n</body>\n</html>\n";
+  out += "<footer>Arhiva: " + MarkupText(c.archive) + " · izrađeno: " + DateTimeText(c.madeAt) +
+         " · dozimetar-export " + MarkupText(c.version) + "</footer>\n</body>\n</html>\n";
   return out;
 }
 

@@ -1,7 +1,7 @@
-// File names as text: in JSON, which must be UTF-8, bytes that are no UTF-8
-// become U+FFFD and the raw bytes can be had in hex; name endings compared
-// in any case; a UTF-8 name as a path of this system.  (On the terminal
-// names go through PrintableText of text/utf8.h.)
+// File names as text: whether a name is UTF-8 and its raw bytes in hex (JSON
+// gives both beside ValidUtf8 of text/utf8.h); name endings compared in any
+// case; a UTF-8 name as a path of this system.  (Outputs show names through
+// VisibleText, the terminal through PrintableText, both of text/utf8.h.)
 #pragma once
 #include <filesystem>
 #include <string>
@@ -11,8 +11,6 @@ namespace dz::kex {
 
 // True when `text` is UTF-8 throughout.
 bool IsUtf8(std::string_view text);
-// `text` with each byte that is no UTF-8 replaced by U+FFFD.
-std::string ValidUtf8(std::string_view text);
 // The bytes as lower-case hex, two digits each.
 std::string HexBytes(std::string_view bytes);
 // True when `text` ends with `tail`, ASCII letters in any case (".KEX", ".kex").

@@ -49,24 +49,60 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-std::string PrintableText(std::string_view s) {
+namespace {
+
+// The controls that reorder the text around them: embeddings and overrides
+// (U+202A-U+202E), isolates (U+2066-U+2069), the marks U+200E, U+200F and the
+// Arabic letter mark U+061C.  A name holding one could make "Horvat" read as
+// "tavroH", or move a dose into another wearer's column.
+bool IsBidiControl(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+         c == 0x200F || c == 0x061C;
+}
+
+struct ShownForm {
+  const char* invalid;  // for each byte that is no part of valid UTF-8
+  bool controlsAsMark;  // C0, DEL and C1 controls as '?'
+  bool bidiEscaped;     // a bidirectional control as <U+202E>
+};
+
+std::string Shown(std::string_view s, const ShownForm& form) {
   std::string out;
   out.reserve(s.size());
   for (size_t at = 0; at < s.size();) {
     const size_t from = at;
     const std::optional<char32_t> c = DecodeUtf8(s, at);
     if (!c) {
-      out += '?';
+      out += form.invalid;
       ++at;
-      continue;
-    }
-    if (*c < 0x20 || (*c >= 0x7F && *c <= 0x9F)) {
+    } else if (form.controlsAsMark && (*c < 0x20 || (*c >= 0x7F && *c <= 0x9F))) {
       out += '?';
+    } else if (form.bidiEscaped && IsBidiControl(*c)) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "<U+";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(*c >> shift) & 0xF];
+      out += '>';
     } else {
       out.append(s.substr(from, at - from));
     }
   }
   return out;
+}
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+}  // namespace
+
+std::string ValidUtf8(std::string_view s) {
+  return Shown(s, {kReplacement, false, false});
+}
+
+std::string VisibleText(std::string_view s) {
+  return Shown(s, {kReplacement, false, true});
+}
+
+std::string PrintableText(std::string_view s) {
+  return Shown(s, {"?", true, true});
 }
 
 std::string PrintableLines(std::string_view text) {

@@ -282,7 +282,9 @@ class ReportOfAnArchive(unittest.TestCase, PageInBrowser):
         self.assertEqual(len(rows), 3)
         for (anchor, name, dosimeters, count, dose, flags), wearer in zip(rows, self.wearers):
             with self.subTest(wearer=wearer):
-                shown = wearer or '<span class="unnamed">bez imena</span>'
+                # A name stands isolated in <bdi>: its letters cannot reorder the row.
+                shown = "<bdi>%s</bdi>" % wearer if wearer else \
+                    '<span class="unnamed">bez imena</span>'
                 self.assertEqual(name, shown)
                 self.assertEqual(dose, ("≥ " if self.expected.lower[wearer] else "") +
                                  msv2(self.expected.year_total(wearer)))

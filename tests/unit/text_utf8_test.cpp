@@ -69,8 +69,49 @@ TEST(PrintableText, ReplacesWhatCouldSteerTheTerminal) {
        "raw ?2J"},            // a lone 8-bit CSI byte
       {"cut \xc5", "cut ?"},  // a character cut short
       {"overlong \xc0\xaf", "overlong ??"},
+      {"name \xe2\x80\xae"
+       "Ana",
+       "name <U+202E>Ana"},  // a right-to-left override
   };
   for (const Case& c : cases) EXPECT_EQ(PrintableText(c.in), c.out) << c.in;
+}
+
+// What outputs show of outside text: a byte that is no UTF-8 is U+FFFD, each
+// bidirectional control is written out; letters of any script, and the
+// controls that only steer a terminal, stay.
+TEST(VisibleText, ShowsBadBytesAsReplacementAndWritesOutBidiControls) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"Kova\xc4\x8d Ana", "Kova\xc4\x8d Ana"},
+      {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d",
+       "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"},  // Hebrew letters stay
+      {"r\xffx.KEX", "r\xef\xbf\xbdx.KEX"},
+      {"cut \xc5", "cut \xef\xbf\xbd"},
+      {"overlong \xc0\xaf", "overlong \xef\xbf\xbd\xef\xbf\xbd"},
+      {"a\xe2\x80\xaa"
+       "b\xe2\x80\xab"
+       "c\xe2\x80\xac"
+       "d\xe2\x80\xad"
+       "e\xe2\x80\xae"
+       "f",
+       "a<U+202A>b<U+202B>c<U+202C>d<U+202D>e<U+202E>f"},
+      {"\xe2\x81\xa6"
+       "1\xe2\x81\xa7"
+       "2\xe2\x81\xa8"
+       "3\xe2\x81\xa9",
+       "<U+2066>1<U+2067>2<U+2068>3<U+2069>"},
+      {"\xe2\x80\x8e"
+       "m\xe2\x80\x8f"
+       "n\xd8\x9c",
+       "<U+200E>m<U+200F>n<U+061C>"},
+      {"\xe2\x80\x8d\xe2\x80\xaf", "\xe2\x80\x8d\xe2\x80\xaf"},  // U+200D, U+202F: no bidi controls
+      {"tab\t", "tab\t"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VisibleText(c.in), c.out) << c.in;
+  EXPECT_EQ(ValidUtf8("r\xff\xe2\x80\xaex"), "r\xef\xbf\xbd\xe2\x80\xaex");
 }
 
 }  // namespace
