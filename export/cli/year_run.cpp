@@ -35,7 +35,7 @@ int RunAlerts(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files
     messages += "dozimetar-export: " + ShownArchive(o.archive) + ": " + reason + "\n";
     return kExitFailed;
   }
-  if (!WriteOutputReported(files, o.output, AlertsText(*o.alertsYear, alerts, levels), messages))
+  if (!WriteTextReported(files, o.output, AlertsText(*o.alertsYear, alerts, levels), messages))
     return kExitFailed;
   return kExitDone;
 }
