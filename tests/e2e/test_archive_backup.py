@@ -64,6 +64,7 @@ class Backup(unittest.TestCase):
         first = sorted(int(line.split(",")[0])
                        for line in at.run("--archive", self.archive, "--list", "--csv")
                        .stdout.splitlines()[1:] if int(line.split(",")[0]) < 5000)
+        states = []
         for copy in copies:
             with self.subTest(copy=os.path.basename(copy)):
                 self.assert_whole(copy)
@@ -74,6 +75,9 @@ class Backup(unittest.TestCase):
                 self.assertEqual([n for n in held if n < 5000], first)
                 self.assertEqual(later, list(range(5000, 5000 + len(later))))
                 self.assertEqual(at.counts(copy)[1], 92 + 2000 * len(later))
+                states.append(len(later))
+        # Some copies were made while the imports ran, between two of them.
+        self.assertTrue([n for n in states if 0 < n < len(more)], states)
         final = self.path("final.sqlite")
         self.assertEqual(at.run("--archive", self.archive, "--backup", final).returncode, 0)
         self.assert_whole(final)
