@@ -1,12 +1,83 @@
 #include "export/cli/archive_copy.h"
 
 #include <cstdio>
+#include <map>
 
 #include "export/cli/archive_run.h"
 #include "export/cli/export_run.h"
 #include "export/register/backend_registry.h"
 
 namespace dz::kex {
+namespace {
+
+bool SameCorrection(const Correction& a, const Correction& b, int64_t undoes) {
+  return a.kind == b.kind && a.dosimeter == b.dosimeter && a.readOut == b.readOut &&
+         a.from == b.from && a.to == b.to && a.toWearer == b.toWearer && a.toPerson == b.toPerson &&
+         a.reason == b.reason && a.madeAt == b.madeAt && b.undoes == undoes;
+}
+
+// The persons, names and corrections of FROM that TO lacks, after its
+// read-outs: without them a copy would answer otherwise.  An undo names the
+// correction by its number in TO.  Returns how many rows went in.
+int CopyIdentities(ArchiveBackend& source, ArchiveBackend& target, const std::string& to,
+                   std::string& messages, bool& ok) {
+  Identities from, there;
+  std::string reason;
+  if (!source.LoadIdentities(from, reason) || !target.LoadIdentities(there, reason)) {
+    messages +=
+        "dozimetar-export: " + to + ": persons and corrections not copied: " + reason + "\n";
+    ok = false;
+    return 0;
+  }
+  int added = 0;
+  auto failed = [&](const std::string& what, const std::string& why) {
+    messages += "dozimetar-export: " + to + ": " + what + " not copied: " + why + "\n";
+    ok = false;
+  };
+  for (const Person& p : from.persons) {
+    bool known = false;
+    for (const Person& q : there.persons) known = known || q.id == p.id;
+    if (known) continue;
+    if (target.AddPerson(p, reason))
+      ++added;
+    else
+      failed("person " + p.id, reason);
+  }
+  for (const PersonName& n : from.names) {
+    bool known = false;
+    for (const PersonName& m : there.names)
+      known = known ||
+              (m.person == n.person && m.wearer == n.wearer && m.from == n.from && m.to == n.to);
+    if (known) continue;
+    if (target.AddPersonName(n, reason))
+      ++added;
+    else
+      failed("name \"" + n.wearer + "\"", reason);
+  }
+  std::map<int64_t, int64_t> numberThere;
+  for (Correction c : from.corrections) {
+    const int64_t undoes = c.undoes ? numberThere[c.undoes] : 0;
+    const Correction* known = nullptr;
+    for (const Correction& d : there.corrections)
+      if (SameCorrection(c, d, undoes)) known = &d;
+    const int64_t number = c.number;
+    if (known) {
+      numberThere[number] = known->number;
+      continue;
+    }
+    c.undoes = undoes;
+    if (!target.AddCorrection(c, reason)) {
+      failed("correction " + std::to_string(number), reason);
+      continue;
+    }
+    numberThere[number] = c.number;
+    there.corrections.push_back(c);
+    ++added;
+  }
+  return added;
+}
+
+}  // namespace
 
 int RunCopy(const Options& o, std::string& messages) {
   const std::string from = ShownArchive(o.copyFrom), to = ShownArchive(o.copyTo);
@@ -47,10 +118,14 @@ int RunCopy(const Options& o, std::string& messages) {
       },
       reason);
   if (!read) messages += "dozimetar-export: " + from + ": cannot be read: " + reason + "\n";
-  std::printf("%s -> %s: %d read-outs copied (%ld records added), %d already there\n", from.c_str(),
+  bool identities = true;
+  const int rows = read ? CopyIdentities(*source, *target, to, messages, identities) : 0;
+  std::printf("%s -> %s: %d read-outs copied (%ld records added), %d already there", from.c_str(),
               to.c_str(), copied, records, known);
+  if (rows > 0) std::printf("; %d persons, names and corrections copied", rows);
+  std::printf("\n");
   std::fflush(stdout);
-  return read && failed == 0 ? kExitDone : kExitFailed;
+  return read && failed == 0 && identities ? kExitDone : kExitFailed;
 }
 
 }  // namespace dz::kex

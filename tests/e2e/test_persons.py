@@ -247,6 +247,22 @@ class Persons(unittest.TestCase):
                    for r in rows(answers["SQLite"][2]) if r["dosimeter"] == "102"]
         self.assertEqual(history, [("102", "Šimić Ana", "1"), ("102", "Ćosić Petra", ""),
                                    ("102", "Novak Ivo", "")])
+        # A copy of the archive into a new register answers alike: the persons,
+        # names and corrections go with the read-outs (a second copy adds nothing).
+        copy = "copy%d" % id(self)
+        server.sql("CREATE DATABASE %s OWNER %s" % (copy, OWNER))
+        target = server.uri(OWNER, PASSWORDS[OWNER], copy)
+        self.assertEqual(export(target, "--init")[0], 0)
+        server.sql(GRANTS.format(owner=OWNER, desk=DESK), database=copy, user=OWNER)
+        officer = server.uri(OFFICER, PASSWORDS[OFFICER], copy)
+        for _ in range(2):
+            proc = subprocess.run([EXPORT_BIN, "--copy-archive", self.sqlite, officer],
+                                  capture_output=True, timeout=120, env=ENV)
+            self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertIn(b"16 already there\n", proc.stdout)
+        shown = "%s@127.0.0.1:%d/%s" % (OFFICER, server.port, copy)
+        self.assertEqual([answer(officer, *q).replace(shown, "ARCHIVE") for q in ANSWERS],
+                         answers["SQLite"])
         # Both likely splits are joined now: none is shown.
         self.assertNotIn("possibly one person", answers["SQLite"][6] + answers["SQLite"][7])
 
