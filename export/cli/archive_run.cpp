@@ -41,6 +41,16 @@ const char* Bound(const Dose& d) {
   return d.lowerBound ? ",true" : ",false";
 }
 
+// The CSV column after every other, so that readers of the older columns
+// keep them: part of the dose spread over a stretch without records.
+const char* Estimated(const Dose& d) {
+  return d.estimated ? ",true" : ",false";
+}
+
+constexpr const char* kEstimatedNote =
+    "estimated: part of the dose came after the last record of a full event memory, which "
+    "keeps no time for it; it is spread over the time up to the read-out\n";
+
 std::string ListText(const std::vector<DosimeterLine>& lines, bool csv) {
   std::string out;
   if (csv) {
@@ -100,15 +110,15 @@ std::string SpanText(const Options& o, const std::vector<SpanLine>& lines, bool 
   const bool named = o.byWearer || o.byPerson;
   std::string out;
   if (csv) {
-    out = o.byPerson   ? "person,oib,wearer,from,to,dose_usv,measuring_periods,lower_bound\r\n"
-          : o.byWearer ? "wearer,from,to,dose_usv,measuring_periods,lower_bound\r\n"
-                       : "dosimeter,user,from,to,dose_usv,measuring_periods,lower_bound\r\n";
+    out = o.byPerson ? "person,oib,wearer,from,to,dose_usv,measuring_periods,lower_bound,estimated\r\n"
+          : o.byWearer ? "wearer,from,to,dose_usv,measuring_periods,lower_bound,estimated\r\n"
+                       : "dosimeter,user,from,to,dose_usv,measuring_periods,lower_bound,estimated\r\n";
     for (const SpanLine& l : lines) {
       if (!named) out += std::to_string(l.dosimeter) + ',';
       if (o.byPerson) out += l.person + ',' + l.oib + ',';
       AppendCsvField(l.wearer, out);
       out += ',' + from + ',' + to + ',' + Decimal4(l.dose.usv) + ',' + std::to_string(l.periods) +
-             Bound(l.dose) + "\r\n";
+             Bound(l.dose) + Estimated(l.dose) + "\r\n";
     }
     return out;
   }
@@ -116,12 +126,15 @@ std::string SpanText(const Options& o, const std::vector<SpanLine>& lines, bool 
         (o.byPerson   ? "person      wearer                dose uSv  measuring periods\n"
          : o.byWearer ? "wearer                dose uSv  measuring periods\n"
                       : "dosimeter  user                  dose uSv  measuring periods\n");
+  bool estimated = false;
   for (const SpanLine& l : lines) {
     if (!named) out += FormatInt(l.dosimeter, 9) + "  ";
     if (o.byPerson) out += Padded(l.person, 10) + "  ";
-    out +=
-        Padded(l.wearer, 16) + "  " + DoseText(l.dose, 12) + "  " + FormatInt(l.periods, 17) + "\n";
+    out += Padded(l.wearer, 16) + "  " + DoseText(l.dose, 12) + "  " + FormatInt(l.periods, 17) +
+           (l.dose.estimated ? "  estimated" : "") + "\n";
+    estimated = estimated || l.dose.estimated;
   }
+  if (estimated) out += kEstimatedNote;
   return out;
 }
 

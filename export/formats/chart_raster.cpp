@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "surface/bitmap_font.h"
+#include "text/cp852.h"
 #include "text/utf8.h"
 
 namespace dz::kex {
@@ -32,6 +35,10 @@ uint8_t InkIndex(Ink ink) {
       return 9;
     case Ink::Rate:
       return 2;
+    case Ink::Estimated:
+      return 13;
+    case Ink::LowerBound:
+      return 5;
   }
   return 0;
 }
@@ -65,32 +72,33 @@ void Segment(Framebuffer& fb, double fx1, double fy1, double fx2, double fy2, ui
   }
 }
 
-// The ASCII letter the 8x8 font shows for a character of a label.
-char AsciiOf(char32_t c) {
+// The byte of the 8x8 font for a character of a label: ASCII as it is, the
+// Croatian letters by their code page 852 bytes (the font draws them), µ as u
+// and anything else as the font's box.
+char FontByteOf(char32_t c) {
+  if (c == U'µ') return 'u';
+  if (c >= 0x20 && c < 0x7F) return static_cast<char>(c);
   switch (c) {
-    case U'č':
-    case U'ć':
-      return 'c';
     case U'Č':
     case U'Ć':
-      return 'C';
-    case U'š':
-      return 's';
-    case U'Š':
-      return 'S';
-    case U'ž':
-      return 'z';
-    case U'Ž':
-      return 'Z';
-    case U'đ':
-      return 'd';
     case U'Đ':
-      return 'D';
-    case U'µ':
-      return 'u';
+    case U'Š':
+    case U'Ž':
+    case U'č':
+    case U'ć':
+    case U'đ':
+    case U'š':
+    case U'ž': {
+      std::string utf8;
+      AppendUtf8(utf8, c);
+      const std::optional<std::string> byte = Utf8ToCp852(utf8);
+      if (byte && byte->size() == 1) return (*byte)[0];
+      break;
+    }
     default:
-      return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '\x7F';
+      break;
   }
+  return '\x7F';
 }
 
 void Label(Framebuffer& fb, const ChartLabel& t) {
@@ -106,7 +114,7 @@ void Label(Framebuffer& fb, const ChartLabel& t) {
       ascii += ">=";
       continue;
     }
-    ascii += AsciiOf(*c);
+    ascii += FontByteOf(*c);
   }
   const int length = static_cast<int>(ascii.size()) * 8;
   const int shift = t.anchor == Anchor::Start    ? 0

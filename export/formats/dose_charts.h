@@ -3,8 +3,8 @@
 // read-out's dose and dose rate over its time.  Each is built as a Drawing
 // (svg_chart.h), so the page, the .svg and the .png show the same picture.
 #pragma once
-#include "export/readout/read_out.h"
 #include "export/formats/svg_chart.h"
+#include "export/readout/read_out.h"
 #include "export/register/year_figures.h"
 
 namespace dz::kex {
@@ -24,6 +24,8 @@ bool ReadOutChart(const ReadOut& r, Drawing& out, std::string& reason);
 double NiceStep(double top, int ticks);
 // "1.25" of a number with the decimals a step of `step` needs.
 std::string AxisNumber(double v, double step);
+// The ink of a figure that is only estimated or only a lower bound, else `plain`.
+Ink FigureInk(const DoseFigure& d, Ink plain);
 // A dose in mSv with two decimals, "≥ " in front of a lower bound.
 std::string MsvText(const DoseFigure& d);
 

@@ -92,6 +92,10 @@ const char* InkColour(Ink ink) {
       return "#d07800";
     case Ink::Rate:
       return "#2a8a3a";
+    case Ink::Estimated:
+      return "#a070d0";
+    case Ink::LowerBound:
+      return "#7a2a00";
   }
   return "#000000";
 }

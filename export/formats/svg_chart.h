@@ -11,7 +11,21 @@
 namespace dz::kex {
 
 // What a mark stands for; its colour follows from that.
-enum class Ink { Text, Faint, Axis, Grid, Curve, Mark, Limit, Investigate, Bar, BarFlagged, Rate };
+enum class Ink {
+  Text,
+  Faint,
+  Axis,
+  Grid,
+  Curve,
+  Mark,
+  Limit,
+  Investigate,
+  Bar,
+  BarFlagged,
+  Rate,
+  Estimated,   // a figure with a share spread over time (a full memory)
+  LowerBound,  // a figure that is only a lower bound (a saturated counter)
+};
 enum class Anchor { Start, Middle, End };
 
 struct ChartLine {

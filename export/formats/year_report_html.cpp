@@ -29,6 +29,9 @@ tr.flagged td { background: #fff2e0; }
 .flags { color: #b04000; font-weight: bold; }
 .unnamed { font-style: italic; }
 .levels, .note { color: #505050; }
+.mark { color: #7040a0; font-size: 0.85em; }
+td.procjena { background: #f3ecfa; }
+tr.after-year td { color: #505050; }
 figure { margin: 0.5em 0; }
 figure svg { font-family: sans-serif; font-size: 12px; display: block; width: 100%; max-width: 780px; height: auto; }
 section.wearer { border-top: 2px solid #1f5fa8; margin-top: 1.5em; padding-top: 0.5em; }
@@ -97,7 +100,7 @@ void Overview(std::string& out, const YearFigures& y, const Levels& levels) {
         Id(i) + "\">" + NameHtml(w.wearer) + "</a>" +
         (w.person.empty() ? "" : " <span class=\"person\">(" + MarkupText(w.person) + ")</span>") +
         "</td><td>" + Dosimeters(w.dosimeters) + "</td><td class=\"n\">" +
-        std::to_string(w.readOuts.size()) + "</td><td class=\"n\">" + MsvText(w.year) +
+        std::to_string(ReadOutsInYear(w)) + "</td><td class=\"n\">" + MsvText(w.year) +
         "</td><td class=\"n\">" + Share(w.year, levels) + "</td><td>" + HighestMonth(w, f) +
         "</td><td class=\"flags\">" + flags + "</td></tr>\n";
   }
@@ -124,7 +127,56 @@ void Unread(std::string& out, const YearFigures& y, const Levels& levels, const 
   out += "</tbody>\n</table></div>\n";
 }
 
-void WearerPage(std::string& out, const YearFigures& y, size_t index, const Levels& levels) {
+// A figure of a table: "≥" for a lower bound, "procjena" after an estimate.
+std::string FigureCell(const DoseFigure& d) {
+  return std::string("<td class=\"n") + (d.estimated ? " procjena" : "") + "\">" + MsvText(d) +
+         (d.estimated ? " <span class=\"mark\">procjena</span>" : "") + "</td>";
+}
+
+bool AnyEstimate(const ReportWearer& w) {
+  if (w.year.estimated) return true;
+  for (const ReportReadOut& r : w.readOuts)
+    if (r.sincePrevious.estimated) return true;
+  return false;
+}
+
+// The wearer's dosimeters whose latest read-out is older than the unread
+// days: named on the wearer's own page, where the officer reads the year.
+void UnreadOfWearer(std::string& out, const ReportWearer& w, const YearFigures& y,
+                    const Levels& levels, const ReportContext& c) {
+  for (const DosimeterSeen& d : UnreadDosimeters(y.dosimeters, c.madeAt, levels.unreadDays)) {
+    if (std::find(w.dosimeters.begin(), w.dosimeters.end(), d.number) == w.dosimeters.end())
+      continue;
+    out += "<p class=\"flags unread\">Dozimetar broj " + std::to_string(d.number) +
+           " nije očitan od " + DateText(d.lastReadOut) + " (" +
+           std::to_string(DaysBetween(d.lastReadOut, c.madeAt).value_or(0)) + " dana)</p>\n";
+  }
+}
+
+void MonthTable(std::string& out, const ReportWearer& w) {
+  out += "<div class=\"scroll\"><table class=\"months\">\n<thead><tr>";
+  for (int m = 0; m < 12; ++m) out += std::string("<th class=\"n\">") + MonthShort(m) + "</th>";
+  out += "</tr></thead>\n<tbody><tr>";
+  for (const DoseFigure& d : w.months) out += FigureCell(d);
+  out += "</tr></tbody>\n</table></div>\n";
+}
+
+void ReadOutTable(std::string& out, const ReportWearer& w, int year) {
+  out +=
+      "<div class=\"scroll\"><table class=\"readouts\">\n<thead><tr><th>Datum</th>"
+      "<th>Dozimetar broj</th><th class=\"n\">Doza od prethodnog (mSv)</th>"
+      "<th class=\"n\">Ukupno u godini (mSv)</th></tr></thead>\n<tbody>\n";
+  for (const ReportReadOut& r : w.readOuts)
+    out += std::string("<tr") + (r.afterYear ? " class=\"after-year\"" : "") + "><td>" +
+           DateText(r.time) + CorrectionMark(r.correction) +
+           (r.afterYear ? " (dio do kraja " + std::to_string(year) + ".)" : std::string()) +
+           "</td><td>" + std::to_string(r.dosimeter) + "</td>" + FigureCell(r.sincePrevious) +
+           FigureCell(r.yearTotal) + "</tr>\n";
+  out += "</tbody>\n</table></div>\n";
+}
+
+void WearerPage(std::string& out, const YearFigures& y, size_t index, const Levels& levels,
+                const ReportContext& c) {
   const ReportWearer& w = y.wearers[index];
   const WearerFlags f = FlagsOf(w, levels);
   const std::string flags = FlagWords(f);
@@ -135,20 +187,17 @@ void WearerPage(std::string& out, const YearFigures& y, size_t index, const Leve
            (w.oib.empty() ? "" : " · OIB " + MarkupText(w.oib)) + "</p>\n";
   out += "<p>Dozimetar broj: " + Dosimeters(w.dosimeters) + " · ukupna doza u " +
          std::to_string(y.year) + ".: <b>" + MsvText(w.year) + " mSv</b> (" +
-         Share(w.year, levels) + " granice) · očitavanja: " + std::to_string(w.readOuts.size()) +
+         Share(w.year, levels) + " granice) · očitavanja: " + std::to_string(ReadOutsInYear(w)) +
          "</p>\n";
   if (!flags.empty()) out += "<p class=\"flags\">" + flags + "</p>\n";
+  UnreadOfWearer(out, w, y, levels, c);
+  const std::string note =
+      AnyEstimate(w) ? std::string("<p class=\"note estimate\">") + kEstimateNote + "</p>\n" : "";
   out += "<figure>\n" + SvgOf(CumulativeChart(w, y.year, levels), false) + "</figure>\n";
-  out += "<figure>\n" + SvgOf(MonthBarsChart(w, levels), false) + "</figure>\n";
-  out +=
-      "<div class=\"scroll\"><table class=\"readouts\">\n<thead><tr><th>Datum</th>"
-      "<th>Dozimetar broj</th><th class=\"n\">Doza od prethodnog (mSv)</th>"
-      "<th class=\"n\">Ukupno u godini (mSv)</th></tr></thead>\n<tbody>\n";
-  for (const ReportReadOut& r : w.readOuts)
-    out += "<tr><td>" + DateText(r.time) + CorrectionMark(r.correction) + "</td><td>" +
-           std::to_string(r.dosimeter) + "</td><td class=\"n\">" + MsvText(r.sincePrevious) +
-           "</td><td class=\"n\">" + MsvText(r.yearTotal) + "</td></tr>\n";
-  out += "</tbody>\n</table></div>\n</section>\n";
+  out += "<figure>\n" + SvgOf(MonthBarsChart(w, levels), false) + "</figure>\n" + note;
+  MonthTable(out, w);
+  ReadOutTable(out, w, y.year);
+  out += note + "</section>\n";
 }
 
 }  // namespace
@@ -186,7 +235,7 @@ std::string YearReportHtml(const YearFigures& y, const Levels& levels, const Rep
   Unread(out, y, levels, c);
   HistorySection(out, y);
   out += "</section>\n";
-  for (size_t i = 0; i < y.wearers.size(); ++i) WearerPage(out, y, i, levels);
+  for (size_t i = 0; i < y.wearers.size(); ++i) WearerPage(out, y, i, levels, c);
   CorrectionsSection(out, y);
   out += "<footer>Arhiva: " + MarkupText(c.archive) + " · izrađeno: " + DateTimeText(c.madeAt) +
          " · dozimetar-export " + MarkupText(c.version) + "</footer>\n</body>\n</html>\n";

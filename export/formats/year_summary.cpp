@@ -28,6 +28,11 @@ std::string Numbers(const std::vector<int>& numbers, char between) {
   return out;
 }
 
+// A figure of the text, a star after it when part of it is estimated.
+std::string Figure(const DoseFigure& d) {
+  return MsvText(d) + (d.estimated ? "*" : "");
+}
+
 }  // namespace
 
 std::string YearSummaryText(const YearFigures& y, const Levels& levels) {
@@ -40,14 +45,17 @@ std::string YearSummaryText(const YearFigures& y, const Levels& levels) {
   out += Left("Korisnik", 20) + "  " + Left("Dozimetar broj", 14);
   for (int m = 0; m < 12; ++m) out += Right(MonthShort(m), 8);
   out += Right("godina", 10) + "  oznake\n";
+  bool estimated = false;
   for (const ReportWearer& w : y.wearers) {
     if (y.persons) out += Left(w.person, 10) + "  " + Left(w.oib, 11) + "  ";
     out += Left(WearerName(w.wearer), 20) + "  " + Left(Numbers(w.dosimeters, ','), 14);
-    for (const DoseFigure& m : w.months) out += Right(MsvText(m), 8);
-    out += Right(MsvText(w.year), 10);
+    for (const DoseFigure& m : w.months) out += Right(Figure(m), 8);
+    out += Right(Figure(w.year), 10);
     const std::string flags = FlagWords(FlagsOf(w, levels));
     out += (flags.empty() ? "" : "  " + flags) + "\n";
+    estimated = estimated || w.year.estimated;
   }
+  if (estimated) out += std::string("* ") + kEstimateNote + "\n";
   return out;
 }
 
@@ -58,7 +66,11 @@ std::string YearSummaryCsv(const YearFigures& y, const Levels& levels) {
     const std::string mm = (m < 10 ? "m0" : "m") + std::to_string(m);
     out += "," + mm + "_usv," + mm + "_lower_bound";
   }
-  out += ",year_usv,year_lower_bound,over_limit,investigate,highest_month\r\n";
+  out += ",year_usv,year_lower_bound,over_limit,investigate,highest_month";
+  // Added after the older columns, so that their readers keep them.
+  for (int m = 1; m <= 12; ++m)
+    out += std::string(m < 10 ? ",m0" : ",m") + std::to_string(m) + "_estimated";
+  out += ",year_estimated\r\n";
   for (const ReportWearer& w : y.wearers) {
     out += std::to_string(y.year) + ',';
     if (y.persons) {
@@ -66,13 +78,15 @@ std::string YearSummaryCsv(const YearFigures& y, const Levels& levels) {
       out += ',' + w.oib + ',';
     }
     AppendCsvField(w.wearer, out);
-    out += ',' + Numbers(w.dosimeters, ' ') + ',' + std::to_string(w.readOuts.size());
+    out += ',' + Numbers(w.dosimeters, ' ') + ',' + std::to_string(ReadOutsInYear(w));
     for (const DoseFigure& m : w.months)
       out += ',' + Decimal4(m.usv) + ',' + (m.lowerBound ? "1" : "0");
     const WearerFlags f = FlagsOf(w, levels);
     out += ',' + Decimal4(w.year.usv) + ',' + (w.year.lowerBound ? "1" : "0") + ',' +
            (f.overLimit ? "1" : "0") + ',' + (f.investigate ? "1" : "0") + ',' +
-           (f.highestMonth < 0 ? std::string() : std::to_string(f.highestMonth + 1)) + "\r\n";
+           (f.highestMonth < 0 ? std::string() : std::to_string(f.highestMonth + 1));
+    for (const DoseFigure& m : w.months) out += m.estimated ? ",1" : ",0";
+    out += w.year.estimated ? ",1\r\n" : ",0\r\n";
   }
   return out;
 }

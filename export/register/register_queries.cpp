@@ -1,11 +1,13 @@
 #include "export/register/register_queries.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <set>
 
 #include "data/dose.h"
+#include "data/memory_map.h"
 #include "export/readout/local_time.h"
 #include "text/croatian_order.h"
 
@@ -17,12 +19,53 @@ constexpr Instant kBeforeAll = std::numeric_limits<Instant>::min();
 // The running total of one measuring period at any instant: that of its last
 // point (a record or a read-out's own point) at or before it, 0 before the
 // first.  The records' totals come from the backend, each instant asked once.
+// After the last record of a full event memory the instrument writes no
+// record, so the dose up to each later read-out has no time of its own: the
+// total there is spread between the two points around the instant in
+// proportion to time, and said to be estimated.
 class PeriodTotals {
  public:
   PeriodTotals(ArchiveBackend& archive, const PeriodView& period)
       : archive_(archive), period_(period) {}
 
-  bool At(Instant at, int64_t& impulses, std::optional<RecordTotal>& record, std::string& reason) {
+  bool At(Instant at, int64_t& impulses, std::optional<RecordTotal>& record, std::string& reason,
+          bool* estimated = nullptr) {
+    if (estimated) *estimated = false;
+    if (!KnownAt(at, impulses, record, reason)) return false;
+    if (!Full() || !period_.lastRecord || at <= *period_.lastRecord) return true;
+    // Between the last record (or a read-out after it) and the next read-out.
+    Instant t0 = *period_.lastRecord;
+    int64_t total0 = 0;
+    std::optional<RecordTotal> last;
+    if (!KnownAt(t0, total0, last, reason)) return false;
+    if (last) total0 = last->impulses;
+    const ReadOutPoint* next = nullptr;
+    for (const ReadOutPoint& r : period_.readOuts) {
+      if (r.pointTime <= at && r.pointTime >= t0) {
+        t0 = r.pointTime;
+        total0 = r.totalImpulses;
+      } else if (r.pointTime > at && !next) {
+        next = &r;
+      }
+    }
+    if (!next || next->pointTime <= t0 || next->totalImpulses == total0) return true;
+    const double share = static_cast<double>(at - t0) / static_cast<double>(next->pointTime - t0);
+    impulses = total0 + static_cast<int64_t>(
+                            std::floor(share * static_cast<double>(next->totalImpulses - total0)));
+    if (estimated) *estimated = at > t0;
+    return true;
+  }
+
+ private:
+  // The memory was full at a read-out: it holds every record it can.
+  bool Full() const {
+    for (const ReadOutPoint& r : period_.readOuts)
+      if (r.records >= kMaxEventRecords) return true;
+    return false;
+  }
+
+  bool KnownAt(Instant at, int64_t& impulses, std::optional<RecordTotal>& record,
+               std::string& reason) {
     impulses = 0;
     record.reset();
     if (at == kBeforeAll) return true;
@@ -55,7 +98,6 @@ class PeriodTotals {
     return true;
   }
 
- private:
   ArchiveBackend& archive_;
   const PeriodView& period_;
   std::map<Instant, std::optional<RecordTotal>> records_;
@@ -102,12 +144,15 @@ bool Pieces(PeriodTotals& totals, const Attribution& who, const PeriodView& peri
       if (to <= from) continue;
       int64_t end = 0, begin = 0;
       std::optional<RecordTotal> endRecord, beginRecord;
-      if (!totals.At(to, end, endRecord, reason) || !totals.At(from, begin, beginRecord, reason))
+      bool endSpread = false, beginSpread = false;
+      if (!totals.At(to, end, endRecord, reason, &endSpread) ||
+          !totals.At(from, begin, beginRecord, reason, &beginSpread))
         return false;
       Piece p;
       p.readOut = &r;
       p.dose.usv = StretchUsv(r, end - begin);
       p.dose.lowerBound = period.saturatedAt && *period.saturatedAt <= to;
+      p.dose.estimated = (endSpread || beginSpread) && end != begin;
       p.closing = share.end == r.pointTime;
       p.touched = (p.closing && r.pointTime <= upTo) || (endRecord && endRecord->time > from);
       p.holder = share.holder;
@@ -122,6 +167,7 @@ bool Pieces(PeriodTotals& totals, const Attribution& who, const PeriodView& peri
 void Add(Dose& into, const Dose& d) {
   into.usv += d.usv;
   into.lowerBound = into.lowerBound || d.lowerBound;
+  into.estimated = into.estimated || d.estimated;
 }
 
 // The wearer of a dosimeter: the one named by its latest read-out, the last
@@ -432,9 +478,10 @@ bool YearSummary(ArchiveBackend& archive, int year, const std::optional<std::str
       if (wearer && piece.holder.wearer != *wearer) continue;
       // A share a span cut off ends at the span's end, which stands for its read-out.
       const Instant at = piece.closing ? r.readOutTime : piece.end;
-      if (at < starts[0] || at >= starts[12]) continue;
+      const bool afterYear = at >= starts[12];
+      if (at < starts[0] || (afterYear && piece.dose.usv == 0 && !piece.dose.lowerBound)) continue;
       WearerYear& w = entry(piece.holder);
-      w.readOuts.push_back({p.dosimeter, at, r.fileName, piece.dose, piece.correction});
+      w.readOuts.push_back({p.dosimeter, at, r.fileName, piece.dose, piece.correction, afterYear});
       worn[piece.holder.Key()].insert(p.dosimeter);
     }
   }

@@ -17,9 +17,13 @@
 namespace dz::kex {
 
 // A dose and whether it is only a lower bound (the counter saturated in it).
+// `estimated`: part of it is a share of dose whose time the instrument did not
+// keep (after the last record of a full event memory), spread over its
+// stretch in proportion to time.
 struct Dose {
   double usv = 0;
   bool lowerBound = false;
+  bool estimated = false;
 };
 
 struct DosimeterLine {
@@ -79,6 +83,9 @@ struct YearReadOut {
   std::string fileName;
   Dose dose;               // the stretch this read-out closed, within the year
   int64_t correction = 0;  // the correction that gave it, 0 for none
+  // A read-out of the next year whose stretch began in this one: `dose` is
+  // this year's share of it, so that the read-outs add up to the year.
+  bool afterYear = false;
 };
 // A person's year, or a wearer's whose name no person owns.
 struct WearerYear {

@@ -5,6 +5,12 @@
 
 namespace dz::kex {
 
+size_t ReadOutsInYear(const ReportWearer& w) {
+  size_t n = 0;
+  for (const ReportReadOut& r : w.readOuts) n += r.afterYear ? 0 : 1;
+  return n;
+}
+
 bool AtOrAbove(double usv, double msv) {
   return std::llround(usv * 1e4) >= std::llround(msv * 1e7);
 }

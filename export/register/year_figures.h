@@ -15,7 +15,16 @@ namespace dz::kex {
 struct DoseFigure {
   double usv = 0;
   bool lowerBound = false;
+  // A share of dose without a time of its own (after the last record of a
+  // full event memory), spread over its stretch in proportion to time.
+  bool estimated = false;
 };
+
+// What an estimated figure ("procjena") is, under the report's chart and
+// table and the year summary.
+inline constexpr const char* kEstimateNote =
+    "procjena: puna memorija dozimetra ne bilježi vrijeme doze nakon zadnjeg zapisa; ta je doza "
+    "raspodijeljena na vrijeme do očitanja razmjerno vremenu";
 
 struct ReportReadOut {
   std::string time;  // the read-out, ISO 8601 as the archive gives it
@@ -23,6 +32,9 @@ struct ReportReadOut {
   DoseFigure sincePrevious;  // since the wearer's read-out before (in this year)
   DoseFigure yearTotal;      // the wearer's year so far, this read-out included
   int64_t correction = 0;    // the correction that gave this stretch, 0 for none
+  // The next year's read-out that closed a stretch begun in this year;
+  // `sincePrevious` is this year's share of it.
+  bool afterYear = false;
 };
 
 struct ReportWearer {
@@ -33,6 +45,10 @@ struct ReportWearer {
   DoseFigure year;
   std::vector<ReportReadOut> readOuts;  // in time order
 };
+
+// The read-outs of the year itself, without the next year's that closed a
+// stretch of it.
+size_t ReadOutsInYear(const ReportWearer& w);
 
 // A dosimeter and its latest read-out, for the list of dosimeters not read
 // out for a while.

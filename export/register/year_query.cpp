@@ -19,7 +19,7 @@ namespace {
 // (the CSV shows them), not always on the bits below, which would otherwise
 // move a point of a chart by a tenth of a pixel from one backend to another.
 DoseFigure FigureOf(const Dose& d) {
-  return {std::round(d.usv * 1e4) / 1e4, d.lowerBound};
+  return {std::round(d.usv * 1e4) / 1e4, d.lowerBound, d.estimated};
 }
 
 // The first instant of the year and of the next.
@@ -100,8 +100,9 @@ bool QueryYearFigures(ArchiveBackend& archive, int year, YearFigures& out, std::
     for (const YearReadOut& ro : readOuts) {
       running.usv += FigureOf(ro.dose).usv;
       running.lowerBound = running.lowerBound || ro.dose.lowerBound;
-      r.readOuts.push_back(
-          {IsoLocal(ro.time), ro.dosimeter, FigureOf(ro.dose), running, ro.correction});
+      running.estimated = running.estimated || ro.dose.estimated;
+      r.readOuts.push_back({IsoLocal(ro.time), ro.dosimeter, FigureOf(ro.dose), running,
+                            ro.correction, ro.afterYear});
     }
     out.wearers.push_back(std::move(r));
   }

@@ -139,8 +139,22 @@ TEST(YearSummary, TextAndCsvCarryTheMonthsTheYearAndTheFlags) {
   const size_t firstRow = csv.find("\r\n") + 2;
   EXPECT_EQ(csv.substr(firstRow, csv.find("\r\n", firstRow) - firstRow),
             "2026,Babić Željka,1234,3,120.5000,0,130.2500,0,640.0000,0,0.0000,0,0.0000,0,0.0000,0,"
-            "0.0000,0,0.0000,0,0.0000,0,0.0000,0,0.0000,0,0.0000,0,890.7500,0,0,1,3");
+            "0.0000,0,0.0000,0,0.0000,0,0.0000,0,0.0000,0,0.0000,0,890.7500,0,0,1,3"
+            // the estimated columns, after the older ones
+            ",0,0,0,0,0,0,0,0,0,0,0,0,0");
   EXPECT_NE(csv.find("2026,,3456,1,"), std::string::npos);
+  EXPECT_NE(csv.find(",highest_month,m01_estimated,"), std::string::npos);
+  EXPECT_NE(csv.find(",m12_estimated,year_estimated\r\n"), std::string::npos);
+
+  // An estimated month is starred in the text, flagged in the CSV, and said.
+  YearFigures estimated = y;
+  estimated.wearers[0].months[2].estimated = true;
+  estimated.wearers[0].year.estimated = true;
+  const std::string starred = YearSummaryText(estimated, Levels{});
+  EXPECT_NE(starred.find("0.64*"), std::string::npos) << starred;
+  EXPECT_NE(starred.find(std::string("* ") + kEstimateNote), std::string::npos);
+  const std::string flagged = YearSummaryCsv(estimated, Levels{});
+  EXPECT_NE(flagged.find(",3,0,0,1,0,0,0,0,0,0,0,0,0,1\r\n"), std::string::npos) << flagged;
 }
 
 TEST(YearReportPage, MatchesTheReviewedPage) {
