@@ -185,6 +185,11 @@ class Persons(unittest.TestCase):
                 with self.subTest(backend=backend, query=query):
                     lines = answer(archive, *query).split("\r\n")[:-1]
                     want = golden[" ".join(query)]
+                    # Columns a later exporter appended (after the older
+                    # ones, so that their readers keep them) are left out.
+                    extra = lines[0][len(want[0]):].count(",") if lines[0].startswith(want[0]) else 0
+                    if extra:
+                        lines = [l.rsplit(",", extra)[0] for l in lines]
                     self.assertEqual(lines[0], want[0], "the header")
                     self.assertEqual(sorted(lines[1:]), sorted(want[1:]))
             people = [r["wearer"] for r in rows(answer(archive, "--people", "--csv"))]
