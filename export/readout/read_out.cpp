@@ -138,6 +138,35 @@ void CheckTimes(ReadOut& r) {
   }
 }
 
+// The highest dose rate the instrument can show, so count: its 16-bit rate
+// count (doubled from firmware 126 on, all of which show uSv) times its 8-bit
+// multiplier, over 64 for uSv/h or over 1024 for mR/h (10 uSv a mR).
+double TopRateUsvPerHour(Unit unit) {
+  return unit == Unit::Usv ? 255.0 * 2 * 65535 / 64 : 255.0 * 65535 / 1024 * 10;
+}
+// The instrument's clock and the PC's may disagree by this much over a
+// measuring period, which shortens the time after the last record.
+constexpr int64_t kClockSlackSeconds = 300;
+
+// The summary's total counts on after the last record (or the start): a rise
+// faster than the instrument can count in the time up to the read-out is no
+// dose it counted (a changed byte, a file edited by hand).
+void CheckDoseAfterLastRecord(ReadOut& r) {
+  const DoseRecord* last = r.records.empty() ? nullptr : &r.records.back();
+  const std::optional<Instant> from = last ? last->instant : r.startInstant;
+  if (!from || *from > r.readOutInstant) return;  // no time, or told as a clock fault
+  const double after = r.totalUsv - (last ? last->doseUsv : 0.0);
+  const int64_t seconds = r.readOutInstant - *from + kClockSlackSeconds;
+  const double top = TopRateUsvPerHour(r.file.summary.unit);
+  if (after <= top * static_cast<double>(seconds) / 3600.0) return;
+  const std::string since = last ? "record " + std::to_string(last->number) : "the start time";
+  r.warnings.push_back({r.file.summary.doseLine,
+                        "the summary's total is " + FormatReal(after, 0, 1) + " uSv above " +
+                            since + " with " + std::to_string(r.readOutInstant - *from) +
+                            " s to the read-out: more than the " + FormatReal(top, 0, 0) +
+                            " uSv/h the instrument can count; the total is doubtful"});
+}
+
 void CheckRecords(ReadOut& r) {
   const Summary& s = r.file.summary;
   if (s.keepsRecords && s.storedRecords != static_cast<int>(r.records.size())) {
@@ -166,6 +195,7 @@ void CheckRecords(ReadOut& r) {
                                  " is no month: the records' dates are unknown"});
   }
   CheckTimes(r);
+  CheckDoseAfterLastRecord(r);
   for (size_t i = 1; i < r.records.size(); ++i) {
     const DoseRecord& a = r.records[i - 1];
     const DoseRecord& b = r.records[i];

@@ -179,6 +179,14 @@ TEST(KexReader, EveryCheckWarnsWithTheLineAndTheFileIsStillRead) {
       {"summary total below the last record",
        [](Kex& k) { k.dose = "     14.9 uSv        3900 impulsa"; }, 7,
        "the summary's total of 3900 impulses is below the last record's 4000"},
+      {"dose after the last record faster than the instrument counts",
+       [](Kex& k) {
+         k.records.push_back({698, 0, 0, 5000, 0});  // at the read-out time
+         k.dose = "  61036.1 uSv    16000000 impulsa";
+       },
+       7,
+       "the summary's total is 61017.0 uSv above record 5 with 0 s to the read-out: more than "
+       "the 522232 uSv/h the instrument can count; the total is doubtful"},
       {"gap",
        [](Kex& k) {
          k.records.push_back({8, 0, 0, 5000, 0});
