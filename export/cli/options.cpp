@@ -475,10 +475,12 @@ regular files of at most 1 MiB are read.
                       when missing); the same file twice adds nothing
                       FILE may also be a PostgreSQL register shared by
                       many desks: postgresql://USER@HOST[:PORT]/DATABASE
-                      (or postgres://...) or service=NAME; libpq's settings
+                      (or postgres://...), service=NAME or libpq's other
+                      keywords (host=... dbname=...); libpq's settings
                       (PGPASSFILE, the password file, PGSERVICE, sslmode)
                       apply, and only --init creates or migrates such a
-                      register
+                      register; keep its password in the password file,
+                      not on the command line
   --init              create the register, or migrate it to this program's
                       schema (on PostgreSQL: as the register's owner role)
   --copy-archive FROM TO

@@ -112,8 +112,13 @@ class WindowsDeskOnPostgres(unittest.TestCase):
         code, out, err = self.run_export("windows", "--archive", wrong, os.path.basename(path))
         self.assertEqual(code, 1, err)
         self.assertIn('password authentication failed for user "%s"' % DESK, err)
-        self.assertIn("127.0.0.1", err)
+        self.assertIn("dozimetar-export: %s@127.0.0.1:%d/refusing: " % (DESK, self.server.port), err)
         self.assertNotIn(secret, out + err)
+        # A password on the command line is warned of once, as on Linux.
+        self.assertEqual(err.count("dozimetar-export: warning: a password on the command line can "
+                                   "be read by the other users of this machine"), 1, err)
+        self.assertEqual(err, self.run_export("linux", "--archive", wrong,
+                                              os.path.basename(path))[2])
         self.assertEqual(int(self.server.sql("SELECT count(*) FROM dozimetar.records",
                                              database="refusing")), 0)
 
