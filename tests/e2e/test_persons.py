@@ -202,6 +202,18 @@ class Persons(unittest.TestCase):
             self.assertIn('--person-name ID "Cacic Duro"', text)
         self.assertEqual([answer(self.sqlite, *q) for q in QUERIES],
                          [answer(self.uri(DESK), *q) for q in QUERIES])
+        # --wearer as people type it: decomposed, "bez imena", or near a name.
+        half = ["--period", "2026-01-01..2026-06-30", "--by", "wearer", "--csv", "--wearer"]
+        for typed, wearer, dose, note in (
+                ("C\u030Ca\u010Di\u0107 \u0110uro", "Čačić Đuro", "5911.2497", ""),
+                ("bez imena", "", "462.5391", ""),
+                ("Kovac Lana", None, None, 'no wearer "Kovac Lana" in the archive; near: '
+                                           '"Kovač Lana"')):
+            code, out, err = export(self.sqlite, *half, typed)
+            self.assertEqual(code, 0, err)
+            self.assertEqual([(r["wearer"], r["dose_usv"]) for r in rows(out)],
+                             [(wearer, dose)] if dose else [], typed)
+            self.assertIn(note, err)
         # The query read a private copy: the archive itself is of schema 2 still.
         con = sqlite3.connect(self.sqlite)
         self.assertEqual(con.execute("PRAGMA user_version").fetchone()[0], 2)
