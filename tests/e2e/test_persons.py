@@ -333,7 +333,8 @@ class ReportInBrowser(unittest.TestCase):
         with open(page, encoding="utf-8") as f:
             self.assertEqual(page_check.problems(f.read()), [])
         with browser.Browser() as b:
-            dom = b.dump_dom(page)
+            # Names sit in <bdi> (isolated from the text around them): read without it.
+            dom = re.sub(r"</?bdi>", "", b.dump_dom(page))
 
         def table(marker):
             start = dom.index(marker)

@@ -71,7 +71,14 @@ CREATE TRIGGER person_names_kept BEFORE UPDATE OR DELETE ON person_names
   FOR EACH ROW EXECUTE FUNCTION kept_as_added();
 CREATE TRIGGER corrections_kept BEFORE UPDATE OR DELETE ON corrections
   FOR EACH ROW EXECUTE FUNCTION kept_as_added();
-UPDATE readouts SET wearer = normalize(wearer, NFC) WHERE wearer IS NOT NFC NORMALIZED;
+-- normalize() needs a UTF8 database; in any other the names are as the
+-- desks' code page 852 files gave them, composed already.
+DO $$
+BEGIN
+  IF current_setting('server_encoding') = 'UTF8' THEN
+    UPDATE readouts SET wearer = normalize(wearer, NFC) WHERE wearer IS NOT NFC NORMALIZED;
+  END IF;
+END $$;
 )";
 
 namespace {
