@@ -267,6 +267,12 @@ std::unique_ptr<SqliteConnection> OpenForReading(const std::string& path,
                "): import into it once (any data file) to bring it up to date";
       return nullptr;
     }
+    const std::string older = "the archive has schema " + std::to_string(layout.schema) +
+                              ", older than this program's " + std::to_string(kArchiveSchema) +
+                              ": it is read through a private copy brought up to date, and its "
+                              "next import brings the archive itself up";
+    connection->SetNotice(connection->Notice().empty() ? older
+                                                       : connection->Notice() + "; " + older);
   }
   // A whole check before a query of an archive whose pages have no
   // checksums yet: no answer comes from a damaged page.
