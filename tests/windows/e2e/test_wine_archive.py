@@ -90,6 +90,32 @@ class ArchiveAcrossSystems(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
+    def test_persons_corrections_and_the_croatian_order_alike(self):
+        """The office's archive of schema 2 with persons and corrections added
+        on Linux: every list of names, person and correction reads the same
+        on both systems, in the Croatian order the program writes once."""
+        shutil.copy(os.path.join(DATA, "archive", "schema2.sqlite"),
+                    os.path.join(self.tmp, "office.sqlite"))
+        for args in (["--person-add", "P7", "Čačić Đuro", "--oib", "69435151530"],
+                     ["--person-name", "P7", "Čačić Đuro"],
+                     ["--person-name", "P7", "Cacic Duro", "--from", "2026-03-01", "--to",
+                      "2026-04-30"],
+                     ["--reassign", "102", "--period", "2026-02-10..2026-02-20",
+                      "--to-wearer", "Ćosić Petra", "--reason", "she wore it on her course"]):
+            code, _, err = self.run_export("linux", "--archive", "office.sqlite", *args,
+                                           "--now", "2026-06-01T12:00")
+            self.assertEqual(code, 0, err)
+        for query in (["--people"], ["--people", "--csv"], ["--persons"], ["--corrections"],
+                      ["--assignments", "--csv"],
+                      ["--period", "2026-01-01..2026-06-30", "--by", "person", "--csv"],
+                      ["--year-summary", "2026", "--now", "2026-06-01"],
+                      ["--report", "2026", "--now", "2026-06-01"]):
+            with self.subTest(query=query):
+                linux = self.run_export("linux", "--archive", "office.sqlite", *query)
+                windows = self.run_export("windows", "--archive", "office.sqlite", *query)
+                self.assertEqual(linux[0], 0, linux[2])
+                self.assertEqual(windows, linux)
+
     def run_export(self, system, *args):
         """(exit code, standard output, standard error) of one exporter, run in
         the test's folder with paths relative to it, as bytes."""
