@@ -10,65 +10,18 @@
 #include <fstream>
 
 #include "data/kex_file.h"
-#include "export/register/sqlite/sqlite_backend.h"
-#include "export/register/archive_entry.h"
 #include "export/readout/local_time.h"
-#include "export/register/register_queries.h"
 #include "export/readout/sha256.h"
+#include "export/register/archive_entry.h"
+#include "export/register/register_queries.h"
+#include "export/register/sqlite/sqlite_backend.h"
 #include "reports/data_file.h"
+#include "support/data_file_fixture.h"
 #include "support/temp_dir.h"
 #include "support/zone_scope.h"
 
 namespace dz::kex {
 namespace {
-
-// A read-out of dosimeter 7: `records` records one an hour from the start,
-// 1000 impulses (38.1 uSv at C = 100) each; the summary's total `extra`
-// impulses above the last record's (the dose since it); from record
-// `saturateFrom` on, the counter stands at its maximum.
-struct Fake {
-  std::string start = "1.11.2026. 08:00:00";
-  int records = 0;
-  std::string user = "Horvat Ivan     ";  // 16 bytes, code page 852
-  std::string readOut = "30.11.2026. 10:00:00";
-  int32_t extra = 0;
-  int saturateFrom = 0;
-  int c = 100;  // factor C, from the summary and the readjust sensitivity alike
-};
-
-std::string DataFile(const Fake& f) {
-  const std::string end = "\r\n";
-  std::string t = end + "  Dozimetar broj: 7" + end + "  Korisnik: " + f.user + end +
-                  "  Startno vrijeme   : " + f.start + end + "  Vrijeme ocitavanja: " + f.readOut +
-                  end + "  Instrument je podesen na Cs137" + end;
-  auto totalOf = [&](int i) {
-    return f.saturateFrom && i >= f.saturateFrom ? kSaturatedTotal : 1000 * i;
-  };
-  const int32_t total = f.saturateFrom && f.records >= f.saturateFrom
-                            ? kSaturatedTotal
-                            : totalOf(f.records) + f.extra;
-  char dose[80];
-  std::snprintf(dose, sizeof dose, "  ukupna doza: %9.1f uSv    %8d impulsa",
-                total * static_cast<double>(f.c) / 26214, total);
-  const std::string sensitivity = std::to_string(2621440 / f.c);
-  t += dose + end + "  " + std::to_string(f.records) +
-       " zapisa u memoriji  Brojac: " + std::to_string(f.records) + end +
-       "  Osjetljivost: 26214   4   1   " + sensitivity + "   1" + end;
-  for (int i = 1; i <= f.records; ++i) {
-    EventRecord r;
-    const int32_t n = totalOf(i);
-    r.bytes = {0, uint8_t(i), 0, 0, uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 0};
-    t += kex::DataRecordLine(i, r) + end;
-  }
-  return t;
-}
-
-std::string DataFile(const std::string& start, int records) {
-  Fake f;
-  f.start = start;
-  f.records = records;
-  return DataFile(f);
-}
 
 constexpr double kDosePerRecord = 1000 * 100 / 26214.0;
 
