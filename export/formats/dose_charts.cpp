@@ -98,38 +98,12 @@ Ink FigureInk(const DoseFigure& d, Ink plain) {
   return plain;
 }
 
-namespace {
-
-size_t Utf8Length(const std::string& text) {
-  size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
-  return n;
-}
-
-// What the marks of estimated figures and lower bounds mean, in the row above
-// the frame from `x` on, for the kinds the chart shows (the level lines'
-// names stand at the frame's right end, below this row).
-void Legend(Drawing& d, double x, const std::vector<Ink>& inks, bool dots) {
-  for (const auto& [ink, text] : {std::pair{Ink::LowerBound, "≥ donja granica (zasićen brojač)"},
-                                  std::pair{Ink::Estimated, "procjena (puna memorija)"}}) {
-    if (std::find(inks.begin(), inks.end(), ink) == inks.end()) continue;
-    if (dots)
-      d.items.push_back(ChartDot{x + 5, 14, 5.0, ink});
-    else
-      d.items.push_back(ChartBox{x, 8, 10, 10, ink});
-    d.items.push_back(ChartLabel{x + 14, 18, text, ink});
-    x += 7.0 * static_cast<double>(Utf8Length(std::string(text))) + 32;
-  }
-}
-
-}  // namespace
-
 Drawing CumulativeChart(const ReportWearer& w, int year, const Levels& levels) {
   Drawing d;
   d.width = 720;
-  d.height = 314;
+  d.height = 300;
   d.title = "Kumulativna doza " + WearerName(w.wearer) + " u " + std::to_string(year) + ". (mSv)";
-  const Frame f{56, 30, 704, 276};
+  const Frame f{56, 16, 704, 262};
   // The axis reaches the limit, so the chart shows how close the year comes to it.
   const double highest = std::max({Msv(w.year.usv), levels.limitMsv, levels.investigateYearMsv});
   const double step = NiceStep(highest, 5);
@@ -178,51 +152,43 @@ Drawing CumulativeChart(const ReportWearer& w, int year, const Levels& levels) {
   for (size_t i = 0; i < marks.size(); ++i)
     d.items.push_back(
         ChartDot{marks[i].first, marks[i].second, inks[i] == Ink::Mark ? 3.5 : 5.0, inks[i]});
-  Legend(d, f.left, inks, true);
   return d;
 }
 
 Drawing MonthBarsChart(const ReportWearer& w, const Levels& levels) {
   Drawing d;
   d.width = 720;
-  d.height = 190;
+  d.height = 170;
   d.title = "Mjesečne doze " + WearerName(w.wearer) + " (mSv)";
-  // The legend row above the frame, clear of the bars' figures below it.
-  const Frame f{56, 42, 704, 160};
+  const Frame f{56, 22, 704, 140};
   double highest = levels.investigateMonthMsv;
   for (const DoseFigure& m : w.months) highest = std::max(highest, Msv(m.usv));
   const double step = NiceStep(highest, 3);
   const double top = std::ceil(highest / step - 1e-9) * step;
   ValueAxis(d, f, top, step, "mSv");
   const double slot = f.Width() / 12;
-  std::vector<Ink> inks;
   for (int m = 0; m < 12; ++m) {
     const DoseFigure& dose = w.months[m];
     const double height = std::min(Msv(dose.usv), top) / top * f.Height();
     const bool flagged = AtOrAbove(dose.usv, levels.investigateMonthMsv);
     const double x = f.left + m * slot;
     const Ink ink = FigureInk(dose, flagged ? Ink::BarFlagged : Ink::Bar);
-    inks.push_back(ink);
     if (height > 0)
       d.items.push_back(ChartBox{x + slot * 0.15, f.bottom - height, slot * 0.7, height, ink});
     if (dose.usv > 0 || dose.lowerBound)
+      // A figure the page may hide where the letters are too large for the
+      // bars (a phone): the month table under the chart holds it too.
       d.items.push_back(ChartLabel{x + slot / 2, f.bottom - height - 4, MsvText(dose), Ink::Faint,
-                                   Anchor::Middle});
+                                   Anchor::Middle, false, "value"});
     d.items.push_back(
         ChartLabel{x + slot / 2, f.bottom + 16, MonthShort(m), Ink::Text, Anchor::Middle});
   }
-  // The level's name goes into the legend: on its line it would lie on the
-  // figures of the months that come close to it.
+  // The level's name is in the legend under the chart: on its line it would
+  // lie on the figures of the months that come close to it.
   if (levels.investigateMonthMsv > 0 && levels.investigateMonthMsv <= top) {
     const double y = f.bottom - levels.investigateMonthMsv / top * f.Height();
     d.items.push_back(ChartLine{f.left, y, f.right, y, Ink::Investigate, true});
   }
-  d.items.push_back(ChartLine{f.left, 14, f.left + 24, 14, Ink::Investigate, true});
-  d.items.push_back(ChartLabel{
-      f.left + 30, 18,
-      "mjesečna istražna razina " + FormatReal(levels.investigateMonthMsv, 0, 2) + " mSv",
-      Ink::Investigate});
-  Legend(d, f.left + 300, inks, false);
   return d;
 }
 

@@ -58,6 +58,7 @@ struct SvgItem {
   }
   void operator()(const ChartLabel& t) const {
     out += "<text x=\"" + Num(t.x) + "\" y=\"" + Num(t.y) + "\"";
+    if (!t.role.empty()) out += " class=\"" + t.role + "\"";  // a fixed word of this program
     if (t.anchor != Anchor::Start)
       out += std::string(" text-anchor=\"") + AnchorName(t.anchor) + "\"";
     if (t.vertical) out += " transform=\"rotate(-90 " + Num(t.x) + ' ' + Num(t.y) + ")\"";

@@ -51,6 +51,7 @@ struct ChartLabel {
   Ink ink = Ink::Text;
   Anchor anchor = Anchor::Start;
   bool vertical = false;  // turned a quarter left, reading upwards
+  std::string role = {};  // a class for the page's style sheet; empty for none
 };
 using ChartItem = std::variant<ChartLine, ChartPolyline, ChartBox, ChartDot, ChartLabel>;
 

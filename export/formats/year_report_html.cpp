@@ -30,6 +30,11 @@ tr.flagged td { background: #fff2e0; }
 .unnamed { font-style: italic; }
 .levels, .note { color: #505050; }
 .mark { color: #7040a0; font-size: 0.85em; }
+.legend { color: #505050; font-size: 0.85em; margin: 0 0 0.6em; }
+.swatch { display: inline-block; width: 0.9em; height: 0.9em; vertical-align: -0.1em; margin: 0 0.3em 0 0.8em; }
+.swatch.level { height: 0; border-top: 2px dashed #d07800; width: 1.6em; vertical-align: 0.3em; margin-left: 0; }
+.swatch.estimated { background: #a070d0; }
+.swatch.lower { background: #7a2a00; border-radius: 50%; }
 td.procjena { background: #f3ecfa; }
 tr.after-year td { color: #505050; }
 figure { margin: 0.5em 0; }
@@ -40,6 +45,7 @@ footer { margin-top: 2em; padding-top: 0.5em; border-top: 1px solid #d0d0d0; col
    legible, and smaller tables keep more columns in view. */
 @media screen and (max-width: 600px) {
   figure svg { font-size: 17px; }
+  figure svg text.value { display: none; }
   table { font-size: 0.8em; }
   th, td { padding: 3px 4px; }
 }
@@ -175,6 +181,21 @@ void ReadOutTable(std::string& out, const ReportWearer& w, int year) {
   out += "</tbody>\n</table></div>\n";
 }
 
+// What the charts' marks mean: the monthly level's line, and the colour of
+// lower bounds and of estimates where the wearer's year has them.
+void Legend(std::string& out, const ReportWearer& w, const Levels& levels) {
+  bool lower = w.year.lowerBound, estimated = w.year.estimated;
+  for (const ReportReadOut& r : w.readOuts) {
+    lower = lower || r.sincePrevious.lowerBound;
+    estimated = estimated || r.sincePrevious.estimated;
+  }
+  out += "<p class=\"legend\"><span class=\"swatch level\">&nbsp;</span>mjesečna istražna razina " +
+         FormatReal(levels.investigateMonthMsv, 0, 2) + " mSv";
+  if (lower) out += "<span class=\"swatch lower\">&nbsp;</span>≥ donja granica (zasićen brojač)";
+  if (estimated) out += "<span class=\"swatch estimated\">&nbsp;</span>procjena (puna memorija)";
+  out += "</p>\n";
+}
+
 void WearerPage(std::string& out, const YearFigures& y, size_t index, const Levels& levels,
                 const ReportContext& c) {
   const ReportWearer& w = y.wearers[index];
@@ -194,7 +215,9 @@ void WearerPage(std::string& out, const YearFigures& y, size_t index, const Leve
   const std::string note =
       AnyEstimate(w) ? std::string("<p class=\"note estimate\">") + kEstimateNote + "</p>\n" : "";
   out += "<figure>\n" + SvgOf(CumulativeChart(w, y.year, levels), false) + "</figure>\n";
-  out += "<figure>\n" + SvgOf(MonthBarsChart(w, levels), false) + "</figure>\n" + note;
+  out += "<figure>\n" + SvgOf(MonthBarsChart(w, levels), false) + "</figure>\n";
+  Legend(out, w, levels);
+  out += note;
   MonthTable(out, w);
   ReadOutTable(out, w, y.year);
   out += note + "</section>\n";
