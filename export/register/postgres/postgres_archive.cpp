@@ -265,20 +265,35 @@ WHERE period = $1 AND number <= $2 ORDER BY number)",
   }
 
   bool ImportInTransaction(const NewReadOut& r, ImportResult& result, std::string& reason) {
-    const std::string& hash = r.contentHash;
-    const std::string number = std::to_string(r.dosimeter);
-    if (!c_->Run("SELECT pg_advisory_xact_lock($1, $2)",
-                 {std::to_string(kAdvisoryLockClass), number}, nullptr, reason))
-      return false;
-    PgResult known;
-    if (!c_->Run("SELECT id FROM readouts WHERE content_hash = $1", {hash}, &known, reason))
-      return false;
-    if (known.Rows() > 0) {
+    bool known = false;
+    if (!Known(r, known, reason)) return false;
+    if (known) {
       result.known = true;
       return true;
     }
+    int64_t period = 0;
+    return InsertPeriod(r, period, reason) && InsertReadOut(r, period, reason) &&
+           InsertRecords(r, period, result, reason);
+  }
+
+  // Whether a read-out of the same content is in the register already, asked
+  // under the lock of its dosimeter (held to the end of the transaction).
+  bool Known(const NewReadOut& r, bool& known, std::string& reason) {
+    if (!c_->Run("SELECT pg_advisory_xact_lock($1, $2)",
+                 {std::to_string(kAdvisoryLockClass), std::to_string(r.dosimeter)}, nullptr,
+                 reason))
+      return false;
+    PgResult rows;
+    if (!c_->Run("SELECT id FROM readouts WHERE content_hash = $1", {r.contentHash}, &rows, reason))
+      return false;
+    known = rows.Rows() > 0;
+    return true;
+  }
+
+  // The dosimeter and the read-out's measuring period; `period` its row.
+  bool InsertPeriod(const NewReadOut& r, int64_t& period, std::string& reason) {
+    const std::string number = std::to_string(r.dosimeter);
     const std::string start = UtcOrNull(r.startTime);
-    const std::string saturated = UtcOrNull(r.saturatedAt);
     const std::string startBytes = Hex(r.startBytes.data(), r.startBytes.size());
     PgResult periodRow;
     if (!c_->Run("INSERT INTO dosimeters (number) VALUES ($1) ON CONFLICT DO NOTHING", {number},
@@ -294,39 +309,49 @@ ON CONFLICT DO NOTHING)",
       reason = "the measuring period was not found after its insert";
       return false;
     }
-    const std::string periodId = periodRow.Text(0, 0);
-    const int64_t period = periodRow.Int(0, 0);
+    period = periodRow.Int(0, 0);
+    return true;
+  }
 
-    if (!c_->Run(
-            R"(
+  bool InsertReadOut(const NewReadOut& r, int64_t period, std::string& reason) {
+    const std::string saturated = UtcOrNull(r.saturatedAt);
+    const std::string periodId = std::to_string(period);
+    const std::string& hash = r.contentHash;
+    return c_->Run(
+        R"(
 INSERT INTO readouts (period, file_name, content_hash, readout_time, "user", source,
   unit_in_file, total_dose_shown, total_impulses, total_dose_usv, records_kept, stored_records,
   records_in_file, factor_c, calibration, warnings, readout_utc, point_utc, wearer, saturated_utc)
 VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19,
   $20))",
-            {periodId,
-             r.fileName,
-             hash,
-             r.readOutShown,
-             r.wearer,
-             r.source,
-             r.unitInFile,
-             r.doseShown,
-             std::to_string(r.totalImpulses),
-             Real(r.totalUsv),
-             std::to_string(r.keepsRecords ? 1 : 0),
-             std::to_string(r.storedRecords),
-             std::to_string(r.records.size()),
-             std::to_string(r.factorC),
-             r.calibration,
-             r.warnings,
-             IsoUtc(r.readOutTime),
-             IsoUtc(r.pointTime),
-             r.wearer,
-             OrNull(saturated)},
-            nullptr, reason))
-      return false;
+        {periodId,
+         r.fileName,
+         hash,
+         r.readOutShown,
+         r.wearer,
+         r.source,
+         r.unitInFile,
+         r.doseShown,
+         std::to_string(r.totalImpulses),
+         Real(r.totalUsv),
+         std::to_string(r.keepsRecords ? 1 : 0),
+         std::to_string(r.storedRecords),
+         std::to_string(r.records.size()),
+         std::to_string(r.factorC),
+         r.calibration,
+         r.warnings,
+         IsoUtc(r.readOutTime),
+         IsoUtc(r.pointTime),
+         r.wearer,
+         OrNull(saturated)},
+        nullptr, reason);
+  }
 
+  // The records of the period not there yet, by COPY; one already there must
+  // be the same.
+  bool InsertRecords(const NewReadOut& r, int64_t period, ImportResult& result,
+                     std::string& reason) {
+    const std::string periodId = std::to_string(period);
     // The records of the period already there (from an earlier read-out):
     // each must be the same record in this one; only the rest go in.
     using Key = std::tuple<int64_t, int64_t, int64_t>;  // offset, impulses, special

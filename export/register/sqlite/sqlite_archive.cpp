@@ -234,17 +234,30 @@ WHERE period = ?1 AND number <= ?2 ORDER BY number)",
 
  private:
   bool ImportInTransaction(const NewReadOut& r, ImportResult& result, std::string& reason) {
-    Statement& known = Prepared("SELECT id FROM readouts WHERE content_hash = ?1", reason);
-    if (!reason.empty()) return false;
-    known.Bind(1, r.contentHash);
-    int rc = known.Step();
-    known.Reset();
-    if (rc == SQLITE_ROW) {
+    bool known = false;
+    if (!Known(r, known, reason)) return false;
+    if (known) {
       result.known = true;
       return true;
     }
-    if (!Done(rc, reason)) return false;
+    int64_t periodId = 0;
+    return InsertPeriod(r, periodId, reason) && InsertReadOut(r, periodId, reason) &&
+           InsertRecords(r, periodId, result, reason);
+  }
 
+  // Whether a read-out of the same content is in the archive already.
+  bool Known(const NewReadOut& r, bool& known, std::string& reason) {
+    Statement& s = Prepared("SELECT id FROM readouts WHERE content_hash = ?1", reason);
+    if (!reason.empty()) return false;
+    s.Bind(1, r.contentHash);
+    const int rc = s.Step();
+    s.Reset();
+    known = rc == SQLITE_ROW;
+    return known || Done(rc, reason);
+  }
+
+  // The dosimeter and the read-out's measuring period; `periodId` its row.
+  bool InsertPeriod(const NewReadOut& r, int64_t& periodId, std::string& reason) {
     // The dosimeter, with the user of its latest read-out.
     Statement& dosimeter = Prepared(R"(
 INSERT INTO dosimeters (number, user, user_read_out) VALUES (?1, ?2, ?3)
@@ -267,9 +280,10 @@ RETURNING id)",
     period.Bind(1, int64_t{r.dosimeter})
         .BindBlob(2, r.startBytes.data(), static_cast<int>(r.startBytes.size()))
         .BindOrNull(3, r.startTime);
-    int64_t periodId = 0;
-    if (!RunForId(period, periodId, reason)) return false;
+    return RunForId(period, periodId, reason);
+  }
 
+  bool InsertReadOut(const NewReadOut& r, int64_t periodId, std::string& reason) {
     Statement& readout = Prepared(R"(
 INSERT INTO readouts (period, file_name, content_hash, readout_time, user, source,
   unit_in_file, total_dose_shown, total_impulses, total_dose_usv, records_kept, stored_records,
@@ -299,8 +313,13 @@ RETURNING id)",
         .Bind(19, r.wearer)
         .BindOrNull(20, r.saturatedAt);
     int64_t readoutId = 0;
-    if (!RunForId(readout, readoutId, reason)) return false;
+    return RunForId(readout, readoutId, reason);
+  }
 
+  // The records, each once: one already there from an overlapping read-out
+  // must be the same.
+  bool InsertRecords(const NewReadOut& r, int64_t periodId, ImportResult& result,
+                     std::string& reason) {
     // Records go in by statements of kBatch rows (the rest one by one): far
     // fewer statement runs for a full memory of 4064.
     Statement& batch = Prepared(batchSql_.c_str(), reason);
