@@ -8,8 +8,8 @@ target_compile_definitions(dozimetar_core PUBLIC
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
 # The real platform: console, keyboard, COM port, clock, tone, graphics.
-# (win32_atomic_file.cpp, win32_text.cpp and win32_local_zone.cpp are in the core:
-# CMakeLists.txt.)
+# (win32_atomic_file.cpp, win32_text.cpp, win32_local_zone.cpp, win32_paths.cpp
+# and win32_wildcards.cpp are in the core: CMakeLists.txt.)
 add_library(dozimetar_win32 STATIC
   src/platform/win32/win32_clock.cpp
   src/platform/win32/win32_console.cpp
@@ -25,7 +25,7 @@ target_link_libraries(dozimetar_win32 PUBLIC dozimetar_core winmm gdi32 user32 w
 
 add_executable(dozimetar src/main_windows.cpp src/unattended_entry.cpp)
 # The read-out station imports into the dose archive through the register library.
-target_link_libraries(dozimetar PRIVATE dozimetar_win32 dozimetar_register)
+target_link_libraries(dozimetar PRIVATE dozimetar_win32 dozimetar_register shell32)
 install(TARGETS dozimetar RUNTIME DESTINATION .)
 
 # dozimetar-export.exe (export/, added next) keeps its archive on SQLite

@@ -2,11 +2,14 @@
 // dosimeter on a COM port.  main() reads as its steps: settings, platform,
 // start-up, main screen, end.
 #include <windows.h>
+// after windows.h
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/tone_and_graphics.h"
 #include "platform/win32/win32_clock.h"
@@ -15,6 +18,7 @@
 #include "platform/win32/win32_line_log.h"
 #include "platform/win32/win32_port_list.h"
 #include "platform/win32/win32_serial_port.h"
+#include "platform/win32/win32_text.h"
 #include "platform/win32/win32_text_outputs.h"
 #include "ports/com_choice.h"
 #include "program.h"
@@ -103,9 +107,27 @@ dz::ComMapping MapComPorts(dz::Settings& settings, const dz::PortArgument& portA
   return dz::ChooseComPorts(settings, choice, listing);
 }
 
+// The arguments as UTF-8, from the wide command line: the C library's argv is
+// in the ANSI code page, which has no š or đ for an archive's folder name.
+// The strings live as long as the program.
+std::vector<char*> Utf8Arguments(std::vector<std::string>& texts) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 0; wide && i < count; ++i) texts.push_back(dz::Narrow(wide[i]));
+  LocalFree(wide);
+  std::vector<char*> args;
+  for (std::string& text : texts) args.push_back(text.data());
+  args.push_back(nullptr);
+  return args;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int, char**) {
+  std::vector<std::string> argTexts;
+  std::vector<char*> args = Utf8Arguments(argTexts);
+  const int argc = static_cast<int>(argTexts.size());
+  char** const argv = args.data();
   const dz::InfoRequest request = dz::FindInfoRequest(argc - 1, argv + 1);
   if (request == dz::InfoRequest::Help) {
     PrintHelp();

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "export/register/archive_backend.h"
 #include "export/register/backend_registry.h"
 #include "export/register/data_file_import.h"
 #include "platform/line_log.h"
@@ -14,18 +13,15 @@ namespace {
 // closes it, through the register's import (the exporter's too).
 class ExporterArchive : public ReadOutArchive {
  public:
-  ExporterArchive(std::string path, Console& console) : path_(std::move(path)), console_(console) {}
+  ExporterArchive(std::string path, bool networkAllowed, Console& console)
+      : path_(std::move(path)), networkAllowed_(networkAllowed), console_(console) {}
   bool Prepare(std::string& why) override {
-    std::string reason;
-    const auto waiting = [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };
-    if (kex::OpenArchive({path_, kex::ArchiveAccess::Import, false, waiting}, reason)) return true;
-    why = kex::ShownArchive(path_) + ": " + reason;
-    return false;
+    return kex::PrepareArchive(path_, Waiting(), why, networkAllowed_);
   }
   bool Import(const std::string& dataFile, std::string& why, ArchiveFiling& filed) override {
-    const auto waiting = [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };
     kex::WearerFigures figures;
-    if (!kex::ImportDataFile(path_, dataFile, waiting, why, &filed.warnings, &figures))
+    if (!kex::ImportDataFile(path_, dataFile, Waiting(), why, &filed.warnings, &figures,
+                             networkAllowed_))
       return false;
     filed.figuresKnown = figures.known;
     filed.monthUsv = figures.monthUsv;
@@ -35,7 +31,12 @@ class ExporterArchive : public ReadOutArchive {
   }
 
  private:
+  // Said once when another import holds the archive for more than a second.
+  std::function<void()> Waiting() {
+    return [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };
+  }
   std::string path_;
+  bool networkAllowed_;
   Console& console_;
 };
 
@@ -51,7 +52,7 @@ int RunUnattended(const UnattendedRequest& r, const UnattendedMachine& m) {
   UnattendedLine line(m.port, m.keys, m.clock);
   Program p(Services{line, console, line, m.clock, m.tone, m.outputs, nullptr, m.settings,
                      m.endProgram, m.argCount, m.argText, m.ports});
-  ExporterArchive archive(r.archive, console);
+  ExporterArchive archive(r.archive, r.networkArchiveAllowed, console);
   const FilingSetup filing{r.archive.empty() ? nullptr : &archive, r.levels, r.resetPercent};
   if (r.mode == UnattendedRequest::Mode::ReadOut) return RunReadOutCommand(p, line, r, filing);
   StationSetup setup{filing, m.log};

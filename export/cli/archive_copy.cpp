@@ -87,12 +87,14 @@ int RunCopy(const Options& o, std::string& messages) {
     return kExitUsage;
   }
   std::string reason;
-  const auto source = OpenArchiveTarget(o.copyFrom, ArchiveAccess::Query, false, reason);
+  const auto source = OpenArchiveTarget(o.copyFrom, ArchiveAccess::Query, false, reason, {},
+                                        o.networkArchiveAllowed);
   if (!source) {
     messages += "dozimetar-export: " + from + ": refused: " + reason + "\n";
     return kExitFailed;
   }
-  const auto target = OpenArchiveTarget(o.copyTo, ArchiveAccess::Import, o.init, reason);
+  const auto target = OpenArchiveTarget(o.copyTo, ArchiveAccess::Import, o.init, reason, {},
+                                        o.networkArchiveAllowed);
   if (!target) {
     messages += "dozimetar-export: " + to + ": refused: " + reason + "\n";
     return kExitFailed;

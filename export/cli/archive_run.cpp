@@ -241,13 +241,15 @@ int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
 
 std::unique_ptr<ArchiveBackend> OpenArchiveTarget(const std::string& target, ArchiveAccess access,
                                                   bool init, std::string& reason,
-                                                  const std::function<void()>& onWait) {
+                                                  const std::function<void()>& onWait,
+                                                  bool networkAllowed) {
   // Said at once, not at the end with the other messages: the clerk sees why
   // nothing happens.
   auto waiting = [] {
     std::fputs("dozimetar-export: waiting for the archive (another import)\n", stderr);
   };
-  auto archive = OpenArchive({target, access, init, onWait ? onWait : waiting}, reason);
+  auto archive =
+      OpenArchive({target, access, init, onWait ? onWait : waiting, networkAllowed}, reason);
   // How the archive was read (a journal an interrupted import left), said
   // at once like the wait.
   if (archive && !archive->Notice().empty()) {
@@ -278,8 +280,9 @@ int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages)
   const bool yearly = o.reportYear || o.summaryYear || o.alertsYear;
   const bool query =
       (o.list || o.people || o.period || yearly || ListsIdentities(o)) && !ChangesIdentities(o);
-  const std::unique_ptr<ArchiveBackend> archive = OpenArchiveTarget(
-      o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import, o.init, reason);
+  const std::unique_ptr<ArchiveBackend> archive =
+      OpenArchiveTarget(o.archive, query ? ArchiveAccess::Query : ArchiveAccess::Import, o.init,
+                        reason, {}, o.networkArchiveAllowed);
   if (!archive) {
     messages += "dozimetar-export: " + ShownArchive(o.archive) + ": refused: " + reason + "\n";
     return kExitFailed;

@@ -28,9 +28,11 @@ int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
 // migrated only with `init`).  Null with the reason, which never shows a
 // password.  `onWait` says that an SQLite import waits for another's lock
 // (by default a line on standard error).
+// An SQLite archive on a network file system opens only with `networkAllowed`.
 std::unique_ptr<ArchiveBackend> OpenArchiveTarget(const std::string& target, ArchiveAccess access,
                                                   bool init, std::string& reason,
-                                                  const std::function<void()>& onWait = {});
+                                                  const std::function<void()>& onWait = {},
+                                                  bool networkAllowed = false);
 // Opens the archive of --archive and runs what the options ask for.
 int RunArchive(const Options& o, AtomicFileWriter& files, std::string& messages);
 

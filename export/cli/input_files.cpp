@@ -9,6 +9,10 @@
 
 #include "export/cli/output_target.h"
 #include "export/readout/name_text.h"
+#ifdef _WIN32
+#include "platform/win32/win32_paths.h"
+#include "platform/win32/win32_wildcards.h"
+#endif
 
 namespace dz::kex {
 namespace fs = std::filesystem;
@@ -24,10 +28,34 @@ bool IsDataFileName(std::string_view name) {
   return EndsWithNoCase(name.substr(0, open), ".kex");
 }
 
+std::vector<std::string> NamedFiles(const std::vector<std::string>& args,
+                                    std::vector<FailedFile>* failed) {
+  std::vector<std::string> named;
+  for (const std::string& arg : args) {
+#ifdef _WIN32
+    if (const std::string problem = WindowsPathProblem(arg); !problem.empty()) {
+      if (failed) failed->push_back({arg, {0, problem}});
+      continue;
+    }
+    if (HasWildcard(arg)) {
+      const std::vector<std::string> names = ExpandWildcards(arg);
+      if (names.empty() && failed) failed->push_back({arg, {0, "no such file"}});
+      named.insert(named.end(), names.begin(), names.end());
+      continue;
+    }
+#else
+    (void)failed;
+#endif
+    named.push_back(arg);
+  }
+  return named;
+}
+
 std::vector<std::string> ExpandInputs(const std::vector<std::string>& args,
                                       std::vector<FailedFile>& failed) {
+  const std::vector<std::string> named = NamedFiles(args, &failed);
   std::vector<std::string> files;
-  for (const std::string& arg : args) {
+  for (const std::string& arg : named) {
     std::error_code ec;
     if (!fs::is_directory(FsPath(arg), ec)) {
       files.push_back(arg);

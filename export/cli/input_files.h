@@ -14,8 +14,17 @@ namespace dz::kex {
 // name with a backup's ".~N~" after it.
 bool IsDataFileName(std::string_view name);
 
-// The files of `args` in order, each folder replaced by the data files in it
-// (sorted by path).  A folder that cannot be read or holds no data file is
+// The names the file arguments `args` stand for, in order.  cmd and
+// PowerShell hand * and ? to the program as typed: on Windows each pattern is
+// replaced by the names it matches, as a Linux shell would have done, and a
+// pattern that matches nothing goes to `failed` ("no such file"); a name
+// Windows gives a device (AUX.KEX) or a drive that does not exist goes there
+// with its reason, never opened.  Elsewhere `args` as they are.
+std::vector<std::string> NamedFiles(const std::vector<std::string>& args,
+                                    std::vector<FailedFile>* failed = nullptr);
+
+// The files of `args` (as NamedFiles names them) in order, each folder
+// replaced by the data files in it (sorted by path).  A folder that cannot be read or holds no data file is
 // added to `failed`.
 std::vector<std::string> ExpandInputs(const std::vector<std::string>& args,
                                       std::vector<FailedFile>& failed);

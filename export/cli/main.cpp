@@ -9,6 +9,7 @@
 #include "export/cli/archive_run.h"
 #include "export/cli/chart_run.h"
 #include "export/cli/export_run.h"
+#include "export/cli/input_files.h"
 #include "export/cli/options.h"
 #include "export/cli/output_target.h"
 #include "export/cli/standard_stream.h"
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
     return kExitDone;
   }
   if (!options.output.empty()) {
-    const std::string clash = dz::kex::OutputClash(options.output, options.files, options.archive);
+    const std::string clash =
+        dz::kex::OutputClash(options.output, NamedFiles(options.files), options.archive);
     if (!clash.empty()) {
       WriteStandard(stderr, "dozimetar-export: -o " + dz::PrintableText(options.output) +
                                 ": refused: it " + dz::PrintableText(clash) + "\n");

@@ -165,6 +165,9 @@ constexpr OptionRow kOptionRows[] = {
        return e.empty();
      },
      "--copy-archive takes two archives: FROM TO"},
+    {"--allow-network-archive", "", 0, false,
+     [](G, Options& o, E) { return Flag(o.networkArchiveAllowed); }},
+    {"--wide", "", 0, false, [](G, Options& o, E) { return Flag(o.wide); }},
     {"--list", "", 0, false, [](G, Options& o, E) { return Flag(o.list); }},
     {"--check", "", 0, false, [](G, Options& o, E) { return Flag(o.check); }},
     {"--backup", "", 1, false,
@@ -395,6 +398,9 @@ std::string CheckCombination(const Options& o, const std::set<std::string_view>&
   if (commands > 1)
     return "--list, --people, --period, --report, --year-summary, --alerts and --chart go one at "
            "a time";
+  if (o.networkArchiveAllowed && o.archive.empty() && o.copyFrom.empty())
+    return "--allow-network-archive goes with --archive or --copy-archive";
+  if (o.wide && (!o.summaryYear || o.csv)) return "--wide goes with --year-summary as text";
   if (levels && !yearly)
     return "--limit, --investigate, --unread-days and --now go with --report, --year-summary or "
            "--alerts";
@@ -464,12 +470,16 @@ const char* HelpText() {
 Reads the .KEX data files of dosimeter read-outs: the record times, the doses
 in uSv, the step since the record before and the dose rate over it.  A FOLDER
 is walked for its data files, NAME.KEX and the backups NAME.KEX.~N~; only
-regular files of at most 1 MiB are read.
+regular files of at most 1 MiB are read.  On Windows the program expands *
+and ? in file names itself, as a Linux shell does; a name that matches
+nothing is an error ("*.KEX: no such file").
 
   -o, --output FILE   write to FILE (replaced only when written completely)
                       instead of standard output; a device or FIFO is written
                       in place, a link leads to the file it names; never an
-                      input file, a .KEX or the archive
+                      input file, a .KEX or the archive; - is standard
+                      output; on Windows CON is the console and NUL
+                      nothing, and other device names (PRN.csv) are refused
   --json              one JSON document instead of CSV
   --archive FILE      import the files into the SQLite archive FILE (created
                       when missing); the same file twice adds nothing
@@ -512,6 +522,14 @@ regular files of at most 1 MiB are read.
   --backup FILE       a copy of the SQLite archive, consistent while imports
                       run and checked whole, into FILE (an earlier backup is
                       replaced, no other file)
+  --wide              --year-summary's twelve months in one row (wider than
+                      100 columns)
+  --allow-network-archive
+                      open an SQLite archive on a network file system (NFS,
+                      SMB/CIFS, a network drive or \\server\share) all the
+                      same, for this run: its locking does not hold there,
+                      so only for an archive no other desk opens; a shared
+                      register belongs on PostgreSQL
 Persons and corrections (rows of their own; a read-out is never changed):
   --person-add ID NAME   a person: an identifier of the office's (unique), the
                       full name; --oib N adds the OIB (11 digits, ISO 7064

@@ -30,10 +30,12 @@ struct Options {
   double limitMsv = 20;               // --limit MSV
   double investigateMsv = 6;          // --investigate MSV[,MONTH]
   double investigateMonthMsv = 0.5;
-  int unreadDays = 31;  // --unread-days N
-  std::string now;      // --now: the report's time, "YYYY-MM-DDThh:mm:ss"
-  bool check = false;   // --check: the archive's every page
-  std::string backup;   // --backup FILE: a copy of the SQLite archive
+  int unreadDays = 31;                 // --unread-days N
+  std::string now;                     // --now: the report's time, "YYYY-MM-DDThh:mm:ss"
+  bool check = false;                  // --check: the archive's every page
+  std::string backup;                  // --backup FILE: a copy of the SQLite archive
+  bool networkArchiveAllowed = false;  // --allow-network-archive: an SQLite archive on a share
+  bool wide = false;                   // --wide: --year-summary's twelve months in one row
   bool help = false, version = false;
   // Persons and corrections.
   bool byPerson = false;                // --by person

@@ -11,6 +11,7 @@
 #include "export/cli/standard_stream.h"
 #include "text/utf8.h"
 #ifdef _WIN32
+#include "platform/win32/win32_paths.h"
 #include "platform/win32/win32_text.h"
 #else
 #include <fcntl.h>
@@ -24,7 +25,7 @@ namespace dz::kex {
 // waits, as a slow reader takes it.
 bool WriteDevice(const std::string& path, const std::string& text, std::string& reason) {
 #ifdef _WIN32
-  std::FILE* f = _wfopen(Widen(path).c_str(), L"wb");
+  std::FILE* f = _wfopen(SystemPath(path).c_str(), L"wb");
   if (!f) {
     reason = std::strerror(errno);
     return false;
@@ -64,7 +65,7 @@ bool WriteDevice(const std::string& path, const std::string& text, std::string& 
 
 bool WriteOutput(AtomicFileWriter& files, const std::string& path, const std::string& text,
                  std::string& reason) {
-  if (path.empty()) {
+  if (path.empty() || path == "-") {
     if (!WriteStandard(stdout, text)) {
       reason = std::strerror(errno);
       return false;
@@ -77,6 +78,13 @@ bool WriteOutput(AtomicFileWriter& files, const std::string& path, const std::st
     return false;
   }
   if (target.kind == OutputKind::Device) return WriteDevice(target.path, text, reason);
+#ifdef _WIN32
+  if (target.kind == OutputKind::Console) {
+    if (WriteConsoleWindow(text)) return true;
+    reason = std::strerror(errno);
+    return false;
+  }
+#endif
   FileFailure failure;
   if (SaveFile(files, target.path, text, failure)) return true;
   reason = failure.reason;

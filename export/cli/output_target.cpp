@@ -4,6 +4,10 @@
 #include <system_error>
 
 #include "export/cli/input_files.h"
+#ifdef _WIN32
+#include "output/windows_names.h"
+#include "platform/win32/win32_paths.h"
+#endif
 #include "export/readout/name_text.h"
 
 namespace dz::kex {
@@ -34,18 +38,6 @@ fs::path FollowLinks(fs::path path) {
   return {};
 }
 
-#ifdef _WIN32
-// NUL, CON, PRN, AUX, COM1-9 and LPT1-9 (with any extension, in any folder):
-// Windows' own devices, opened as such under any path.
-bool IsWindowsDeviceName(const std::string& path) {
-  std::string stem = Utf8Name(FsPath(path).filename().stem());
-  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (stem == "NUL" || stem == "CON" || stem == "PRN" || stem == "AUX") return true;
-  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-         stem[3] >= '1' && stem[3] <= '9';
-}
-#endif
-
 bool SameFile(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   if (fs::equivalent(a, b, ec)) return true;
@@ -60,9 +52,20 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 OutputTarget ResolveOutput(const std::string& path) {
   OutputTarget t;
 #ifdef _WIN32
-  if (IsWindowsDeviceName(path)) {
-    t.kind = OutputKind::Device;
-    t.path = path;
+  // CON and NUL by their bare names are the console and nothing; any other
+  // device name, and those two with an extension or in a folder, is meant as
+  // a file and would reach a printer or a serial port: refused.
+  const std::string device = WindowsDeviceName(path);
+  std::string upper;
+  for (char c : path) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if ((device == "CON" || device == "NUL") && upper == device) {
+    t.kind = device == "CON" ? OutputKind::Console : OutputKind::Device;
+    t.path = device;
+    return t;
+  }
+  if (std::string problem = WindowsPathProblem(path); !problem.empty()) {
+    t.kind = OutputKind::Refused;
+    t.reason = problem;
     return t;
   }
 #endif

@@ -10,7 +10,8 @@
 
 namespace dz::kex {
 
-enum class OutputKind { File, Device, Refused };
+// Console: Windows' CON, the console window, written as standard output is.
+enum class OutputKind { File, Device, Console, Refused };
 
 struct OutputTarget {
   OutputKind kind = OutputKind::File;
@@ -19,8 +20,10 @@ struct OutputTarget {
 };
 
 // What the -o name `path` leads to: a file to save atomically (missing or
-// regular), a device to write directly, or something refused (a directory, a
-// block device, a loop of links).
+// regular), a device to write directly, the console (Windows' CON), or
+// something refused (a directory, a block device, a loop of links; on
+// Windows a device name other than CON and NUL, a device name with an
+// extension, a drive that does not exist, a network path out of reach).
 OutputTarget ResolveOutput(const std::string& path);
 
 // Empty when `output` may be written; otherwise why not: it has the name of a

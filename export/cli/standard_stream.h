@@ -11,4 +11,11 @@ namespace dz::kex {
 // (with errno set where the C library sets it) when it could not.
 bool WriteStandard(std::FILE* stream, std::string_view text);
 
+#ifdef _WIN32
+// Writes `text` to the console window (CON, "CONOUT$") the program runs in,
+// as WriteStandard writes to a console, also when its standard output goes
+// elsewhere; false with errno set when there is no console.
+bool WriteConsoleWindow(std::string_view text);
+#endif
+
 }  // namespace dz::kex

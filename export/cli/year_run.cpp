@@ -61,7 +61,7 @@ int RunYearly(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files
   if (o.reportYear)
     text = YearReportHtml(figures, levels, {ShownArchive(o.archive), MadeAt(o), DOZIMETAR_VERSION});
   else
-    text = o.csv ? YearSummaryCsv(figures, levels) : YearSummaryText(figures, levels);
+    text = o.csv ? YearSummaryCsv(figures, levels) : YearSummaryText(figures, levels, o.wide);
   if (!WriteTextReported(files, o.output, text, messages)) return kExitFailed;
   return kExitDone;
 }

@@ -6,6 +6,10 @@
 namespace dz::kex {
 namespace {
 
+// The text's columns: the name and the dosimeters, and the console's width.
+constexpr size_t kWearerColumns = 20 + 2 + 14;
+constexpr size_t kNarrowColumns = 100;
+
 size_t Characters(const std::string& text) {
   size_t n = 0;
   for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
@@ -35,25 +39,49 @@ std::string Figure(const DoseFigure& d) {
 
 }  // namespace
 
-std::string YearSummaryText(const YearFigures& y, const Levels& levels) {
+std::string YearSummaryText(const YearFigures& y, const Levels& levels, bool wide) {
   std::string out = "Godišnji pregled doza " + std::to_string(y.year) + ". (mSv); granica " +
                     MsvText({levels.limitMsv * 1000, false}) + ", istražna razina " +
                     MsvText({levels.investigateYearMsv * 1000, false}) + " u godini, " +
                     MsvText({levels.investigateMonthMsv * 1000, false}) + " u mjesecu\n";
-  // With persons in the register each row says whose it is, for the regulator.
-  if (y.persons) out += Left("Osoba", 10) + "  " + Left("OIB", 11) + "  ";
+  const int perLine = wide ? 12 : 6;
+  const std::string under(kWearerColumns, ' ');  // below the name and the dosimeters
+  // With persons in the register each row says whose it is, for the
+  // regulator: before the name on one line, below it on two.
+  const auto whose = [&](const std::string& person, const std::string& oib) {
+    return Left(person, 10) + "  " + Left(oib, 11) + "  ";
+  };
+  if (y.persons && wide) out += whose("Osoba", "OIB");
   out += Left("Korisnik", 20) + "  " + Left("Dozimetar broj", 14);
-  for (int m = 0; m < 12; ++m) out += Right(MonthShort(m), 8);
-  out += Right("godina", 10) + "  oznake\n";
+  for (int m = 0; m < perLine; ++m) out += Right(MonthShort(m), 8);
+  out += Right("godina", 10) + (wide ? "  oznake\n" : "\n");
+  if (!wide) {
+    out += y.persons ? Left(whose("Osoba", "OIB"), kWearerColumns) : under;
+    for (int m = 6; m < 12; ++m) out += Right(MonthShort(m), 8);
+    out += "  oznake\n";
+  }
   bool estimated = false;
   for (const ReportWearer& w : y.wearers) {
-    if (y.persons) out += Left(w.person, 10) + "  " + Left(w.oib, 11) + "  ";
+    if (y.persons && wide) out += whose(w.person, w.oib);
     out += Left(WearerName(w.wearer), 20) + "  " + Left(Numbers(w.dosimeters, ','), 14);
-    for (const DoseFigure& m : w.months) out += Right(Figure(m), 8);
+    for (int m = 0; m < perLine; ++m) out += Right(Figure(w.months[m]), 8);
     out += Right(Figure(w.year), 10);
     const std::string flags = FlagWords(FlagsOf(w, levels));
-    out += (flags.empty() ? "" : "  " + flags) + "\n";
     estimated = estimated || w.year.estimated;
+    if (wide) {
+      out += (flags.empty() ? "" : "  " + flags) + "\n";
+      continue;
+    }
+    std::string second = y.persons ? Left(whose(w.person, w.oib), kWearerColumns) : under;
+    for (int m = 6; m < 12; ++m) second += Right(Figure(w.months[m]), 8);
+    out += "\n" + second;
+    if (flags.empty()) {
+      out += "\n";
+    } else if (Characters(second) + 2 + Characters(flags) <= kNarrowColumns) {
+      out += "  " + flags + "\n";
+    } else {
+      out += "\n" + under + flags + "\n";
+    }
   }
   if (estimated) out += std::string("* ") + kEstimateNote + "\n";
   return out;

@@ -7,8 +7,11 @@
 
 namespace dz::kex {
 
-// Text: doses in mSv with two decimals, "≥" before a lower bound.
-std::string YearSummaryText(const YearFigures& y, const Levels& levels);
+// Text: doses in mSv with two decimals, "≥" before a lower bound.  It fits a
+// console of 100 columns: each wearer takes two lines, January to June and
+// July to December, the flags beside the second or on a line of their own;
+// `wide` puts all twelve months and the flags on one line (159 columns).
+std::string YearSummaryText(const YearFigures& y, const Levels& levels, bool wide = false);
 // CSV (CR LF): doses in uSv with four decimals as the other CSV outputs, a
 // lower_bound column for each, the flags as 0/1 columns.
 std::string YearSummaryCsv(const YearFigures& y, const Levels& levels);

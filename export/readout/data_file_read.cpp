@@ -8,6 +8,7 @@
 #include <string_view>
 
 #ifdef _WIN32
+#include "platform/win32/win32_paths.h"
 #include "platform/win32/win32_text.h"
 #else
 #include <fcntl.h>
@@ -35,7 +36,7 @@ const char* KindOfSpecial(unsigned mode) {
 // would block the open).  Null with the reason otherwise; `size` is its size.
 std::FILE* OpenRegularFile(const std::string& path, long long& size, std::string& reason) {
 #ifdef _WIN32
-  std::FILE* f = _wfopen(Widen(path).c_str(), L"rb");  // the path is UTF-8
+  std::FILE* f = _wfopen(SystemPath(path).c_str(), L"rb");  // the path is UTF-8
   if (!f) {
     reason = std::strerror(errno);
     return nullptr;

@@ -5,6 +5,9 @@
 #include <optional>
 
 #include "text/utf8.h"
+#ifdef _WIN32
+#include "platform/win32/win32_paths.h"
+#endif
 
 namespace dz::kex {
 
@@ -34,6 +37,10 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail) {
 }
 
 std::filesystem::path FsPath(const std::string& utf8) {
+#ifdef _WIN32
+  // Past 260 characters in the long form, which the system's calls take.
+  if (utf8.size() >= 200) return std::filesystem::path(SystemPath(utf8));
+#endif
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 

@@ -22,6 +22,9 @@ struct OpenRequest {
   bool create = false;
   // Called once when an import waits more than a second for another's lock.
   std::function<void()> onWait;
+  // Open an archive file on a network file system all the same
+  // (--allow-network-archive); a register on a server is reached there anyway.
+  bool networkAllowed = false;
 };
 
 struct BackendEntry {

@@ -29,20 +29,33 @@ WearerFigures FiguresOf(ArchiveBackend& archive, const FileImport& imported) {
   return f;
 }
 
+// The archive opened for an import.  A PostgreSQL register is never created
+// here (that is --init's, by its owner); an SQLite archive is, as an import of
+// dozimetar-export makes it.  Null with `why` ("FILE: reason").
+std::unique_ptr<ArchiveBackend> OpenForImport(const std::string& archivePath,
+                                              const std::function<void()>& onWait,
+                                              std::string& why, bool networkAllowed) {
+  std::string reason;
+  std::unique_ptr<ArchiveBackend> archive =
+      OpenArchive({archivePath, ArchiveAccess::Import, false, onWait, networkAllowed}, reason);
+  if (!archive) why = ShownArchive(archivePath) + ": " + reason;
+  return archive;
+}
+
 }  // namespace
+
+bool PrepareArchive(const std::string& archivePath, const std::function<void()>& onWait,
+                    std::string& why, bool networkAllowed) {
+  return OpenForImport(archivePath, onWait, why, networkAllowed) != nullptr;
+}
 
 bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
                     const std::function<void()>& onWait, std::string& why,
-                    std::vector<std::string>* warnings, WearerFigures* figures) {
-  std::string reason;
-  // A PostgreSQL register is never created here (that is --init's, by its
-  // owner); an SQLite archive is, as an import of dozimetar-export makes it.
+                    std::vector<std::string>* warnings, WearerFigures* figures,
+                    bool networkAllowed) {
   const std::unique_ptr<ArchiveBackend> archive =
-      OpenArchive({archivePath, ArchiveAccess::Import, false, onWait}, reason);
-  if (!archive) {
-    why = ShownArchive(archivePath) + ": " + reason;
-    return false;
-  }
+      OpenForImport(archivePath, onWait, why, networkAllowed);
+  if (!archive) return false;
   const std::vector<FileImport> imports = ImportFiles({dataFile}, *archive);
   if (imports.size() != 1 || !imports.front().imported) {
     why = imports.empty() ? dataFile + ": not imported"

@@ -10,6 +10,15 @@
 
 namespace dz::kex {
 
+// Opens the archive as an import opens it, making an SQLite archive that is
+// missing, and closes it again: true when imports can go into it.  Otherwise
+// `why` says why not ("FILE: reason").  For a station before its first
+// read-out.
+// An SQLite archive on a network file system is refused unless
+// `networkAllowed`, here and in ImportDataFile.
+bool PrepareArchive(const std::string& archivePath, const std::function<void()>& onWait,
+                    std::string& why, bool networkAllowed = false);
+
 // True when the read-out of `dataFile` is in the archive at `archivePath`
 // (added now, or there already from an earlier import).  Otherwise `why` says
 // why not; the archive is then as it was, and the file is never touched.
@@ -29,6 +38,7 @@ struct WearerFigures {
 // import (unknown when the archive could not answer; the import stands).
 bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
                     const std::function<void()>& onWait, std::string& why,
-                    std::vector<std::string>* warnings = nullptr, WearerFigures* figures = nullptr);
+                    std::vector<std::string>* warnings = nullptr,
+                    WearerFigures* figures = nullptr, bool networkAllowed = false);
 
 }  // namespace dz::kex

@@ -1,6 +1,6 @@
 ; The Windows installer of dozimetar, made with makensis:
 ;   makensis -DVERSION=0.2.0 -DFILES=dir -DOUTFILE=setup.exe dozimetar.nsi
-; FILES holds dozimetar.exe, README.txt and LICENSE.txt, and
+; FILES holds dozimetar.exe, README.txt, MANUAL.txt and LICENSE.txt, and
 ; dozimetar-export.exe when it was built.  The programs go to Program Files;
 ; the Start menu opens dozimetar in a console window in the public documents'
 ; dozimetar folder, where its reports, data files and pictures go.  The
@@ -43,6 +43,7 @@ Section "dozimetar"
   SetOutPath "$INSTDIR"
   File "${FILES}/dozimetar.exe"
   File "${FILES}/README.txt"
+  File "${FILES}/MANUAL.txt"
   File "${FILES}/LICENSE.txt"
   !if /FileExists "${FILES}/dozimetar-export.exe"
     File "${FILES}/dozimetar-export.exe"
@@ -57,6 +58,7 @@ Section "dozimetar"
   CreateShortcut "$SMPROGRAMS\dozimetar\dozimetar.lnk" "$INSTDIR\dozimetar.exe" "" \
     "$INSTDIR\dozimetar.exe" 0 SW_SHOWNORMAL "" "dozimetar ${VERSION}: dosimeter read-out"
   CreateShortcut "$SMPROGRAMS\dozimetar\README.lnk" "$INSTDIR\README.txt"
+  CreateShortcut "$SMPROGRAMS\dozimetar\MANUAL.lnk" "$INSTDIR\MANUAL.txt"
 
   WriteRegStr HKLM "${KEY}" "DisplayName" "dozimetar ${VERSION}"
   WriteRegStr HKLM "${KEY}" "DisplayVersion" "${VERSION}"
@@ -73,10 +75,12 @@ Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\dozimetar\dozimetar.lnk"
   Delete "$SMPROGRAMS\dozimetar\README.lnk"
+  Delete "$SMPROGRAMS\dozimetar\MANUAL.lnk"
   RMDir "$SMPROGRAMS\dozimetar"
   Delete "$INSTDIR\dozimetar.exe"
   Delete "$INSTDIR\dozimetar-export.exe"
   Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\MANUAL.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

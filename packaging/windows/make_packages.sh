@@ -1,10 +1,13 @@
 #!/bin/sh
 # Makes the Windows packages from a Windows build folder:
-#   dozimetar-VERSION-win64.zip        the portable folder: the programs, README.txt, LICENSE.txt
+#   dozimetar-VERSION-win64.zip        the portable folder: the programs, README.txt,
+#                                      MANUAL.txt, LICENSE.txt
 #   dozimetar-VERSION-win64-setup.exe  the installer (NSIS)
-# README and LICENSE become text files as Windows shows them: CR LF line
-# ends, README marked as UTF-8 for Notepad and made from the Windows section
-# of README.md (packaging/windows/readme_text.py).
+# README, MANUAL and LICENSE become text files as Windows shows them: CR LF
+# line ends, README and MANUAL marked as UTF-8 for Notepad.  README.txt is
+# the Windows desk's guide (packaging/windows/README.windows.md, with
+# README.md's keys: packaging/windows/readme_text.py); MANUAL.txt the manual
+# pages of both programs, set as man sets them on a terminal (groff).
 #
 #   make_packages.sh SOURCE_DIR BUILD_DIR VERSION [OUT_DIR]
 # OUT_DIR (BUILD_DIR unless given) receives both; it prints their paths.
@@ -28,8 +31,19 @@ for export in "$build/export/dozimetar-export.exe" "$build/dozimetar-export.exe"
   fi
 done
 crlf() { sed 's/\r$//; s/$/\r/' "$1"; }
-# README.txt: README.md's Windows section and keys, as plain text.
-python3 "$src/packaging/windows/readme_text.py" "$src/README.md" "$stage/README.txt" "$version"
+python3 "$src/packaging/windows/readme_text.py" "$src/packaging/windows/README.windows.md" \
+  "$src/README.md" "$stage/README.txt" "$version"
+{
+  printf '\357\273\277'
+  printf 'The manual pages of dozimetar and dozimetar-export %s, as on Linux.\n' "$version"
+  printf 'README.txt says what differs on Windows.\n\n'
+  for page in dozimetar dozimetar-export; do
+    # No hyphenation: a word split at a line end could not be searched for.
+    LC_ALL=C.UTF-8 groff -man -Tutf8 -P-cbou -rLL=78n -rHY=0 -ww "$src/man/$page.1"
+  done
+} >"$out/MANUAL.tmp"
+crlf "$out/MANUAL.tmp" >"$stage/MANUAL.txt"
+rm -f "$out/MANUAL.tmp"
 crlf "$src/LICENSE" >"$stage/LICENSE.txt"
 
 rm -f "$out/$name.zip" "$out/$name-setup.exe"

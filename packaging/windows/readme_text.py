@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Makes the README.txt of the Windows packages from README.md, so that the
-two cannot drift apart: the Windows section (without its part on building
-on Linux) and the keys, as plain text with CR LF line ends, marked as UTF-8
-for Notepad.
+"""Makes the README.txt of the Windows packages: the Windows desk's guide
+(packaging/windows/README.windows.md) as plain text with CR LF line ends,
+marked as UTF-8 for Notepad.  A line `<!-- include README.md: TITLE -->` in
+the guide stands for that section of the project's README.md (the keys), so
+the two cannot drift apart; what README.md marks as Linux's own, between
+`<!-- linux-only -->` and `<!-- /linux-only -->`, is left out.  VERSION in
+the guide's file names becomes the version.
 
-    readme_text.py README.md README.txt VERSION
+    readme_text.py README.windows.md README.md README.txt VERSION
 """
 import re
 import sys
 import textwrap
 
 WIDTH = 78
-LEFT_OUT = {"Building and testing the Windows program on Linux"}
+INCLUDE = re.compile(r"<!-- include README\.md: (.+) -->$")
 
 
 def sections(lines, level, names):
@@ -31,14 +34,28 @@ def sections(lines, level, names):
     return [found[n] for n in names]
 
 
-def without_subsections(lines, titles):
+def without_linux_only(lines):
     kept, skipping = [], False
     for line in lines:
-        if line.startswith("### "):
-            skipping = line[4:].strip() in titles
-        if not skipping:
+        if line.strip() == "<!-- linux-only -->":
+            skipping = True
+        elif line.strip() == "<!-- /linux-only -->":
+            skipping = False
+        elif not skipping:
             kept.append(line)
     return kept
+
+
+def guide_lines(guide, readme):
+    """The guide with its includes of README.md's sections filled in."""
+    out = []
+    for line in guide:
+        included = INCLUDE.match(line.strip())
+        if included:
+            out += without_linux_only(sections(readme, "## ", [included.group(1)])[0])
+        else:
+            out.append(line)
+    return out
 
 
 def inline(text):
@@ -57,20 +74,21 @@ def inline(text):
 
 
 def table(rows):
-    """A Markdown table as text: the first column, then the second wrapped
-    beside it."""
+    """A Markdown table as text: the header underlined, then each row's
+    first column with the second wrapped beside it."""
     # "\\|" is a bar inside a cell.
     cells = [[inline(c.strip().replace("\0", "|")) for c in
               row.strip().replace("\\|", "\0").strip("|").split("|")] for row in rows]
     cells = [c for c in cells if not all(re.fullmatch(r":?-+:?", x) for x in c)]
-    body = cells[1:]
-    first = max(len(r[0]) for r in body) + 2
+    first = max(len(r[0]) for r in cells) + 2
     out = []
-    for r in body:
+    for n, r in enumerate(cells):
         rest = " | ".join(r[1:])
         wrapped = textwrap.wrap(rest, WIDTH - first - 2) or [""]
         out.append("  " + r[0].ljust(first) + wrapped[0])
         out.extend("  " + " " * first + w for w in wrapped[1:])
+        if n == 0:  # the header, underlined
+            out.append("  " + "-" * (len(out[-1]) - 2))
     return out
 
 
@@ -86,6 +104,9 @@ def plain(lines):
 
     while i < len(lines):
         line = lines[i]
+        if line.strip().startswith("<!--"):
+            i += 1
+            continue
         if line.startswith("```") or line.startswith("|") or line.startswith("#"):
             end_paragraph()
         if line.startswith("```"):
@@ -115,18 +136,20 @@ def plain(lines):
 
 
 def main():
-    if len(sys.argv) != 4:
-        raise SystemExit("usage: readme_text.py README.md README.txt VERSION")
+    if len(sys.argv) != 5:
+        raise SystemExit("usage: readme_text.py README.windows.md README.md README.txt VERSION")
     with open(sys.argv[1], encoding="utf-8") as f:
-        lines = f.read().splitlines()
-    windows, keys = sections(lines, "## ", ["Windows", "Keys"])
-    title = "dozimetar %s for Windows" % sys.argv[3]
+        guide = f.read().splitlines()
+    with open(sys.argv[2], encoding="utf-8") as f:
+        readme = f.read().splitlines()
+    version = sys.argv[4]
+    lines = [line.replace("VERSION", version) for line in guide_lines(guide, readme)]
+    title = "dozimetar %s for Windows" % version
     text = [title, "=" * len(title), ""]
-    text += plain(without_subsections(windows, LEFT_OUT)[1:])
-    text += plain(keys)
+    text += plain(lines[1:])  # the guide's own title is the one above
     while text and not text[-1]:
         text.pop()
-    with open(sys.argv[2], "w", encoding="utf-8-sig", newline="\r\n") as f:
+    with open(sys.argv[3], "w", encoding="utf-8-sig", newline="\r\n") as f:
         f.write("\n".join(text) + "\n")
 
 

@@ -88,7 +88,7 @@ std::string HelpSwitchesText(const std::string& line) {
   return "Usage: dozimetar [--port NAME] [/2] [/640|/800|/1280] [/?]\n"
          "       dozimetar [--port NAME] [/2] --read-out [--safe] [--archive FILE [LEVELS]]\n"
          "       dozimetar [--port NAME] [/2] --station [--safe] [--archive FILE [LEVELS]\n"
-         "                 [--reset-when-full PERCENT]]\n"
+         "                 [--reset-when-full PERCENT] [--allow-network-archive]]\n"
          "Reads out and sets up a personal electronic dosimeter on a " +
          line + ".\n\n" +
          "  /2         use COM2 instead of COM1 (TAB switches on the main screen)\n"
@@ -106,7 +106,11 @@ std::string HelpSwitchesText(const std::string& line) {
          "             STANICA.LOG\n"
          "  --safe     safe mode where the instrument offers it (--read-out, --station)\n"
          "  --archive FILE  also import each read-out into the dose archive FILE and\n"
-         "             hold the wearer's month and year against the levels\n"
+         "             hold the wearer's month and year against the levels; the\n"
+         "             station opens or makes it at its start and does not start,\n"
+         "             exit code 8, when it cannot; an SQLite archive on a network\n"
+         "             file system is refused\n"
+         "  --allow-network-archive  open such an archive all the same, for this run\n"
          "  --limit MSV, --investigate MSV[,MONTH]  the levels (default 20; 6,0.5 mSv):\n"
          "             a dose at one says ISTRAZNA RAZINA or GRANICA DOSEGNUTA\n"
          "  --reset-when-full PERCENT  with --station --archive: reset the dose of an\n"

@@ -28,7 +28,7 @@ constexpr int kStationTryEveryMs = 1000;
 constexpr int kProbeSilenceMs = 300;
 
 // The exit code of a station whose archive cannot be opened or made.
-constexpr int kExitArchiveRefused = 6;
+constexpr int kExitArchiveRefused = 8;
 
 // Runs the station on p's port until ESC; the exit code (0, or
 // kExitArchiveRefused before it starts).  p's port and

@@ -67,6 +67,8 @@ bool FilingOption(int argCount, char** args, int& i, UnattendedRequest& r, bool&
     if (!ParseInvestigateLevels(v, r.levels))
       r.error =
           "--investigate takes a yearly dose in mSv above 0, and after a comma a monthly one: " + v;
+  } else if (arg == "--allow-network-archive") {
+    r.networkArchiveAllowed = true;
   } else if (arg == "--reset-when-full") {
     if (!TakeValue(argCount, args, i, v, r.error)) return true;
     r.resetPercent = Percent(v);
@@ -112,6 +114,9 @@ UnattendedRequest FindUnattendedRequest(int argCount, char** args) {
     r.error = "--reset-when-full needs --archive: a read-out is reset only once it is archived";
   } else if (levelsGiven && r.archive.empty()) {
     r.error = "--limit and --investigate go with --archive";
+  }
+  if (r.error.empty() && r.networkArchiveAllowed && r.archive.empty()) {
+    r.error = "--allow-network-archive goes with --archive";
   }
   return r;
 }

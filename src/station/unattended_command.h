@@ -18,13 +18,14 @@ struct UnattendedRequest {
   Mode mode = Mode::None;
   bool safe = false;                // --safe: safe mode where the instrument offers it
   std::string archive;              // --archive FILE: each read-out is imported into it
+  bool networkArchiveAllowed = false;  // --allow-network-archive: an SQLite archive on a share
   DoseLevels levels;                // --limit MSV, --investigate MSV[,MONTH]
   std::optional<int> resetPercent;  // --reset-when-full PERCENT (the station only)
   std::string error;                // the command line makes no sense: what is wrong
 };
 
-// --read-out, --station, --safe, --archive FILE, --limit, --investigate and
-// --reset-when-full among the arguments; the switches (/2) are the program's
+// --read-out, --station, --safe, --archive FILE, --allow-network-archive,
+// --limit, --investigate and --reset-when-full among the arguments; the switches (/2) are the program's
 // own and are read at the start.  Mode None leaves the arguments to the
 // operator's program.
 UnattendedRequest FindUnattendedRequest(int argCount, char** args);

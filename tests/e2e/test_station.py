@@ -361,7 +361,7 @@ class Station(unittest.TestCase):
                                       env=env_for(self.port), stdin=subprocess.DEVNULL,
                                       capture_output=True, timeout=60)
                 out = done.stdout.decode("latin-1")
-                self.assertEqual(done.returncode, 6, out)
+                self.assertEqual(done.returncode, 8, out)
                 self.assertIn("Stanica ne pocinje: arhiva %s: " % archive, out)
                 self.assertIn(reason, out)
                 self.assertNotIn("cekam dozimetar", out)

@@ -129,12 +129,48 @@ TEST(UnreadDosimeters, OlderThanTheDaysAtTheReportDate) {
 
 TEST(YearSummary, TextAndCsvCarryTheMonthsTheYearAndTheFlags) {
   const YearFigures y = Fixture();
+  const std::string wide = YearSummaryText(y, Levels{}, true);
+  EXPECT_NE(wide.find("Babić Željka"), std::string::npos);
+  EXPECT_NE(wide.find("bez imena"), std::string::npos);
+  EXPECT_NE(wide.find("≥ 21.00  granica dosegnuta; istražna razina; zasićen brojač (≥)"),
+            std::string::npos)
+      << wide;
+  // Within 100 columns: the months in two rows of six, each wearer on two
+  // lines (three when the flags do not fit beside the second).
   const std::string text = YearSummaryText(y, Levels{});
-  EXPECT_NE(text.find("Babić Željka"), std::string::npos);
-  EXPECT_NE(text.find("bez imena"), std::string::npos);
-  EXPECT_NE(text.find("≥ 21.00  granica dosegnuta; istražna razina; zasićen brojač (≥)"),
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+  }
+  for (const std::string& line : lines) {
+    size_t columns = 0;
+    for (unsigned char c : line) columns += (c & 0xC0) != 0x80 ? 1 : 0;
+    EXPECT_LE(columns, 100u) << line;
+  }
+  const std::string under(36, ' ');
+  EXPECT_EQ(lines[2].rfind(under + "     srp", 0), 0u) << text;
+  EXPECT_NE(text.find("≥ 21.00\n" + under), std::string::npos) << text;
+  EXPECT_NE(text.find("\n" + under + "granica dosegnuta; istražna razina; zasićen brojač (≥)\n"),
             std::string::npos)
       << text;
+  // The same figures as the wide text.
+  auto figures = [](const std::string& t) {
+    std::vector<std::string> words;
+    for (size_t at = t.find('\n'); at < t.size();) {
+      const size_t start = t.find_first_not_of(" \n", at);
+      if (start == std::string::npos) break;
+      at = t.find_first_of(" \n", start);
+      const std::string word = t.substr(start, at - start);
+      if (word.find('.') != std::string::npos && std::isdigit(static_cast<unsigned char>(word[0])))
+        words.push_back(word);
+    }
+    return words;
+  };
+  std::vector<std::string> narrowFigures = figures(text), wideFigures = figures(wide);
+  std::sort(narrowFigures.begin(), narrowFigures.end());
+  std::sort(wideFigures.begin(), wideFigures.end());
+  EXPECT_EQ(narrowFigures, wideFigures);
   const std::string csv = YearSummaryCsv(y, Levels{});
   const size_t firstRow = csv.find("\r\n") + 2;
   EXPECT_EQ(csv.substr(firstRow, csv.find("\r\n", firstRow) - firstRow),

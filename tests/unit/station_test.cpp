@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,9 @@ TEST(UnattendedRequest, TheCommandLine) {
        "",
        "a monthly one"},
       {{"--read-out", "--limit", "20"}, Mode::ReadOut, false, "", "go with --archive"},
+      {{"--station", "--allow-network-archive"}, Mode::Station, false, "", "goes with --archive"},
+      {{"--station", "--archive", "a.db", "--allow-network-archive"}, Mode::Station, false, "a.db",
+       ""},
   };
   for (const Case& c : cases) {
     const UnattendedRequest r = Parse(c.args);
@@ -188,6 +192,8 @@ TEST(UnattendedRequest, TheCommandLine) {
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.safe, c.safe);
     EXPECT_EQ(r.archive, c.archive);
+    EXPECT_EQ(r.networkArchiveAllowed,
+              std::find(c.args.begin(), c.args.end(), "--allow-network-archive") != c.args.end());
   }
   // The levels as the yearly report reads them, their defaults when none is given.
   const UnattendedRequest levels = Parse({"--station", "--archive", "a", "--limit", "1.5",

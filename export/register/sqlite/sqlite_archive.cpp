@@ -459,10 +459,11 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
 
 std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path, ArchiveAccess access,
                                                   const std::function<void()>& onWait,
-                                                  std::string& reason) {
+                                                  std::string& reason, bool networkAllowed) {
   SqliteOpening opening;
   opening.access = access == ArchiveAccess::Import ? SqliteAccess::Import : SqliteAccess::Query;
   opening.onWait = onWait;
+  opening.networkAllowed = networkAllowed;
   auto connection = OpenSqliteFile(path, opening, reason);
   if (!connection) return nullptr;
   auto archive = std::make_unique<SqliteArchive>(std::move(connection), path, opening);

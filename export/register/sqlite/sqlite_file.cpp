@@ -15,7 +15,10 @@
 #include "export/register/sqlite/sqlite_new_file.h"
 #include "export/register/sqlite/sqlite_private_copy.h"
 #include "export/register/sqlite/sqlite_upgrade.h"
-#ifndef _WIN32
+#include "platform/storage.h"
+#ifdef _WIN32
+#include "platform/win32/win32_paths.h"
+#else
 #include "platform/linux/terminating_signals_held.h"
 #endif
 
@@ -33,6 +36,12 @@ constexpr auto kWaitNotice = std::chrono::seconds(1);
 // Registers the checksum VFS once for the process (it stays for its life).
 bool ChecksumVfsReady(std::string& reason) {
   if (sqlite3_vfs_find(kChecksumVfs)) return true;
+#ifdef _WIN32
+  // The checksums wrap the default VFS: on Windows the one that takes paths
+  // longer than 260 characters (it gives them to the system in \\?\ form).
+  if (sqlite3_vfs* longPaths = sqlite3_vfs_find("win32-longpath"))
+    sqlite3_vfs_register(longPaths, 1);
+#endif
   if (sqlite3_register_cksumvfs(nullptr) != SQLITE_OK || !sqlite3_vfs_find(kChecksumVfs)) {
     reason = "SQLite's checksum VFS cannot be set up";
     return false;
@@ -420,10 +429,29 @@ bool QuickCheck(sqlite3* db, std::string& findings) {
   return whole;
 }
 
+std::string ArchivePlaceProblem(const std::string& path, const SqliteOpening& opening) {
+#ifdef _WIN32
+  if (std::string problem = WindowsPathProblem(path); !problem.empty()) return problem;
+#endif
+  if (opening.networkAllowed) return {};
+  const std::string fileSystem =
+      opening.fileSystemOf ? opening.fileSystemOf(path) : NetworkFileSystemOf(path);
+  if (fileSystem.empty()) return {};
+  return "on " + fileSystem +
+         ", where SQLite's locking does not hold: desks writing to it at once can damage the "
+         "archive. Keep the archive on this machine's own disk, or share a PostgreSQL register "
+         "(--archive postgresql://USER@HOST/DATABASE); --allow-network-archive opens it all "
+         "the same, for this run";
+}
+
 std::unique_ptr<SqliteConnection> OpenSqliteFile(const std::string& path,
                                                  const SqliteOpening& opening,
                                                  std::string& reason) {
   if (!ChecksumVfsReady(reason)) return nullptr;
+  if (opening.access != SqliteAccess::Check) {
+    reason = ArchivePlaceProblem(path, opening);
+    if (!reason.empty()) return nullptr;
+  }
   bool exists = false;
   if (!CheckPath(path, opening.access, exists, reason)) return nullptr;
   std::unique_ptr<SqliteConnection> connection;

@@ -42,6 +42,12 @@ struct SqliteOpening {
   // Called once when a wait for another connection's lock passes 1 s.
   std::function<void()> onWait;
   std::chrono::seconds waitLimit{kArchiveWaitSeconds};
+  // An archive on a network file system is refused (its locks do not hold
+  // there) unless the operator says it is one desk's only; `fileSystemOf`
+  // names the network file system of a path (empty: none), by default the
+  // platform's NetworkFileSystemOf.
+  bool networkAllowed = false;
+  std::function<std::string(const std::string&)> fileSystemOf;
 };
 
 // Which file a path names: the same while nothing renames another over it.
@@ -53,6 +59,12 @@ struct FileIdentity {
   }
 };
 FileIdentity IdentityOf(const std::string& path);
+
+// Why an archive at `path` is refused for where it lies, or empty: a name
+// Windows gives a device or a drive that does not exist, and (unless
+// `opening` allows it) a network file system, with the advice what to do
+// instead.
+std::string ArchivePlaceProblem(const std::string& path, const SqliteOpening& opening);
 
 // An open connection with its wait; closing it closes the database (and
 // removes a private copy).

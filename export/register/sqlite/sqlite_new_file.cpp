@@ -18,6 +18,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include "platform/win32/win32_paths.h"
 #include "platform/win32/win32_text.h"
 #else
 #include <unistd.h>
@@ -39,7 +40,7 @@ namespace {
 // errno set.
 bool CreateNew(const std::string& name) {
 #ifdef _WIN32
-  const int fd = _wopen(Widen(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+  const int fd = _wopen(SystemPath(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
   if (fd < 0) return false;
   _close(fd);
 #else
@@ -67,9 +68,17 @@ void SyncFolderOf(const std::string& path) {
 
 bool NewFileBeside(const std::string& path, const char* tag, std::string& temp,
                    std::string& reason) {
-  const size_t slash = path.find_last_of("/\\");
-  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // The folder as typed and the name: on Windows `\` and `/` both separate,
+  // and "C:new.sqlite" is new.sqlite in drive C's current folder.
+#ifdef _WIN32
+  size_t cut = path.find_last_of("\\/");
+  cut = cut != std::string::npos ? cut + 1 : path.size() >= 2 && path[1] == ':' ? 2 : 0;
+#else
+  const size_t slash = path.rfind('/');
+  const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+#endif
+  const std::string dir = path.substr(0, cut);
+  const std::string base = path.substr(cut);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = dir + "." + base + "." + tag + "-" + RandomTag() + ".tmp";
     if (CreateNew(temp)) return true;
@@ -111,7 +120,7 @@ bool StartArchiveFile(sqlite3* db, std::string& reason) {
 bool SyncFile(const std::string& path, std::string& reason) {
 #ifdef _WIN32
   const HANDLE h =
-      CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool ok = h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
   if (!ok) reason = std::system_category().message(static_cast<int>(GetLastError()));
@@ -131,7 +140,7 @@ bool RenameInPlace(const std::string& temp, const std::string& path, std::string
   // Windows renames no file over one that a program holds open: another
   // program's connection is waited for a while, then named as the reason.
   for (int attempt = 0;; ++attempt) {
-    if (MoveFileExW(Widen(temp).c_str(), Widen(path).c_str(),
+    if (MoveFileExW(SystemPath(temp).c_str(), SystemPath(path).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return true;
     const DWORD error = GetLastError();
@@ -156,7 +165,7 @@ bool RenameInPlace(const std::string& temp, const std::string& path, std::string
 bool LinkInPlace(const std::string& temp, const std::string& path, std::string& reason) {
 #ifdef _WIN32
   // MoveFileEx without MOVEFILE_REPLACE_EXISTING never replaces a file.
-  if (MoveFileExW(Widen(temp).c_str(), Widen(path).c_str(), MOVEFILE_WRITE_THROUGH) ||
+  if (MoveFileExW(SystemPath(temp).c_str(), SystemPath(path).c_str(), MOVEFILE_WRITE_THROUGH) ||
       GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS)
     return true;
   reason = std::system_category().message(static_cast<int>(GetLastError()));

@@ -4,6 +4,7 @@
 // after windows.h
 #include <bcrypt.h>
 
+#include "platform/win32/win32_paths.h"
 #include "platform/win32/win32_text.h"
 
 namespace dz {
@@ -109,7 +110,8 @@ class Win32AtomicFile : public AtomicFile {
 
 std::unique_ptr<AtomicFile> Win32AtomicFileWriter::Begin(const std::string& path,
                                                          FileFailure& failure) {
-  const std::wstring target = Widen(path);
+  // The long form past 260 characters; `\` and `/` both separate.
+  const std::wstring target = SystemPath(path);
   const size_t slash = target.find_last_of(L"/\\:");
   const std::wstring dir =
       slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);

@@ -2,12 +2,13 @@
 
 #include <windows.h>
 
+#include "platform/win32/win32_paths.h"
 #include "platform/win32/win32_text.h"
 
 namespace dz {
 
 bool Win32LineLog::Append(const std::string& path, std::string_view bytes, std::string& reason) {
-  const HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  const HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     reason = SystemMessage(GetLastError());

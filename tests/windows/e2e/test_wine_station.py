@@ -81,12 +81,20 @@ class WindowsReadOut(unittest.TestCase):
         state = os.path.join(self.tmp, "station.json")
         sim_control.make_state(state, "--firmware", "126", "--dosimeter", "1234", "--user",
                                "Ivana Horvat", "--records", "300", *STILL)
-        with WineRig(sim_args=STILL, state=state, dz_args=["--station"]) as rig:
+        # The archive by its full Windows path, in a folder of C:'s public documents.
+        folder = "st-%d" % os.getpid()
+        linux_folder = os.path.join(wine_harness.PREFIX, "drive_c", "users", "Public",
+                                    "Documents", "dozimetar", folder)
+        os.makedirs(linux_folder, exist_ok=True)
+        self.addCleanup(shutil.rmtree, linux_folder, True)
+        archive = "C:\\users\\Public\\Documents\\dozimetar\\%s\\register.sqlite" % folder
+        with WineRig(sim_args=STILL, state=state, dz_args=["--station", "--archive", archive]) as rig:
             rig.dz.expect("Stanica: cekam dozimetar na COM1", timeout=60)
             screen = rig.dz.expect("datoteke:", timeout=60)
             line = [l for l in screen.splitlines() if "datoteke:" in l and "Stanica" not in l]
             self.assertRegex(line[-1], r"^\d\d:\d\d:\d\d  Dozimetar broj: 1234  Korisnik: "
                                        r"Ivana Horvat  zapisa: 300  ")
+            self.assertTrue(os.path.isfile(os.path.join(linux_folder, "register.sqlite")))
             rig.dz.send(wine_harness.ESC)
             self.assertEqual(rig.dz.wait_exit(), 0)
             self.assertIn("Stanica: kraj", rig.dz.screen.text())
@@ -94,7 +102,7 @@ class WindowsReadOut(unittest.TestCase):
             self.assertEqual(len([n for n in saved if n.endswith((".KEX", ".TXT"))]), 2)
             log = saved["STANICA.LOG"].decode().split("\r\n")
             self.assertEqual(len(log), 2, log)
-            self.assertRegex(log[0], r"^" + DATE_TIME + "  Dozimetar broj: 1234  ")
+            self.assertRegex(log[0], r"^" + DATE_TIME + "  Dozimetar broj: 1234  .*  arhivirano$")
             assert_near_the_clock(self, shown_time(re.match(DATE_TIME, log[0]).groups()), slack=300)
 
 

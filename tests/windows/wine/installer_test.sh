@@ -1,6 +1,6 @@
 #!/bin/sh
-# The Windows packages: the portable zip holds the program and README and
-# LICENSE as CR LF text; the installer, run silently (/S) under Wine in the
+# The Windows packages: the portable zip holds the programs and README,
+# MANUAL and LICENSE as CR LF text; the installer, run silently (/S) under Wine in the
 # private prefix, puts the program in Program Files with a Start-menu entry
 # that starts in the data folder and an entry in Programs and Features, and
 # its uninstaller removes all of that again but keeps the data folder.
@@ -23,29 +23,39 @@ setup=$work/$name-setup.exe
 
 listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
 case "$listed" in
-  "$name/ $name/LICENSE.txt $name/README.txt $name/dozimetar-export.exe $name/dozimetar.exe ") ;;
+  "$name/ $name/LICENSE.txt $name/MANUAL.txt $name/README.txt $name/dozimetar-export.exe $name/dozimetar.exe ") ;;
   *) fail "the zip holds: $listed" ;;
 esac
 unzip -q "$zip" -d "$work/unzipped"
 cmp -s "$work/unzipped/$name/dozimetar.exe" "$build/dozimetar.exe" || fail "the zip's dozimetar.exe is not the build's"
 cmp -s "$work/unzipped/$name/dozimetar-export.exe" "$build/export/dozimetar-export.exe" ||
   fail "the zip's dozimetar-export.exe is not the build's"
-for text in README.txt LICENSE.txt; do
+for text in README.txt MANUAL.txt LICENSE.txt; do
   file=$work/unzipped/$name/$text
   lines=$(wc -l <"$file")
   crlf=$(grep -c "$(printf '\r')\$" "$file" || true)
   [ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf" ] || fail "$text: $crlf of $lines lines end with CR LF"
 done
-head -c 3 "$work/unzipped/$name/README.txt" | od -An -tx1 | grep -q "ef bb bf" ||
-  fail "README.txt is not marked as UTF-8"
-# The Windows README: plain text on what a Windows desk needs, no Markdown.
+for text in README.txt MANUAL.txt; do
+  head -c 3 "$work/unzipped/$name/$text" | od -An -tx1 | grep -q "ef bb bf" ||
+    fail "$text is not marked as UTF-8"
+done
+# The Windows README: plain text on what a Windows desk needs, no Markdown,
+# nothing of a Unix shell, and no file that the packages do not hold.
 readme=$work/unzipped/$name/README.txt
-for part in "Download and install" "Uninstall" "Choosing the COM port" "Where files go" \
-  "The exporter" "Keys" "set DOZIMETAR_COM1=COM5" '$env:DOZIMETAR_COM1="COM5"' "/D="; do
+for part in "Install" "Uninstall" "Choosing the COM port" "Keys" "Command line" \
+  "exit code of --read-out" "exit code of --station" "Settings" "DOZIMETAR_RX_TIMEOUT_MS" \
+  "The exporter" "The dose archive" "The yearly report" "What differs from Linux" \
+  "set DOZIMETAR_COM1=COM5" '$env:DOZIMETAR_COM1="COM5"' "setx DOZIMETAR_COM1 COM5" \
+  "--port COM5" "/D=" "MANUAL.txt" "dozimetar-$version-win64-setup.exe"; do
   grep -qF -- "$part" "$readme" || fail "README.txt says nothing of $part"
 done
-! grep -nE '^#|```|^\|---|`' "$readme" || fail "README.txt holds Markdown"
-! grep -qF "Building and testing" "$readme" || fail "README.txt holds the build on Linux"
+! grep -nE '^#|```|^\|---|`|<!--' "$readme" || fail "README.txt holds Markdown"
+! grep -niE 'Ctrl-Z|\bfg\b|/dev/|sudo|\$USER|~/|man dozimetar|its manual page|README\.md|\bsh\b|Building and testing|as on Linux' "$readme" ||
+  fail "README.txt holds what only Linux has, or points to a file it does not ship"
+grep -qF "DOZIMETAR(1)" "$work/unzipped/$name/MANUAL.txt" &&
+  grep -qF "DOZIMETAR-EXPORT(1)" "$work/unzipped/$name/MANUAL.txt" ||
+  fail "MANUAL.txt lacks a manual page"
 
 "$src/scripts/wine-prefix" "$prefix"
 WINEPREFIX=$(cd "$prefix" && pwd)
@@ -66,7 +76,7 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\dozimetar'
 wine "$setup" /S || fail "the installer ended with $?"
 programs=dozimetar.exe
 [ -f "$export_exe" ] && programs="$programs dozimetar-export.exe"
-for f in $programs README.txt LICENSE.txt uninstall.exe; do
+for f in $programs README.txt MANUAL.txt LICENSE.txt uninstall.exe; do
   [ -f "$dir/$f" ] || fail "Program Files\\dozimetar\\$f is not installed"
 done
 [ -d "$data" ] || fail "no data folder $data"
