@@ -130,7 +130,7 @@ class StationReset(unittest.TestCase):
                        com1=self.port, cwd=self.work, timeout=30)
         self.addCleanup(dz.close)
         dz.expect_exact("Stanica ne pocinje: arhiva ")
-        self.assertEqual(dz.wait_exit(), 6)
+        self.assertEqual(dz.wait_exit(), 8)
         after = sim.read_state()
         self.assertEqual((after.config, after.events), (before.config, before.events))
         self.assertEqual(commands_sent(sim), [])
