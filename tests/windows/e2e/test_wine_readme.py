@@ -21,6 +21,7 @@ import unittest
 import pexpect
 
 import wine_harness
+from test_wine_archive import second_dosimeter  # one of dosimeter 77, worn by Žužić Đurđa
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.normpath(os.path.join(HERE, "..", "..", "data"))
@@ -42,14 +43,6 @@ def cmd_blocks(path):
             if inside and line.strip():
                 lines.append(line)
     return lines
-
-
-def with_croatian_wearer(text):
-    """The golden read-out as one of dosimeter 77, worn by Žužić Đurđa."""
-    lines = text.split(b"\r\n")
-    lines[1] = b"  Dozimetar broj: 77"
-    lines[2] = "  Korisnik: Žužić Đurđa".encode("cp852")
-    return b"\r\n".join(lines)
 
 
 class ReadmeLines(unittest.TestCase):
@@ -92,7 +85,7 @@ class ReadmeLines(unittest.TestCase):
         shutil.copy(os.path.join(DATA, "sessions", "readout_fw120_usv", "files",
                                  "2342004F.KEX"), os.path.join(cls.data, "2342004F.KEX.~1~"))
         with open(os.path.join(DATA, "golden", "2342004F.KEX"), "rb") as f:
-            other = with_croatian_wearer(f.read())
+            other = second_dosimeter(f.read())
         with open(os.path.join(cls.data, "0770001X.KEX"), "wb") as f:
             f.write(other)
 
