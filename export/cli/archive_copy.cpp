@@ -46,8 +46,8 @@ int CopyIdentities(ArchiveBackend& source, ArchiveBackend& target, const std::st
   for (const PersonName& n : from.names) {
     bool known = false;
     for (const PersonName& m : there.names)
-      known = known ||
-              (m.person == n.person && m.wearer == n.wearer && m.from == n.from && m.to == n.to);
+      known = known || (m.person == n.person && m.wearer == n.wearer && m.from == n.from &&
+                        m.to == n.to && m.dosimeter == n.dosimeter);
     if (known) continue;
     if (target.AddPersonName(n, reason))
       ++added;

@@ -64,22 +64,24 @@ std::string PersonsText(const Attribution& who, bool csv) {
   std::stable_sort(persons.begin(), persons.end(), [](const Person& a, const Person& b) {
     return CroatianLess(a.fullName, b.fullName);
   });
-  std::string out = csv ? "person,name,oib,wearer,from,to\r\n" : "";
+  std::string out = csv ? "person,name,oib,wearer,from,to,dosimeter\r\n" : "";
   for (const Person& p : persons) {
     std::string names;
     for (const PersonName& n : who.All().names) {
       if (n.person != p.id) continue;
       if (csv) {
         out += Csv(p.id) + ',' + Csv(p.fullName) + ',' + p.oib + ',' + Csv(n.wearer) + ',' +
-               OptionalTime(n.from) + ',' + OptionalTime(n.to) + "\r\n";
+               OptionalTime(n.from) + ',' + OptionalTime(n.to) + ',' +
+               (n.dosimeter ? std::to_string(*n.dosimeter) : "") + "\r\n";
         continue;
       }
       names += "\n    " + Quoted(n.wearer) +
                (n.from ? " from " + IsoLocal(*n.from) : std::string()) +
-               (n.to ? " to " + IsoLocal(*n.to) : std::string());
+               (n.to ? " to " + IsoLocal(*n.to) : std::string()) +
+               (n.dosimeter ? " on dosimeter " + std::to_string(*n.dosimeter) : std::string());
     }
     if (csv) {
-      if (names.empty()) out += Csv(p.id) + ',' + Csv(p.fullName) + ',' + p.oib + ",,,\r\n";
+      if (names.empty()) out += Csv(p.id) + ',' + Csv(p.fullName) + ',' + p.oib + ",,,,\r\n";
       continue;
     }
     out += p.id + "  " + p.fullName + (p.oib.empty() ? "" : "  OIB " + p.oib) +
@@ -96,10 +98,10 @@ std::string CorrectionsText(const Attribution& who, bool csv) {
     const std::string effective = who.Effective(c.number) ? "true" : "false";
     if (csv) {
       out += std::to_string(c.number) + ',' + IsoLocal(c.madeAt) + ',' + Csv(c.madeBy) + ',' +
-             CorrectionKindText(c.kind) + ',' + std::to_string(c.dosimeter) + ',' + IsoLocal(c.from) + ',' +
-             IsoLocal(c.to) + ',' + Csv(c.toWearer) + ',' + Csv(c.toPerson) + ',' +
-             (c.undoes ? std::to_string(c.undoes) : "") + ',' + effective + ',' + Csv(c.reason) +
-             "\r\n";
+             CorrectionKindText(c.kind) + ',' + std::to_string(c.dosimeter) + ',' +
+             IsoLocal(c.from) + ',' + IsoLocal(c.to) + ',' + Csv(c.toWearer) + ',' +
+             Csv(c.toPerson) + ',' + (c.undoes ? std::to_string(c.undoes) : "") + ',' + effective +
+             ',' + Csv(c.reason) + "\r\n";
       continue;
     }
     std::string what =

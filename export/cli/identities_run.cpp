@@ -56,6 +56,10 @@ std::string Span(const std::optional<Instant>& from, const std::optional<Instant
          (to ? (from ? " to " : " ") + IsoLocal(*to) : std::string(" on"));
 }
 
+std::string OnDosimeter(const std::optional<int>& dosimeter) {
+  return dosimeter ? " on dosimeter " + std::to_string(*dosimeter) : "";
+}
+
 bool AddPersonCommand(const Options& o, ArchiveBackend& a, const Attribution& who,
                       std::string& messages) {
   if (who.FindPerson(o.personId))
@@ -81,16 +85,21 @@ bool AddNameCommand(const Options& o, ArchiveBackend& a, const Attribution& who,
   for (const PersonName& n : who.All().names) {
     if (n.wearer != wearer || n.to.value_or(INT64_MAX) < lo || n.from.value_or(INT64_MIN) > hi)
       continue;
+    // Two people of one name: each on a dosimeter of their own.
+    if (n.dosimeter && o.dosimeter && *n.dosimeter != *o.dosimeter) continue;
     return Fail(o,
                 "\"" + wearer + "\" stands for person " + n.person + " " + Span(n.from, n.to) +
-                    " already: a name belongs to one person at a time",
+                    OnDosimeter(n.dosimeter) +
+                    " already: a name belongs to one person at a time (on one dosimeter, with "
+                    "--dosimeter N)",
                 messages);
   }
-  PersonName n{person->id, wearer, o.from, o.to, NowOf(o), LoginName()};
+  PersonName n{person->id, wearer, o.from, o.to, NowOf(o), LoginName(), o.dosimeter};
   std::string reason;
   if (!a.AddPersonName(n, reason)) return Fail(o, "name not added: " + reason, messages);
   WriteStandard(stdout, PrintableLines("\"" + wearer + "\" stands for " + person->id + " " +
-                                       person->fullName + " " + Span(n.from, n.to) + "\n"));
+                                       person->fullName + " " + Span(n.from, n.to) +
+                                       OnDosimeter(n.dosimeter) + "\n"));
   return true;
 }
 

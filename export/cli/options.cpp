@@ -359,7 +359,8 @@ std::string CheckIdentityCommands(const Options& o, const std::set<std::string_v
            "--period FROM..TO (the dosimeter's span)";
   if (o.reassign && (o.toWearer.has_value() == o.toPerson.has_value()))
     return "--reassign takes one of --to-wearer NAME or --to-person ID";
-  if (o.dosimeter && !o.assignments) return "--dosimeter goes with --period or --assignments";
+  if (o.dosimeter && !o.assignments && !o.personName)
+    return "--dosimeter goes with --period, --person-name or --assignments";
   if (o.csv && !ListsIdentities(o))
     return "--csv goes with --list, --people, --period or --year-summary";
   if (!o.output.empty() && !ListsIdentities(o))
@@ -457,7 +458,7 @@ const char* HelpText() {
        dozimetar-export --archive ARCHIVE.sqlite --alerts YEAR [LEVELS] [-o FILE]
        dozimetar-export --archive ARCHIVE --person-add ID NAME [--oib N]
        dozimetar-export --archive ARCHIVE --person-name ID WEARER [--from DATE]
-                        [--to DATE]
+                        [--to DATE] [--dosimeter N]
        dozimetar-export --archive ARCHIVE --reassign DOSIMETER
                         --read-out TIME|--period FROM..TO
                         --to-wearer NAME|--to-person ID --reason TEXT
@@ -536,7 +537,8 @@ Persons and corrections (rows of their own; a read-out is never changed):
                       MOD 11,10 check digit)
   --person-name ID WEARER
                       the wearer name WEARER stands for person ID, --from
-                      DATE and --to DATE (both included) or always; then
+                      DATE and --to DATE (both included) or always, on
+                      --dosimeter N only if given (namesakes); then
                       --people, --period --by person, --year-summary and
                       --report add up by person
   --persons           the persons with their names, and the names possibly

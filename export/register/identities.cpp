@@ -48,23 +48,24 @@ const Person* Attribution::FindPerson(const std::string& id) const {
   return nullptr;
 }
 
-const Person* Attribution::OwnerOf(const std::string& wearer, Instant at) const {
+const Person* Attribution::OwnerOf(const std::string& wearer, Instant at, int dosimeter) const {
   const Person* owner = nullptr;
   for (const PersonName& n : identities_.names) {
     if (n.wearer != wearer) continue;
     if ((n.from && at < *n.from) || (n.to && at > *n.to)) continue;
+    if (n.dosimeter && *n.dosimeter != dosimeter) continue;
     owner = FindPerson(n.person);  // the latest assignment decides
   }
   return owner;
 }
 
-Holder Attribution::HolderOf(const std::string& wearer, const std::string& person,
-                             Instant at) const {
+Holder Attribution::HolderOf(const std::string& wearer, const std::string& person, Instant at,
+                             int dosimeter) const {
   Holder h;
   h.wearer = wearer;
   if (!person.empty()) {
     h.person = person;
-  } else if (const Person* owner = OwnerOf(wearer, at)) {
+  } else if (const Person* owner = OwnerOf(wearer, at, dosimeter)) {
     h.person = owner->id;
   }
   return h;
@@ -91,8 +92,8 @@ std::vector<Share> Attribution::Shares(int dosimeter, const ReadOutPoint& closin
     Share s;
     s.begin = begin;
     s.end = end;
-    s.holder = whole ? HolderOf(whole->toWearer, whole->toPerson, end)
-                     : HolderOf(closing.wearer, "", closing.readOutTime);
+    s.holder = whole ? HolderOf(whole->toWearer, whole->toPerson, end, dosimeter)
+                     : HolderOf(closing.wearer, "", closing.readOutTime, dosimeter);
     s.correction = whole ? whole->number : 0;
     return {s};
   }
@@ -109,10 +110,10 @@ std::vector<Share> Attribution::Shares(int dosimeter, const ReadOutPoint& closin
     s.begin = lo;
     s.end = hi;
     if (by) {
-      s.holder = HolderOf(by->toWearer, by->toPerson, hi);
+      s.holder = HolderOf(by->toWearer, by->toPerson, hi, dosimeter);
       s.correction = by->number;
     } else {
-      s.holder = HolderOf(closing.wearer, "", closing.readOutTime);
+      s.holder = HolderOf(closing.wearer, "", closing.readOutTime, dosimeter);
     }
     // Shares of one holder side by side are one.
     if (!shares.empty() && shares.back().holder.Key() == s.holder.Key() &&

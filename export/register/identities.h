@@ -42,15 +42,16 @@ class Attribution {
   // cuts it.
   std::vector<Share> Shares(int dosimeter, const ReadOutPoint& closing, Instant begin,
                             Instant end) const;
-  // The person who owns `wearer` at `at`, if any.
-  const Person* OwnerOf(const std::string& wearer, Instant at) const;
+  // The person who owns `wearer` at `at` on `dosimeter`, if any.
+  const Person* OwnerOf(const std::string& wearer, Instant at, int dosimeter) const;
   const Person* FindPerson(const std::string& id) const;
   const Identities& All() const { return identities_; }
   bool HasPersons() const { return !identities_.persons.empty(); }
   bool HasCorrections() const { return !identities_.corrections.empty(); }
 
  private:
-  Holder HolderOf(const std::string& wearer, const std::string& person, Instant at) const;
+  Holder HolderOf(const std::string& wearer, const std::string& person, Instant at,
+                  int dosimeter) const;
   Identities identities_;
   std::vector<bool> effective_;  // by number - 1
 };

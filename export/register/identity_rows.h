@@ -22,13 +22,15 @@ struct Person {
 };
 
 // `wearer` (NFC) stands for `person` from `from` to `to`, both included;
-// either end may be open.
+// either end may be open; on `dosimeter` only when one is given (two people
+// of one name wear two dosimeters at once).
 struct PersonName {
   std::string person;
   std::string wearer;
   std::optional<Instant> from, to;
   Instant added = 0;
   std::string addedBy;
+  std::optional<int> dosimeter;
 };
 
 enum class CorrectionKind {

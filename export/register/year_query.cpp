@@ -30,7 +30,8 @@ std::pair<Instant, Instant> starts(int year) {
 
 std::string SpanText(const PersonName& n) {
   return "\"" + n.wearer + "\"" + (n.from ? " od " + DateText(IsoLocal(*n.from)) : "") +
-         (n.to ? " do " + DateText(IsoLocal(*n.to)) : "");
+         (n.to ? " do " + DateText(IsoLocal(*n.to)) : "") +
+         (n.dosimeter ? " na dozimetru " + std::to_string(*n.dosimeter) : "");
 }
 
 // The persons, the corrections the year's stretches name, each dosimeter's

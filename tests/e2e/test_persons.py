@@ -68,6 +68,12 @@ STEPS = [
      0),
     ("his own name, typed decomposed", ["--person-name", "P9", "Kranjc\u030cevic\u0301 Marko"], 0),
     ("a name that is another's already", ["--person-name", "P9", "Cacic Duro"], 1),
+    # Two people of one name, each on a dosimeter of their own.
+    ("a namesake", ["--person-add", "P20", "Novak Ivo"], 0),
+    ("his name on 102", ["--person-name", "P20", "Novak Ivo", "--dosimeter", "102"], 0),
+    ("the other Novak", ["--person-add", "P21", "Novak Ivo"], 0),
+    ("his on 104", ["--person-name", "P21", "Novak Ivo", "--dosimeter", "104"], 0),
+    ("his on every dosimeter", ["--person-name", "P21", "Novak Ivo"], 1),
     ("the missed hand-over",
      ["--reassign", "102", "--read-out", "2026-03-02T09:30", "--to-wearer", "Šimić Ana",
       "--reason", HAND_OVER], 0),
@@ -250,7 +256,8 @@ class Persons(unittest.TestCase):
         self.assertNotIn("Cacic Duro", people)
         # The missed hand-over's stretch is Šimić's; Novak keeps his own month.
         self.assertEqual(people["Šimić Ana"]["dose_usv"], "1480.1251")
-        self.assertEqual(people["Novak Ivo"]["dose_usv"], "740.0626")
+        self.assertEqual((people["Novak Ivo"]["person"], people["Novak Ivo"]["dose_usv"]),
+                         ("P20", "740.0626"))
         # The undone span leaves 104's February with Đurić.
         self.assertEqual(people["Đurić Lana"]["dose_usv"], "277.5235")
         # The typo of February and his own name of April are one person's.

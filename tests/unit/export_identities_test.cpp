@@ -47,14 +47,23 @@ Correction Undo(int64_t number, int64_t of) {
 TEST(Attribution, NamesBelongToTheirPersonForTheirSpan) {
   Identities ids;
   ids.persons.push_back({"P7", "Čačić Đuro", "", 0, "ana"});
-  ids.names.push_back({"P7", "Čačić Đuro", 1000, std::nullopt, 0, "ana"});
-  ids.names.push_back({"P7", "Cacic Duro", 2000, 3000, 0, "ana"});
+  ids.persons.push_back({"P8", "Horvat Ivan", "", 0, "ana"});
+  ids.persons.push_back({"P9", "Horvat Ivan", "", 0, "ana"});
+  ids.names.push_back({"P7", "Čačić Đuro", 1000, std::nullopt, 0, "ana", std::nullopt});
+  ids.names.push_back({"P7", "Cacic Duro", 2000, 3000, 0, "ana", std::nullopt});
+  // Two people of one name, each on a dosimeter of their own.
+  ids.names.push_back({"P8", "Horvat Ivan", std::nullopt, std::nullopt, 0, "ana", 101});
+  ids.names.push_back({"P9", "Horvat Ivan", std::nullopt, std::nullopt, 0, "ana", 205});
   const Attribution a(ids);
-  EXPECT_EQ(a.OwnerOf("Čačić Đuro", 999), nullptr);
-  EXPECT_EQ(a.OwnerOf("Čačić Đuro", 1000)->id, "P7");
-  EXPECT_EQ(a.OwnerOf("Cacic Duro", 1999), nullptr);
-  EXPECT_EQ(a.OwnerOf("Cacic Duro", 3000)->id, "P7");
-  EXPECT_EQ(a.OwnerOf("Cacic Duro", 3001), nullptr);
+  EXPECT_EQ(a.OwnerOf("Čačić Đuro", 999, 101), nullptr);
+  EXPECT_EQ(a.OwnerOf("Čačić Đuro", 1000, 101)->id, "P7");
+  EXPECT_EQ(a.OwnerOf("Cacic Duro", 1999, 101), nullptr);
+  EXPECT_EQ(a.OwnerOf("Cacic Duro", 3000, 101)->id, "P7");
+  EXPECT_EQ(a.OwnerOf("Cacic Duro", 3001, 101), nullptr);
+  EXPECT_EQ(a.OwnerOf("Horvat Ivan", 5000, 101)->id, "P8");
+  EXPECT_EQ(a.OwnerOf("Horvat Ivan", 5000, 205)->id, "P9");
+  EXPECT_EQ(a.OwnerOf("Horvat Ivan", 5000, 300), nullptr);
+  EXPECT_EQ(a.Shares(205, ReadOut("h", "Horvat Ivan", 5000), 4000, 5000)[0].holder.Key(), "p:P9");
   const std::vector<Share> s = a.Shares(101, ReadOut("h", "Cacic Duro", 2500), 1500, 2500);
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0].holder.Key(), "p:P7");

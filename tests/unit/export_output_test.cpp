@@ -111,6 +111,8 @@ TEST(ExportOptions, UsageErrorsAndValidCombinations) {
       {{"--archive", "A", "--person-name", "P7", "X", "--from", "2026-09-30", "--to", "2026-07-01"},
        false},
       {{"--archive", "A", "--person-add", "P7", "Ana", "--from", "2026-07-01"}, false},
+      {{"--archive", "A", "--person-name", "P7", "Novak Ivo", "--dosimeter", "102"}, true},
+      {{"--archive", "A", "--person-add", "P7", "Ana", "--dosimeter", "102"}, false},
       {{"--archive", "A", "--persons", "--csv", "-o", "p.csv"}, true},
       {{"--archive", "A", "--persons", "--people"}, false},
       {{"--archive", "A", "--reassign", "102", "--read-out", "2026-03-02T09:30", "--to-wearer",

@@ -21,6 +21,7 @@ CREATE TABLE person_names (
   wearer text NOT NULL,
   from_time bigint,
   to_time bigint,
+  dosimeter integer,
   added_time bigint NOT NULL,
   added_by text NOT NULL
 );
@@ -116,8 +117,8 @@ bool LoadPostgresIdentities(PgConnection& c, Identities& out, std::string& reaso
   if (!c.Run("SELECT id, full_name, coalesce(oib, ''), added_time, added_by FROM persons "
              "ORDER BY added_time, id",
              {}, &p, reason) ||
-      !c.Run("SELECT person, wearer, from_time, to_time, added_time, added_by FROM person_names "
-             "ORDER BY id",
+      !c.Run("SELECT person, wearer, from_time, to_time, added_time, added_by, dosimeter "
+             "FROM person_names ORDER BY id",
              {}, &n, reason) ||
       !c.Run(R"(
 SELECT number, kind, dosimeter, coalesce(readout_hash, ''), from_time, to_time,
@@ -128,8 +129,10 @@ FROM corrections ORDER BY number)",
   for (int i = 0; i < p.Rows(); ++i)
     out.persons.push_back({p.Text(i, 0), p.Text(i, 1), p.Text(i, 2), p.Int(i, 3), p.Text(i, 4)});
   for (int i = 0; i < n.Rows(); ++i)
-    out.names.push_back({n.Text(i, 0), n.Text(i, 1), Optional(n, i, 2), Optional(n, i, 3),
-                         n.Int(i, 4), n.Text(i, 5)});
+    out.names.push_back(
+        {n.Text(i, 0), n.Text(i, 1), Optional(n, i, 2), Optional(n, i, 3), n.Int(i, 4),
+         n.Text(i, 5),
+         n.IsNull(i, 6) ? std::nullopt : std::optional<int>(static_cast<int>(n.Int(i, 6)))});
   for (int i = 0; i < k.Rows(); ++i) {
     Correction x;
     x.number = k.Int(i, 0);
@@ -160,8 +163,9 @@ bool AddPostgresPersonName(PgConnection& c, const PersonName& n, std::string& re
   return InsertOne(
       c,
       "INSERT INTO person_names (person, wearer, from_time, to_time, added_time, "
-      "added_by) VALUES ($1, $2, $3, $4, $5, '')",
-      {n.person, n.wearer, OptionalParam(n.from), OptionalParam(n.to), std::to_string(n.added)},
+      "added_by, dosimeter) VALUES ($1, $2, $3, $4, $5, '', $6)",
+      {n.person, n.wearer, OptionalParam(n.from), OptionalParam(n.to), std::to_string(n.added),
+       n.dosimeter ? PgParam{std::to_string(*n.dosimeter)} : PgParam{}},
       nullptr, reason);
 }
 

@@ -19,13 +19,14 @@ CREATE TABLE persons (
   added_by TEXT NOT NULL
 );
 -- `wearer` stands for `person` from from_time to to_time, both included
--- (NULL: open).
+-- (NULL: open), on `dosimeter` only (NULL: on any).
 CREATE TABLE person_names (
   id INTEGER PRIMARY KEY,
   person TEXT NOT NULL REFERENCES persons(id),
   wearer TEXT NOT NULL,
   from_time INTEGER,
   to_time INTEGER,
+  dosimeter INTEGER,
   added_time INTEGER NOT NULL,
   added_by TEXT NOT NULL
 );
@@ -133,13 +134,14 @@ bool LoadSqliteIdentities(sqlite3* db, Identities& out, std::string& reason) {
     out.persons.push_back({s.Text(0), s.Text(1), s.Text(2), s.Int(3), s.Text(4)});
   if (rc != SQLITE_DONE) return Failed(db, reason);
   if (!Prepare(db, s,
-               "SELECT person, wearer, from_time, to_time, added_time, added_by FROM person_names "
-               "ORDER BY id",
+               "SELECT person, wearer, from_time, to_time, added_time, added_by, dosimeter "
+               "FROM person_names ORDER BY id",
                reason))
     return false;
   while ((rc = s.Step()) == SQLITE_ROW)
     out.names.push_back(
-        {s.Text(0), s.Text(1), OptionalInstant(s, 2), OptionalInstant(s, 3), s.Int(4), s.Text(5)});
+        {s.Text(0), s.Text(1), OptionalInstant(s, 2), OptionalInstant(s, 3), s.Int(4), s.Text(5),
+         s.IsNull(6) ? std::nullopt : std::optional<int>(static_cast<int>(s.Int(6)))});
   if (rc != SQLITE_DONE) return Failed(db, reason);
   if (!Prepare(db, s, R"(
 SELECT number, kind, dosimeter, coalesce(readout_hash, ''), from_time, to_time,
@@ -188,12 +190,13 @@ bool AddSqlitePersonName(sqlite3* db, const PersonName& n, std::string& reason) 
     Statement s;
     if (!Prepare(db, s,
                  "INSERT INTO person_names (person, wearer, from_time, to_time, added_time, "
-                 "added_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                 "added_by, dosimeter) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                  reason))
       return false;
     s.Bind(1, n.person).Bind(2, n.wearer);
     BindOptional(s, 3, n.from);
     BindOptional(s, 4, n.to);
+    BindOptional(s, 7, n.dosimeter ? std::optional<Instant>(*n.dosimeter) : std::nullopt);
     return RunToEnd(db, s.Bind(5, n.added).Bind(6, n.addedBy), reason);
   });
 }
