@@ -95,9 +95,7 @@ class Upgrade(unittest.TestCase):
                 left = ".old.sqlite.upgrade-"
                 self.assertEqual({k: v for k, v in now.items() if not k.startswith(left)}, files)
                 self.assertEqual(listing(archive), (0, before))
-                for name in now:
-                    if name.startswith(left):
-                        os.remove(os.path.join(os.path.dirname(archive), name))
+        # The next import upgrades it, and takes away what the killed ones left.
         proc = at.run("--archive", archive, self.new)
         self.assertEqual(proc.returncode, 0, proc.stderr)
         self.check_upgraded(archive, before, read_outs, records)

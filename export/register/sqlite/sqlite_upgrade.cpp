@@ -160,6 +160,24 @@ bool CheckCopy(const std::string& temp, sqlite3* old, std::string& reason) {
   return ok;
 }
 
+// The new files of upgrades that were killed before their rename.  Only an
+// upgrade makes them, under the archive's write lock, which this process
+// holds now: none of them is another's work in progress.
+void RemoveLeftovers(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path archive = FsPath(path);
+  const std::string prefix = "." + Utf8Name(archive.filename()) + ".upgrade-";
+  std::error_code ec;
+  const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
+  std::vector<fs::path> left;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = Utf8Name(it->path().filename());
+    const bool temporary = name.ends_with(".tmp") || name.ends_with(".tmp-journal");
+    if (name.starts_with(prefix) && temporary) left.push_back(it->path());
+  }
+  for (const fs::path& p : left) fs::remove(p, ec);
+}
+
 #ifdef _WIN32
 // Windows renames no file over an open one, so the old file is closed before
 // the rename: it must be as it was when it was copied.  A commit grows the
@@ -223,6 +241,7 @@ UpgradeOutcome UpgradeSqliteArchive(const std::string& path, std::unique_ptr<Sql
     SqliteExec(db, "ROLLBACK", ignored);
     return UpgradeOutcome::Replaced;
   }
+  RemoveLeftovers(path);
   // Nothing damaged is carried over into the new file.
   std::string findings, temp;
   if (!QuickCheck(db, findings)) {
