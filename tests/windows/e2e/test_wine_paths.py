@@ -11,6 +11,8 @@ import subprocess
 import tempfile
 import unittest
 
+import pexpect
+
 import wine_harness
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -73,6 +75,11 @@ class WindowsPaths(unittest.TestCase):
                 code, out, err = self.run_exe(WINDOWS_EXPORT, "--copy-archive", path, copy)
                 self.assertEqual(code, 0, err)
                 self.assertTrue(os.path.isfile(self.linux_path(copy)), copy)
+                backup = path[:-len(".sqlite")] + "-backup.sqlite"
+                code, out, err = self.run_exe(WINDOWS_EXPORT, "--archive", path, "--backup",
+                                              backup)
+                self.assertEqual(code, 0, err)
+                self.assertTrue(os.path.isfile(self.linux_path(backup)), backup)
                 csv = path[:-len(".sqlite")] + ".csv"
                 code, out, err = self.run_exe(WINDOWS_EXPORT, "-o", csv, "2342004F.KEX")
                 self.assertEqual(code, 0, err)
@@ -101,6 +108,36 @@ class WindowsPaths(unittest.TestCase):
                 self.assertEqual(code, 1, err)
                 self.assertIn(words, err)
         self.assertEqual(sorted(os.listdir(self.work)), ["2342004F.KEX", "sub"])
+
+    def test_con_is_the_console_whatever_standard_output_is(self):
+        """-o CON writes the CSV on the console window in its own letters, also
+        when standard output goes to a file; -o - writes to standard output."""
+        with open(os.path.join(DATA, "golden", "2342004F.KEX"), "rb") as f:
+            text = f.read().split(b"\r\n")
+        text[2] = "  Korisnik: Žužić Đurđa".encode("cp852")
+        with open(os.path.join(self.work, "0770001X.KEX"), "wb") as f:
+            f.write(b"\r\n".join(text))
+        child = pexpect.spawn(wine_harness.WINE[0],
+                              [*wine_harness.WINE[1:], "cmd", "/c",
+                               "Z:" + WINDOWS_EXPORT.replace("/", "\\"),
+                               "-o", "CON", "0770001X.KEX", ">", "out.txt"],
+                              cwd=self.work, env=wine_harness.wine_environment(), timeout=60,
+                              dimensions=(wine_harness.ROWS, wine_harness.COLUMNS))
+        screen = wine_harness.Screen()
+        while True:
+            try:
+                screen.feed(child.read_nonblocking(65536, timeout=30))
+            except (pexpect.EOF, pexpect.TIMEOUT):
+                break
+        child.close()
+        self.assertEqual(child.exitstatus, 0, screen.text())
+        self.assertIn("0770001X.KEX,1234,Žužić Đurđa,1,", screen.text())
+        with open(os.path.join(self.work, "out.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"")
+        code, out, err = self.run_exe(WINDOWS_EXPORT, "-o", "-", "0770001X.KEX")
+        self.assertEqual(code, 0, err)
+        self.assertIn("0770001X.KEX,1234,Žužić Đurđa,1,", out)
+        self.assertFalse(os.path.exists(os.path.join(self.work, "-")))
 
     def test_wildcards_take_every_match_in_the_order_of_linux(self):
         for name in ("0770001X.KEX", "b.kex", "2342004F.KEX.~1~"):
