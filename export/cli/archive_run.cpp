@@ -47,6 +47,11 @@ const char* Estimated(const Dose& d) {
   return d.estimated ? ",true" : ",false";
 }
 
+constexpr const char* kRecalibratedNote =
+    "instrument: the dose as the instrument counts it, all its impulses at the factor C of its "
+    "latest read-out; factor C changed within a measuring period, and the register values each "
+    "stretch at the factor of the read-out that closes it\n";
+
 constexpr const char* kEstimatedNote =
     "estimated: part of the dose came after the last record of a full event memory, which "
     "keeps no time for it; it is spread over the time up to the read-out\n";
@@ -110,15 +115,18 @@ std::string SpanText(const Options& o, const std::vector<SpanLine>& lines, bool 
   const bool named = o.byWearer || o.byPerson;
   std::string out;
   if (csv) {
-    out = o.byPerson ? "person,oib,wearer,from,to,dose_usv,measuring_periods,lower_bound,estimated\r\n"
-          : o.byWearer ? "wearer,from,to,dose_usv,measuring_periods,lower_bound,estimated\r\n"
-                       : "dosimeter,user,from,to,dose_usv,measuring_periods,lower_bound,estimated\r\n";
+    const std::string added = ",estimated,instrument_usv\r\n";
+    out = std::string(
+              o.byPerson   ? "person,oib,wearer,from,to,dose_usv,measuring_periods,lower_bound"
+              : o.byWearer ? "wearer,from,to,dose_usv,measuring_periods,lower_bound"
+                           : "dosimeter,user,from,to,dose_usv,measuring_periods,lower_bound") +
+          added;
     for (const SpanLine& l : lines) {
       if (!named) out += std::to_string(l.dosimeter) + ',';
       if (o.byPerson) out += l.person + ',' + l.oib + ',';
       AppendCsvField(l.wearer, out);
       out += ',' + from + ',' + to + ',' + Decimal4(l.dose.usv) + ',' + std::to_string(l.periods) +
-             Bound(l.dose) + Estimated(l.dose) + "\r\n";
+             Bound(l.dose) + Estimated(l.dose) + ',' + Decimal4(l.instrumentUsv) + "\r\n";
     }
     return out;
   }
@@ -126,15 +134,19 @@ std::string SpanText(const Options& o, const std::vector<SpanLine>& lines, bool 
         (o.byPerson   ? "person      wearer                dose uSv  measuring periods\n"
          : o.byWearer ? "wearer                dose uSv  measuring periods\n"
                       : "dosimeter  user                  dose uSv  measuring periods\n");
-  bool estimated = false;
+  bool estimated = false, anyRecalibrated = false;
   for (const SpanLine& l : lines) {
     if (!named) out += FormatInt(l.dosimeter, 9) + "  ";
     if (o.byPerson) out += Padded(l.person, 10) + "  ";
+    const bool recalibrated = Decimal4(l.instrumentUsv) != Decimal4(l.dose.usv);
     out += Padded(l.wearer, 16) + "  " + DoseText(l.dose, 12) + "  " + FormatInt(l.periods, 17) +
-           (l.dose.estimated ? "  estimated" : "") + "\n";
+           (l.dose.estimated ? "  estimated" : "") +
+           (recalibrated ? "  instrument " + Decimal4(l.instrumentUsv) : std::string()) + "\n";
     estimated = estimated || l.dose.estimated;
+    anyRecalibrated = anyRecalibrated || recalibrated;
   }
   if (estimated) out += kEstimatedNote;
+  if (anyRecalibrated) out += kRecalibratedNote;
   return out;
 }
 

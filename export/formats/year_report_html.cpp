@@ -176,6 +176,10 @@ void ReadOutTable(std::string& out, const ReportWearer& w, int year) {
     out += std::string("<tr") + (r.afterYear ? " class=\"after-year\"" : "") + "><td>" +
            DateText(r.time) + CorrectionMark(r.correction) +
            (r.afterYear ? " (dio do kraja " + std::to_string(year) + ".)" : std::string()) +
+           (r.factorBefore
+                ? " <span class=\"mark recalibrated\">faktor C " + std::to_string(r.factorBefore) +
+                      " → " + std::to_string(r.factorC) + "</span>"
+                : std::string()) +
            "</td><td>" + std::to_string(r.dosimeter) + "</td>" + FigureCell(r.sincePrevious) +
            FigureCell(r.yearTotal) + "</tr>\n";
   out += "</tbody>\n</table></div>\n";
@@ -214,12 +218,19 @@ void WearerPage(std::string& out, const YearFigures& y, size_t index, const Leve
   UnreadOfWearer(out, w, y, levels, c);
   const std::string note =
       AnyEstimate(w) ? std::string("<p class=\"note estimate\">") + kEstimateNote + "</p>\n" : "";
+  bool recalibrated = false;
+  for (const ReportReadOut& r : w.readOuts) recalibrated = recalibrated || r.factorBefore != 0;
   out += "<figure>\n" + SvgOf(CumulativeChart(w, y.year, levels), false) + "</figure>\n";
   out += "<figure>\n" + SvgOf(MonthBarsChart(w, levels), false) + "</figure>\n";
   Legend(out, w, levels);
   out += note;
   MonthTable(out, w);
   ReadOutTable(out, w, y.year);
+  if (recalibrated)
+    out +=
+        "<p class=\"note recalibrated\">faktor C: instrument je preudešen između dva očitavanja "
+        "istog mjernog razdoblja; doza do očitanja vrednuje se faktorom tog očitanja, pa se zbroj "
+        "razlikuje od ukupne doze koju pokazuje instrument.</p>\n";
   out += note + "</section>\n";
 }
 

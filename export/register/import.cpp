@@ -1,8 +1,10 @@
 #include "export/register/import.h"
 
 #include <future>
+#include <optional>
 
 #include "export/readout/data_file_read.h"
+#include "export/readout/local_time.h"
 #include "export/readout/read_out.h"
 #include "export/readout/sha256.h"
 #include "export/register/archive_entry.h"
@@ -32,6 +34,37 @@ Prepared Prepare(const std::string& name) {
   return p;
 }
 
+// A readjust between two read-outs of one measuring period changes factor C:
+// each stretch is valued at the factor of the read-out that closes it, so
+// the register's total of the period is no longer the instrument's own (all
+// its impulses at today's factor).  Said once the read-out is in, with the
+// factors of the period's other read-outs.
+std::optional<Diagnostic> RecalibrationOf(ArchiveBackend& archive, const ReadOut& r) {
+  PeriodFilter filter;
+  filter.dosimeter = r.file.summary.dosimeter;
+  std::vector<PeriodView> periods;
+  std::string reason;
+  if (!archive.Periods(filter, periods, reason)) return std::nullopt;
+  for (const PeriodView& period : periods) {
+    const ReadOutPoint* self = nullptr;
+    for (const ReadOutPoint& p : period.readOuts)
+      if (p.readOutTime == r.readOutInstant && p.totalImpulses == r.file.summary.totalImpulses)
+        self = &p;
+    if (!self) continue;
+    std::string others;
+    for (const ReadOutPoint& p : period.readOuts)
+      if (p.factorC != self->factorC)
+        others += (others.empty() ? "" : ", ") + ("C = " + std::to_string(p.factorC) +
+                                                  " at the read-out of " + IsoLocal(p.readOutTime));
+    if (others.empty()) return std::nullopt;
+    return Diagnostic{0, "factor C changed within the measuring period: C = " +
+                             std::to_string(self->factorC) + " at this read-out, " + others +
+                             "; each stretch is valued at the factor of the read-out that "
+                             "closes it, so the register's total differs from the instrument's"};
+  }
+  return std::nullopt;
+}
+
 FileImport Import(Prepared& p, ArchiveBackend& archive) {
   FileImport f;
   f.name = p.name;
@@ -45,6 +78,10 @@ FileImport Import(Prepared& p, ArchiveBackend& archive) {
   std::string reason;
   f.imported = archive.Import(ArchiveEntry(p.readOut, p.hash), f.result, reason);
   if (!f.imported) f.error = {0, "not imported, the archive is as it was: " + reason};
+  if (f.imported && !f.result.known) {
+    if (const std::optional<Diagnostic> changed = RecalibrationOf(archive, p.readOut))
+      f.warnings.push_back(*changed);
+  }
   return f;
 }
 

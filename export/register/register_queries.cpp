@@ -116,9 +116,10 @@ struct Piece {
   Dose dose;
   bool touched = false;  // a point of the stretch lies in the span
   Holder holder;
-  int64_t correction = 0;  // the correction that gave it, 0 for none
-  Instant end = 0;         // the end of its share of the stretch
-  bool closing = true;     // the share ends at the read-out's point
+  int64_t correction = 0;    // the correction that gave it, 0 for none
+  Instant end = 0;           // the end of its share of the stretch
+  bool closing = true;       // the share ends at the read-out's point
+  double instrumentUsv = 0;  // the same impulses at the period's latest factor C
 };
 
 // Where the stretch of read-out k of `period` begins: after the point of the
@@ -151,6 +152,9 @@ bool Pieces(PeriodTotals& totals, const Attribution& who, const PeriodView& peri
       Piece p;
       p.readOut = &r;
       p.dose.usv = StretchUsv(r, end - begin);
+      // The instrument's own reading of the same impulses: all at the
+      // factor of the period's latest read-out.
+      p.instrumentUsv = StretchUsv(period.readOuts.back(), end - begin);
       p.dose.lowerBound = period.saturatedAt && *period.saturatedAt <= to;
       p.dose.estimated = (endSpread || beginSpread) && end != begin;
       p.closing = share.end == r.pointTime;
@@ -424,6 +428,7 @@ bool SpanDoses(ArchiveBackend& archive, const SpanQuery& query, std::vector<Span
       if (!picked(piece.holder)) continue;
       SpanLine& l = lineOf(piece.holder);
       Add(l.dose, piece.dose);
+      l.instrumentUsv += piece.instrumentUsv;
       const std::string key = query.by == GroupBy::Dosimeter ? "" : keyOf(piece.holder);
       if (piece.touched && counted.insert(key).second) ++l.periods;
     }
@@ -481,7 +486,11 @@ bool YearSummary(ArchiveBackend& archive, int year, const std::optional<std::str
       const bool afterYear = at >= starts[12];
       if (at < starts[0] || (afterYear && piece.dose.usv == 0 && !piece.dose.lowerBound)) continue;
       WearerYear& w = entry(piece.holder);
-      w.readOuts.push_back({p.dosimeter, at, r.fileName, piece.dose, piece.correction, afterYear});
+      // A readjust since the read-out before in the period: both factors.
+      const size_t k = static_cast<size_t>(&r - p.readOuts.data());
+      const int before = k > 0 ? p.readOuts[k - 1].factorC : r.factorC;
+      w.readOuts.push_back({p.dosimeter, at, r.fileName, piece.dose, piece.correction, afterYear,
+                            r.factorC, before != r.factorC ? before : 0});
       worn[piece.holder.Key()].insert(p.dosimeter);
     }
   }

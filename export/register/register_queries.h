@@ -64,6 +64,10 @@ struct SpanLine {
   std::string person, oib;  // with GroupBy::Person
   Dose dose;
   int periods = 0;  // measuring periods with a point in the span
+  // The same impulses as the instruments count them, all at the factor C of
+  // each period's latest read-out: it differs from `dose` where a readjust
+  // changed the factor within a period.
+  double instrumentUsv = 0;
 };
 
 bool ListDosimeters(ArchiveBackend& archive, std::vector<DosimeterLine>& lines,
@@ -86,6 +90,8 @@ struct YearReadOut {
   // A read-out of the next year whose stretch began in this one: `dose` is
   // this year's share of it, so that the read-outs add up to the year.
   bool afterYear = false;
+  int factorC = 0;       // of the read-out: its stretch is valued at it
+  int factorBefore = 0;  // of the period's read-out before, where it differs; 0 otherwise
 };
 // A person's year, or a wearer's whose name no person owns.
 struct WearerYear {

@@ -35,6 +35,9 @@ struct ReportReadOut {
   // The next year's read-out that closed a stretch begun in this year;
   // `sincePrevious` is this year's share of it.
   bool afterYear = false;
+  // A readjust changed factor C since the period's read-out before: that
+  // read-out's factor and this one's (0 and 0 when it did not).
+  int factorBefore = 0, factorC = 0;
 };
 
 struct ReportWearer {

@@ -103,7 +103,8 @@ bool QueryYearFigures(ArchiveBackend& archive, int year, YearFigures& out, std::
       running.lowerBound = running.lowerBound || ro.dose.lowerBound;
       running.estimated = running.estimated || ro.dose.estimated;
       r.readOuts.push_back({IsoLocal(ro.time), ro.dosimeter, FigureOf(ro.dose), running,
-                            ro.correction, ro.afterYear});
+                            ro.correction, ro.afterYear, ro.factorBefore,
+                            ro.factorBefore ? ro.factorC : 0});
     }
     out.wearers.push_back(std::move(r));
   }

@@ -49,6 +49,16 @@ def with_total(data, total):
                   b"  ukupna doza: %9s uSv %11d impulsa" % (str(shown).encode(), total), data)
 
 
+def with_factor(data, c, total):
+    """A data file of factor C `c`: the readjust sensitivity that gives it, and
+    the summary's dose of `total` impulses at it."""
+    shown = (D(total * c) / 26214).quantize(D("0.1"), rounding=decimal.ROUND_HALF_UP)
+    data = re.sub(rb"  ukupna doza: .*? impulsa",
+                  b"  ukupna doza: %9s uSv %11d impulsa" % (str(shown).encode(), total), data)
+    return data.replace(b"Osjetljivost: 26214   4   1   26214",
+                        b"Osjetljivost: 26214   4   1   %5d" % round(2621440 / c))
+
+
 def overlaps(boxes):
     # (the check itself: two boxes that share a corner region are found)
     assert overlaps_of([{"chart": 0, "text": "a", "left": 0, "top": 0, "right": 10, "bottom": 10},
@@ -217,6 +227,34 @@ class ReportTruth(unittest.TestCase):
         self.assertIn("≥ donja granica (zasićen brojač)", dom)
         for width in (1280, 390):
             self.assertEqual(overlaps(self.label_boxes(page, width)), [], width)
+
+    def test_a_readjust_within_a_period_is_said_at_the_import_the_period_and_the_report(self):
+        start = datetime.datetime(2026, 1, 1, 0, 0, 0)
+        totals = [1000 * i for i in range(1, 2001)]
+        first = with_factor(kex(404, "Ćosić Ana", start, totals[:1000],
+                                datetime.datetime(2026, 2, 12)), 100, totals[999])
+        second = with_factor(kex(404, "Ćosić Ana", start, totals,
+                                 datetime.datetime(2026, 3, 25)), 125, totals[-1])
+        self.export("--archive", self.archive, self.add("a1.KEX", first))
+        imported = self.export("--archive", self.archive, self.add("a2.KEX", second))
+        self.assertIn("factor C changed within the measuring period: C = 125 at this read-out, "
+                      "C = 100 at the read-out of 2026-02-12", imported.stderr)
+        register = (D(1000 * 1000 * 100) + D(1000 * 1000 * 125)) / 26214
+        instrument = D(2000 * 1000 * 125) / 26214
+        period = self.export("--archive", self.archive, "--period", "2026-01-01..2026-12-31")
+        line = [l for l in period.stdout.splitlines() if l.strip().startswith("404")][0]
+        self.assertIn(str(register.quantize(D("0.0001"))), line)
+        self.assertTrue(line.endswith("  instrument " + str(instrument.quantize(D("0.0001")))),
+                        line)
+        rows = list(csv.DictReader(io.StringIO(self.export(
+            "--archive", self.archive, "--period", "2026-01-01..2026-12-31", "--csv").stdout,
+            newline="")))
+        self.assertEqual(D(rows[0]["instrument_usv"]), instrument.quantize(D("0.0001")))
+        _, dom = self.report(2026, "2026-03-30T10:00")
+        table = re.search(r'<table class="readouts">.*?</table>', dom, re.S).group(0)
+        self.assertEqual(re.findall(r'<span class="mark recalibrated">(.*?)</span>', table),
+                         ["faktor C 100 → 125"])
+        self.assertIn('<p class="note recalibrated">', dom)
 
     def test_an_unread_dosimeter_is_named_on_its_wearers_page(self):
         d = datetime.datetime
