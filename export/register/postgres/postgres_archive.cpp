@@ -14,6 +14,7 @@
 #include "export/register/postgres/postgres_connection.h"
 #include "export/register/postgres/postgres_identities.h"
 #include "export/register/postgres/postgres_schema.h"
+#include "export/register/register_sql.h"
 
 namespace dz::kex {
 namespace {
@@ -104,29 +105,11 @@ class PostgresArchive final : public ArchiveBackend {
                std::string& reason) override {
     periods.clear();
     PgResult rows, readouts;
-    // A read-out counts the records its summary says were in memory, also
-    // when its file lost the last of them (a later read-out brings them).
-    if (!c_->Run(R"(
-SELECT p.id, p.dosimeter, p.start_utc,
-  (SELECT min(saturated_utc) FROM readouts o WHERE o.period = p.id),
-  (SELECT min(time_utc) FROM records r WHERE r.period = p.id),
-  (SELECT max(time_utc) FROM records r WHERE r.period = p.id)
-FROM periods p
-WHERE ($1::integer IS NULL OR p.dosimeter = $1::integer)
-  AND ($2::text IS NULL OR EXISTS (SELECT 1 FROM readouts o WHERE o.wearer = $2 AND o.period = p.id))
-ORDER BY p.dosimeter, p.start_utc, p.id)",
+    if (!c_->Run(periodsSql_.c_str(),
                  {filter.dosimeter ? PgParam{std::to_string(*filter.dosimeter)} : PgParam{},
                   filter.wearer ? PgParam{*filter.wearer} : PgParam{}},
                  &rows, reason) ||
-        !c_->Run(R"(
-SELECT period, id, file_name, readout_utc, point_utc, wearer, held, total_impulses,
-  total_dose_usv, factor_c,
-  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.held + 1),
-  content_hash
-FROM (SELECT *, CASE WHEN records_kept <> 0 THEN greatest(records_in_file, stored_records)
-  ELSE records_in_file END AS held FROM readouts) o
-ORDER BY period, held, point_utc, id)",
-                 {}, &readouts, reason))
+        !c_->Run(readOutsSql_.c_str(), {}, &readouts, reason))
       return false;
     std::map<int64_t, size_t> index;
     for (int i = 0; i < rows.Rows(); ++i) {
@@ -194,14 +177,7 @@ CROSS JOIN LATERAL (SELECT number, time_utc, impulses, dose_usv FROM records
 
   bool ReadOuts(const std::function<bool(const NewReadOut&)>& each, std::string& reason) override {
     PgResult o;
-    if (!c_->Run(R"(
-SELECT p.dosimeter, encode(p.start_bytes, 'hex'), p.start_utc, o.file_name, o.content_hash,
-  o.readout_utc, o.readout_time, o.point_utc, o.wearer, o.source, o.unit_in_file,
-  o.total_dose_shown, o.calibration, o.warnings, o.total_impulses, o.total_dose_usv,
-  o.records_kept, o.stored_records, o.factor_c, o.saturated_utc, o.period, o.records_in_file
-FROM readouts o JOIN periods p ON o.period = p.id ORDER BY o.id)",
-                 {}, &o, reason))
-      return false;
+    if (!c_->Run(copySql_.c_str(), {}, &o, reason)) return false;
     for (int i = 0; i < o.Rows(); ++i) {
       NewReadOut r;
       r.dosimeter = static_cast<int>(o.Int(i, 0));
@@ -225,10 +201,7 @@ FROM readouts o JOIN periods p ON o.period = p.id ORDER BY o.id)",
       r.factorC = static_cast<int>(o.Int(i, 18));
       r.saturatedAt = InstantOf(o, i, 19);
       PgResult rows;
-      if (!c_->Run(R"(
-SELECT number, offset_seconds, time_utc, impulses, dose_usv, special_seconds FROM records
-WHERE period = $1 AND number <= $2 ORDER BY number)",
-                   {o.Text(i, 20), o.Text(i, 21)}, &rows, reason))
+      if (!c_->Run(recordsSql_.c_str(), {o.Text(i, 20), o.Text(i, 21)}, &rows, reason))
         return false;
       for (int k = 0; k < rows.Rows(); ++k) {
         StoredRecord d;
@@ -399,6 +372,10 @@ SELECT number, offset_seconds, impulses, special_seconds FROM records WHERE peri
 
   std::unique_ptr<PgConnection> c_;
   // LastRecord's answers: for each instant asked, each period's last record.
+  const std::string periodsSql_ = PeriodsSql(kPostgresDialect);
+  const std::string readOutsSql_ = PeriodReadOutsSql(kPostgresDialect);
+  const std::string copySql_ = ReadOutsToCopySql(kPostgresDialect);
+  const std::string recordsSql_ = RecordsOfReadOutSql(kPostgresDialect);
   static constexpr size_t kKeptInstants = 32;
   std::map<Instant, std::map<int64_t, RecordTotal>> lastRecords_;
 };

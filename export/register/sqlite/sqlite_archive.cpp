@@ -7,6 +7,7 @@
 #include "export/readout/local_time.h"
 #include "export/readout/read_out.h"
 #include "export/register/archive_backend.h"
+#include "export/register/register_sql.h"
 #include "export/register/sqlite/sqlite_backend.h"
 #include "export/register/sqlite/sqlite_check.h"
 #include "export/register/sqlite/sqlite_file.h"
@@ -75,16 +76,7 @@ class SqliteArchive final : public ArchiveBackend {
   bool Periods(const PeriodFilter& filter, std::vector<PeriodView>& periods,
                std::string& reason) override {
     periods.clear();
-    Statement& s = Prepared(R"(
-SELECT p.id, p.dosimeter, p.start_utc,
-  (SELECT min(saturated_utc) FROM readouts o WHERE o.period = p.id),
-  (SELECT min(time_utc) FROM records r WHERE r.period = p.id),
-  (SELECT max(time_utc) FROM records r WHERE r.period = p.id)
-FROM periods p
-WHERE (?1 IS NULL OR p.dosimeter = ?1)
-  AND (?2 IS NULL OR EXISTS (SELECT 1 FROM readouts o WHERE o.wearer = ?2 AND o.period = p.id))
-ORDER BY p.dosimeter, p.start_utc, p.id)",
-                            reason);
+    Statement& s = Prepared(periodsSql_.c_str(), reason);
     if (!reason.empty()) return false;
     if (filter.dosimeter) s.Bind(1, int64_t{*filter.dosimeter});
     if (filter.wearer) s.Bind(2, *filter.wearer);
@@ -103,17 +95,7 @@ ORDER BY p.dosimeter, p.start_utc, p.id)",
     }
     s.Reset();
     if (!Done(rc, reason)) return false;
-    // A read-out counts the records its summary says were in memory, also
-    // when its file lost the last of them (a later read-out brings them).
-    Statement& o = Prepared(R"(
-SELECT period, id, file_name, readout_utc, point_utc, wearer, held, total_impulses,
-  total_dose_usv, factor_c,
-  (SELECT time_utc FROM records r WHERE r.period = o.period AND r.number = o.held + 1),
-  content_hash
-FROM (SELECT *, CASE WHEN records_kept <> 0 THEN max(records_in_file, stored_records)
-  ELSE records_in_file END AS held FROM readouts) o
-ORDER BY period, held, point_utc, id)",
-                            reason);
+    Statement& o = Prepared(readOutsSql_.c_str(), reason);
     if (!reason.empty()) return false;
     while ((rc = o.Step()) == SQLITE_ROW) {
       const auto at = index.find(o.Int(0));
@@ -159,18 +141,9 @@ WHERE period = ?1 AND time_utc <= ?2 ORDER BY time_utc DESC, number DESC LIMIT 1
   }
 
   bool ReadOuts(const std::function<bool(const NewReadOut&)>& each, std::string& reason) override {
-    Statement& o = Prepared(R"(
-SELECT p.dosimeter, p.start_bytes, p.start_utc, o.file_name, o.content_hash, o.readout_utc,
-  o.readout_time, o.point_utc, o.wearer, o.source, o.unit_in_file, o.total_dose_shown,
-  o.calibration, o.warnings, o.total_impulses, o.total_dose_usv, o.records_kept,
-  o.stored_records, o.factor_c, o.saturated_utc, o.period, o.records_in_file
-FROM readouts o JOIN periods p ON o.period = p.id ORDER BY o.id)",
-                            reason);
+    Statement& o = Prepared(copySql_.c_str(), reason);
     if (!reason.empty()) return false;
-    Statement& records = Prepared(R"(
-SELECT number, offset_seconds, time_utc, impulses, dose_usv, special_seconds FROM records
-WHERE period = ?1 AND number <= ?2 ORDER BY number)",
-                                  reason);
+    Statement& records = Prepared(recordsSql_.c_str(), reason);
     if (!reason.empty()) return false;
     int rc;
     bool more = true;
@@ -450,6 +423,10 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
   std::string path_;
   SqliteOpening opening_;
   const std::string batchSql_ = InsertSql(kBatch);
+  const std::string periodsSql_ = PeriodsSql(kSqliteDialect);
+  const std::string readOutsSql_ = PeriodReadOutsSql(kSqliteDialect);
+  const std::string copySql_ = ReadOutsToCopySql(kSqliteDialect);
+  const std::string recordsSql_ = RecordsOfReadOutSql(kSqliteDialect);
   const std::string singleSql_ = InsertSql(1);
   std::map<std::string, Statement> statements_;
   std::map<std::string, bool> prepared_;
