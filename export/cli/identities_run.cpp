@@ -1,5 +1,6 @@
 #include "export/cli/identities_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -127,6 +128,32 @@ bool FindReadOut(const Options& o, ArchiveBackend& a, int dosimeter, Instant at,
       messages);
 }
 
+// A span given to another must hold dose of the dosimeter: a stretch of one
+// of its read-outs reaches into it (a mistyped number or span is refused).
+bool HasReadOutIn(const Options& o, ArchiveBackend& a, int dosimeter, Instant from, Instant to,
+                  std::string& messages) {
+  PeriodFilter filter;
+  filter.dosimeter = dosimeter;
+  std::vector<PeriodView> periods;
+  std::string reason;
+  if (!a.Periods(filter, periods, reason)) return Fail(o, reason, messages);
+  for (const PeriodView& p : periods) {
+    if (p.dosimeter != dosimeter || p.readOuts.empty()) continue;
+    Instant first = p.startTime.value_or(p.firstRecord.value_or(INT64_MAX));
+    Instant last = INT64_MIN;
+    for (const ReadOutPoint& r : p.readOuts) {
+      first = std::min(first, r.pointTime);
+      last = std::max(last, r.pointTime);
+    }
+    if (first <= to && last >= from) return true;
+  }
+  return Fail(o,
+              "no read-out of dosimeter " + std::to_string(dosimeter) + " holds dose from " +
+                  IsoLocal(from) + " to " + IsoLocal(to) + " (--assignments --dosimeter " +
+                  std::to_string(dosimeter) + " shows its stretches)",
+              messages);
+}
+
 bool ReassignCommand(const Options& o, ArchiveBackend& a, const Attribution& who,
                      std::string& messages) {
   Correction c;
@@ -145,6 +172,7 @@ bool ReassignCommand(const Options& o, ArchiveBackend& a, const Attribution& who
     c.from = c.to = r.readOutTime;
     what = "the stretch the read-out of " + IsoLocal(r.readOutTime) + " closed (" + r.wearer + ")";
   } else {
+    if (!HasReadOutIn(o, a, c.dosimeter, o.periodFrom, o.periodTo, messages)) return false;
     c.kind = CorrectionKind::Span;
     c.from = o.periodFrom;
     c.to = o.periodTo;

@@ -84,6 +84,9 @@ STEPS = [
      ["--reassign", "104", "--period", "2026-02-10..2026-02-20", "--to-person", "P9",
       "--reason", "Kranjčević wore 104 on his course"], 0),
     ("undone", ["--undo", "2", "--reason", "it was 103, not 104"], 0),
+    ("a span of a dosimeter that held no dose then",
+     ["--reassign", "104", "--period", "2027-02-10..2027-02-20", "--to-person", "P9",
+      "--reason", "x"], 1),
     ("a correction that is not there", ["--undo", "9", "--reason", "x"], 1),
 ]
 # After the steps, on both backends alike (the corrections without their maker).
