@@ -97,7 +97,8 @@ std::string HelpSwitchesText(const std::string& line) {
          "  --ports    list the serial ports of this machine and how to choose one\n"
          "  --port NAME  the " +
          line +
-         " NAME is COM1 for this run (ahead of DOZIMETAR_COM1)\n"
+         " NAME is COM1 for this run (ahead of\n"
+         "             DOZIMETAR_COM1)\n"
          "  --read-out read out the instrument without keys: the data file and the dated\n"
          "             report in this folder, one summary line; exit code 0 saved,\n"
          "             3 no instrument, 4 transfer failed, 5 a file not saved,\n"
