@@ -50,10 +50,12 @@ TEST(BackendRegistry, TwoNamesOfOneFileAreOneArchive) {
   test::TempDir dir("backend_registry_");
   const std::string a = dir.path() + "/a.sqlite";
   std::ofstream(a) << "x";
-  std::filesystem::create_symlink(a, dir.path() + "/link.sqlite");
   EXPECT_TRUE(SameArchive(a, dir.path() + "/./a.sqlite"));
-  EXPECT_TRUE(SameArchive(a, dir.path() + "/link.sqlite"));
   EXPECT_FALSE(SameArchive(a, dir.path() + "/b.sqlite"));
+  // A symbolic link is a second name where the system makes one (Wine does not).
+  std::error_code linkError;
+  std::filesystem::create_symlink(a, dir.path() + "/link.sqlite", linkError);
+  if (!linkError) EXPECT_TRUE(SameArchive(a, dir.path() + "/link.sqlite"));
   EXPECT_TRUE(SameArchive("service=office", "service=office"));
   EXPECT_FALSE(SameArchive("service=office", "service=other"));
 }
