@@ -13,6 +13,7 @@
 #include "export/formats/dose_charts.h"
 #include "export/formats/year_report_html.h"
 #include "export/formats/year_summary.h"
+#include "surface/bitmap_font.h"
 
 namespace dz::kex {
 namespace {
@@ -273,6 +274,28 @@ TEST(ChartRaster, DrawsOnWhiteInsideThePicture) {
   for (int x = 8; x < 32; ++x)
     for (int y = 12; y < 20; ++y) ink += fb.At(x, y) == 0 ? 1 : 0;
   EXPECT_GT(ink, 10);
+}
+
+// A wearer's name in the PNG: "Kovač Šime" keeps its marks, drawn with the
+// font's own glyphs of the letters, not as "Kovac Sime".
+TEST(ChartRaster, CroatianLettersAreDrawnWithTheirMarks) {
+  auto drawn = [](const std::string& text) {
+    Drawing d;
+    d.width = 8 * 10;
+    d.height = 10;
+    d.items.push_back(ChartLabel{0, 8, text, Ink::Text});
+    Framebuffer fb;
+    Rasterise(d, fb);
+    return fb;
+  };
+  const Framebuffer marked = drawn("Kovač Šime"), plain = drawn("Kovac Sime");
+  EXPECT_NE(marked.pixels, plain.pixels);
+  // The č in the fifth cell is the font's glyph of its code page 852 byte.
+  const GlyphRows& c = Glyph(0x9F);
+  for (int row = 0; row < 8; ++row)
+    for (int col = 0; col < 8; ++col)
+      EXPECT_EQ(marked.At(4 * 8 + col, 1 + row) == 0, (c[row] & (0x80 >> col)) != 0)
+          << row << "," << col;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/memory_fill.h"
 #include "station/plain_console.h"
 #include "station/read_out.h"
 #include "station/unattended_command.h"
@@ -178,7 +179,10 @@ TEST(UnattendedRequest, TheCommandLine) {
        "a monthly one"},
       {{"--read-out", "--limit", "20"}, Mode::ReadOut, false, "", "go with --archive"},
       {{"--station", "--allow-network-archive"}, Mode::Station, false, "", "goes with --archive"},
-      {{"--station", "--archive", "a.db", "--allow-network-archive"}, Mode::Station, false, "a.db",
+      {{"--station", "--archive", "a.db", "--allow-network-archive"},
+       Mode::Station,
+       false,
+       "a.db",
        ""},
   };
   for (const Case& c : cases) {
@@ -206,6 +210,30 @@ TEST(UnattendedRequest, TheCommandLine) {
   EXPECT_EQ(defaults.levels.limitMsv, 20);
   EXPECT_EQ(defaults.levels.investigateMsv, 3);
   EXPECT_EQ(defaults.levels.investigateMonthMsv, 0.5);
+}
+
+// A full memory writes no more records; within 10 % of full the operator is
+// told to reset soon.  90 % of 4064 is 3657.6: 3658 records are within it.
+TEST(MemoryFill, TheWordsForAFullAndANearlyFullMemory) {
+  struct Case {
+    int records;
+    std::string text, line;
+  } const cases[] = {
+      {0, "", ""},
+      {3657, "", ""},
+      {3658, "memorija skoro puna: 3658 od 4064 zapisa (90 %)",
+       "  memorija skoro puna: 3658 od 4064 zapisa (90 %) - uskoro resetirati dozimetar"},
+      {4063, "memorija skoro puna: 4063 od 4064 zapisa (99 %)",
+       "  memorija skoro puna: 4063 od 4064 zapisa (99 %) - uskoro resetirati dozimetar"},
+      {4064, "memorija puna: 4064 od 4064 zapisa",
+       "  memorija puna: 4064 od 4064 zapisa - doza nakon zadnjeg zapisa nema vremena, "
+       "resetirati dozimetar"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    EXPECT_EQ(MemoryFillText(c.records), c.text);
+    EXPECT_EQ(MemoryFillLine(c.records), c.line);
+  }
 }
 
 TEST(ReadOutResult, SummaryLinesAndExitCodes) {
