@@ -58,4 +58,23 @@ if(BUILD_TESTING)
   dozimetar_add_test(NAME package.deb TIER package
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_package.sh ${CMAKE_BINARY_DIR}
     PROPERTIES TIMEOUT 120)
+  # A configure and build of the exporter without network, from the cache of
+  # cmake/build_cache.cmake, and the one line a configure without network
+  # and cache stops with.  With this build's compilers and flags (its compiler
+  # cache then has the objects); not again under the sanitizers.
+  if(NOT DOZIMETAR_SANITIZE)
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+    set(same_build -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+        "-DCMAKE_C_FLAGS=${CMAKE_C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
+        "-DCMAKE_C_FLAGS_${config}=${CMAKE_C_FLAGS_${config}}"
+        "-DCMAKE_CXX_FLAGS_${config}=${CMAKE_CXX_FLAGS_${config}}")
+    if(CMAKE_CXX_COMPILER_LAUNCHER)
+      list(APPEND same_build -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}
+           -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
+    endif()
+    dozimetar_add_test(NAME package.offline_configure TIER package
+      COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/offline_configure.sh
+              ${CMAKE_CURRENT_SOURCE_DIR} ${DOZIMETAR_CACHE_DIR} ${CMAKE_BUILD_TYPE} ${same_build}
+      PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+  endif()
 endif()

@@ -2,9 +2,10 @@
 # Debian's own postgresql-15 source package (Debian ships no libpq for
 # MinGW): only the client library and what it needs (src/include,
 # src/common, src/port, src/interfaces/libpq), without readline, ICU, zlib,
-# OpenSSL, GSSAPI or LDAP.  It is kept in a folder named after the package
-# version under the build folder, made by a build step of its own, so that a
-# rebuild, or a fresh configure of the same folder, skips it.
+# OpenSSL, GSSAPI or LDAP.  It is kept in the cache (cmake/build_cache.cmake)
+# under a checksum of the source version, the script and the compiler: it is
+# built once, by a build step beside the program's own compiles, and every
+# later build tree takes it as it is.
 #
 # The static library is made from libpq's objects (PostgreSQL builds libpq
 # for Windows only as a DLL), with libpq's own pthread functions renamed
@@ -13,15 +14,11 @@
 # Gives dozimetar_libpq (an interface library: libpq, its two helper
 # libraries and the Windows libraries they call).
 
-execute_process(
-  COMMAND sh ${CMAKE_SOURCE_DIR}/scripts/debian-source postgresql-15 ${CMAKE_BINARY_DIR}/debian-source
-  OUTPUT_VARIABLE pg_tree OUTPUT_STRIP_TRAILING_WHITESPACE
-  RESULT_VARIABLE fetched)
-if(NOT fetched EQUAL 0 OR NOT EXISTS ${pg_tree}/configure)
-  message(FATAL_ERROR "The postgresql-15 source package could not be fetched (scripts/debian-source)")
-endif()
+dozimetar_debian_source(pg_tree postgresql-15)
 get_filename_component(pg_version_name ${pg_tree} NAME)
-set(libpq_dir ${CMAKE_BINARY_DIR}/libpq-${pg_version_name})
+execute_process(COMMAND ${CMAKE_C_COMPILER} --version OUTPUT_VARIABLE mingw_cc_version)
+dozimetar_cached_build_dir(libpq_dir libpq-${pg_version_name}-mingw
+  ${CMAKE_SOURCE_DIR}/cmake/libpq_mingw_build.sh STRINGS "${mingw_cc_version}")
 
 # A build step of its own (cmake/libpq_mingw_build.sh), beside the
 # program's compiles; its folder is whole once it exists.
@@ -31,7 +28,7 @@ add_custom_command(
   OUTPUT ${libpq_libraries} ${libpq_dir}/include/libpq-fe.h
   COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/libpq_mingw_build.sh ${pg_tree} ${libpq_dir}
           ${CMAKE_C_COMPILER} ${CMAKE_AR} ${CMAKE_OBJCOPY}
-  COMMENT "Cross-building libpq from ${pg_version_name} (a few minutes, once)"
+  COMMENT "Cross-building libpq from ${pg_version_name} (a few minutes, once, into ${libpq_dir})"
   VERBATIM)
 add_custom_target(dozimetar_libpq_build DEPENDS ${libpq_libraries} ${libpq_dir}/include/libpq-fe.h)
 

@@ -1,27 +1,37 @@
 #!/bin/sh
 # Cross-builds libpq's client library for MinGW-w64 from a PostgreSQL source
 # tree into OUT_DIR (lib/libpq.a, lib/libpgcommon.a, lib/libpgport.a and the
-# three headers a client includes); cmake/libpq_mingw.cmake runs it once per
-# version.  OUT_DIR appears whole or not at all.
+# three headers a client includes); cmake/libpq_mingw.cmake runs it once for
+# each set of inputs.  OUT_DIR appears whole or not at all; builds of the
+# same folder wait for each other.
 #
 #   libpq_mingw_build.sh TREE OUT_DIR CC AR OBJCOPY
 set -e
 [ $# -eq 5 ] || { echo "usage: $0 TREE OUT_DIR CC AR OBJCOPY" >&2; exit 2; }
 tree=$1 out=$2 cc=$3 ar=$4 objcopy=$5
-work=$out.work
-new=$out.new
-rm -rf "$work" "$new" "$out"
+mkdir -p "$(dirname "$out")"
+# One build at a time for each folder; one that waited finds it made.
+if command -v flock >/dev/null 2>&1; then
+  exec 9>"$out.lock"
+  flock 9
+fi
+[ -f "$out/lib/libpq.a" ] && exit 0
+scratch=$(mktemp -d "$out.work.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+work=$scratch/build
+new=$scratch/out
 mkdir -p "$work" "$new/lib" "$new/include"
 cd "$work"
 if ! sh "$tree/configure" --host=x86_64-w64-mingw32 CC="$cc" --without-readline --without-icu \
   --without-zlib --without-openssl --without-gssapi --without-ldap --without-llvm \
   --without-perl --without-python --without-tcl --disable-nls >configure.log 2>&1; then
-  echo "$0: configure failed: see $work/configure.log" >&2
+  cp configure.log "$out.configure.log"
+  echo "$0: configure failed: see $out.configure.log" >&2
   exit 1
 fi
 for part in src/include src/common src/port src/interfaces/libpq; do
   make -C "$part" -j"$(nproc)" >>make.log 2>&1 ||
-    { echo "$0: make in $part failed: see $work/make.log" >&2; exit 1; }
+    { cp make.log "$out.make.log"; echo "$0: make in $part failed: see $out.make.log" >&2; exit 1; }
 done
 # PostgreSQL makes libpq for Windows only as a DLL: the static library is made
 # from its objects, without its version resource (which would become the
@@ -42,5 +52,6 @@ done
 cp "$tree/src/interfaces/libpq/libpq-fe.h" "$tree/src/include/postgres_ext.h" \
   src/include/pg_config_ext.h "$new/include/"
 cd /
-rm -rf "$work"
+# (The build tool may have made the folders of its outputs already.)
+rm -rf "$out"
 mv "$new" "$out"
