@@ -42,8 +42,36 @@ function(dozimetar_add_test)
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" ${T_PROPERTIES})
 endfunction()
 
+# A GoogleTest program declared here compiles GoogleTest's header and the
+# standard headers its tests use most once, as a precompiled header, instead
+# of in every test file (most of a test file's compile time).  Under ccache,
+# GCC passes the header on (-fpch-preprocess), and ccache caches the files
+# that use it when CCACHE_SLOPPINESS holds pch_defines,time_macros (as
+# scripts/test sets it).
+option(DOZIMETAR_TEST_PCH "Precompile GoogleTest's header for the test programs" ON)
+set(DOZIMETAR_TEST_PCH_HEADERS <gtest/gtest.h> <cstdint> <cstring> <filesystem> <functional>
+    <map> <memory> <optional> <sstream> <string> <vector>)
+
+function(_dozimetar_test_pch target)
+  if(NOT DOZIMETAR_TEST_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${DOZIMETAR_TEST_PCH_HEADERS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 warns of std::string's own copies, inlined into a test, once the
+    # standard headers come from a precompiled header (it no longer sees
+    # that they are system headers); without one it does not.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+                           -Wno-stringop-overread -Wno-restrict)
+    if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+      target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
+  endif()
+endfunction()
+
 function(dozimetar_discover_gtests)
   cmake_parse_arguments(PARSE_ARGV 0 T "" "TARGET;TIER" "TIMING;PROPERTIES")
+  _dozimetar_test_pch(${T_TARGET})
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(T_TIER wine)
   endif()
