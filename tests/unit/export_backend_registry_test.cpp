@@ -55,7 +55,9 @@ TEST(BackendRegistry, TwoNamesOfOneFileAreOneArchive) {
   // A symbolic link is a second name where the system makes one (Wine does not).
   std::error_code linkError;
   std::filesystem::create_symlink(a, dir.path() + "/link.sqlite", linkError);
-  if (!linkError) EXPECT_TRUE(SameArchive(a, dir.path() + "/link.sqlite"));
+  if (!linkError) {
+    EXPECT_TRUE(SameArchive(a, dir.path() + "/link.sqlite"));
+  }
   EXPECT_TRUE(SameArchive("service=office", "service=office"));
   EXPECT_FALSE(SameArchive("service=office", "service=other"));
 }
