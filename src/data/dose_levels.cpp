@@ -35,7 +35,7 @@ bool ParseInvestigateLevels(const std::string& text, DoseLevels& levels) {
 
 std::string LevelText(double msv) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.4f", msv);
+  std::snprintf(text, sizeof text, "%.6f", msv);
   std::string shown = text;
   while (shown.back() == '0') shown.pop_back();
   if (shown.back() == '.') shown.pop_back();

@@ -189,10 +189,10 @@ class Alerts(unittest.TestCase):
                 code, lines = self.read_out(archive, 101)
                 self.assertEqual(code, 0, lines)
                 self.assertRegex(lines[-2], ARCHIVED + "$")
-                code, lines = self.read_out(archive, 101, "--investigate", "1000,0.0001")
+                code, lines = self.read_out(archive, 101, "--investigate", "1000,0.00001")
                 self.assertEqual(code, 6, lines)
                 self.assertRegex(lines[-2], ARCHIVED + r"  ISTRAŽNA RAZINA: mjesec [\d.]+ mSv "
-                                            r"\(razina 0.0001 mSv\)$")
+                                            r"\(razina 0.00001 mSv\)$")
                 code, lines = self.read_out(archive, 202, "--limit", "0.0001")
                 self.assertEqual(code, 6, lines)
                 self.assertRegex(lines[-2], ARCHIVED + r"  GRANICA DOSEGNUTA: godina [\d.]+ mSv "
