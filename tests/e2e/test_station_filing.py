@@ -15,7 +15,7 @@ import unittest
 import pg_server
 import sim_control
 from harness import ESC, Dozimetar
-from test_station import EXPORT_BIN, STILL, commands_sent, read_out
+from test_station import EXPORT_BIN, MENU, STILL, commands_sent, read_out
 
 WAITING = "Stanica: cekam dozimetar na COM1   ESC: kraj"
 ARCHIVED = r"  arhivirano(?: \(upozorenje: [^)]*\))?"
@@ -27,6 +27,35 @@ def export(*args):
 
 def pointer(state):
     return state.ram[0x75] << 8 | state.ram[0x76]
+
+
+class NearlyFull(unittest.TestCase):
+    """A memory within 10 % of full, at the desk and in --read-out."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="dz-nearly-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        state = os.path.join(self.tmp, "instrument.json")
+        sim_control.make_state(state, "--records", "3700", *STILL)
+        self.sim = sim_control.start_sim(*STILL, "--state", state, tmpdir=self.tmp)
+        self.addCleanup(self.sim.stop)
+
+    def test_the_desk_and_the_read_out_say_it(self):
+        said = "  memorija skoro puna: 3700 od 4064 zapisa (91 %) - uskoro resetirati dozimetar"
+        dz = Dozimetar(com1=self.sim.device, cwd=self.tmp, timeout=30)
+        self.addCleanup(dz.close)
+        dz.main_screen()
+        dz.send(" ")
+        dz.expect_exact(said)
+        dz.expect_exact(MENU)
+        dz.send("Q")
+        dz.main_screen()
+        self.assertEqual(dz.quit(), 0)
+        code, lines = read_out(self.sim.device, self.tmp)
+        self.assertEqual(code, 0, lines)
+        self.assertIn(said, lines)
+        self.assertIn("  zapisa: 3700  ukupna doza: ", lines[-2])
+        self.assertIn("  memorija skoro puna: 3700 od 4064 zapisa (91 %)  datoteke: ", lines[-2])
 
 
 class StationReset(unittest.TestCase):
