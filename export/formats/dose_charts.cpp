@@ -87,12 +87,12 @@ std::string AxisNumber(double v, double step) {
   return FormatReal(v, 0, decimals);
 }
 
-std::string MsvText(const DoseFigure& d) {
+std::string MsvText(const Dose& d) {
   return (d.lowerBound ? "≥ " : "") + FormatReal(Msv(d.usv), 0, 2);
 }
 
 // The ink of a figure that is only estimated or only a lower bound, else `plain`.
-Ink FigureInk(const DoseFigure& d, Ink plain) {
+Ink FigureInk(const Dose& d, Ink plain) {
   if (d.lowerBound) return Ink::LowerBound;
   if (d.estimated) return Ink::Estimated;
   return plain;
@@ -162,13 +162,13 @@ Drawing MonthBarsChart(const ReportWearer& w, const Levels& levels) {
   d.title = "Mjesečne doze " + WearerName(w.wearer) + " (mSv)";
   const Frame f{56, 22, 704, 140};
   double highest = levels.investigateMonthMsv;
-  for (const DoseFigure& m : w.months) highest = std::max(highest, Msv(m.usv));
+  for (const Dose& m : w.months) highest = std::max(highest, Msv(m.usv));
   const double step = NiceStep(highest, 3);
   const double top = std::ceil(highest / step - 1e-9) * step;
   ValueAxis(d, f, top, step, "mSv");
   const double slot = f.Width() / 12;
   for (int m = 0; m < 12; ++m) {
-    const DoseFigure& dose = w.months[m];
+    const Dose& dose = w.months[m];
     const double height = std::min(Msv(dose.usv), top) / top * f.Height();
     const bool flagged = AtOrAbove(dose.usv, levels.investigateMonthMsv);
     const double x = f.left + m * slot;

@@ -25,8 +25,8 @@ double NiceStep(double top, int ticks);
 // "1.25" of a number with the decimals a step of `step` needs.
 std::string AxisNumber(double v, double step);
 // The ink of a figure that is only estimated or only a lower bound, else `plain`.
-Ink FigureInk(const DoseFigure& d, Ink plain);
+Ink FigureInk(const Dose& d, Ink plain);
 // A dose in mSv with two decimals, "≥ " in front of a lower bound.
-std::string MsvText(const DoseFigure& d);
+std::string MsvText(const Dose& d);
 
 }  // namespace dz::kex

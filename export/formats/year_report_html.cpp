@@ -68,7 +68,7 @@ std::string Dosimeters(const std::vector<int>& numbers) {
   return out;
 }
 
-std::string Share(const DoseFigure& d, const Levels& levels) {
+std::string Share(const Dose& d, const Levels& levels) {
   return (d.lowerBound ? "≥ " : "") + FormatReal(d.usv / 10 / levels.limitMsv, 0, 1) + " %";
 }
 
@@ -134,7 +134,7 @@ void Unread(std::string& out, const YearFigures& y, const Levels& levels, const 
 }
 
 // A figure of a table: "≥" for a lower bound, "procjena" after an estimate.
-std::string FigureCell(const DoseFigure& d) {
+std::string FigureCell(const Dose& d) {
   return std::string("<td class=\"n") + (d.estimated ? " procjena" : "") + "\">" + MsvText(d) +
          (d.estimated ? " <span class=\"mark\">procjena</span>" : "") + "</td>";
 }
@@ -163,7 +163,7 @@ void MonthTable(std::string& out, const ReportWearer& w) {
   out += "<div class=\"scroll\"><table class=\"months\">\n<thead><tr>";
   for (int m = 0; m < 12; ++m) out += std::string("<th class=\"n\">") + MonthShort(m) + "</th>";
   out += "</tr></thead>\n<tbody><tr>";
-  for (const DoseFigure& d : w.months) out += FigureCell(d);
+  for (const Dose& d : w.months) out += FigureCell(d);
   out += "</tr></tbody>\n</table></div>\n";
 }
 

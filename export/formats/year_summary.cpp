@@ -33,7 +33,7 @@ std::string Numbers(const std::vector<int>& numbers, char between) {
 }
 
 // A figure of the text, a star after it when part of it is estimated.
-std::string Figure(const DoseFigure& d) {
+std::string Figure(const Dose& d) {
   return MsvText(d) + (d.estimated ? "*" : "");
 }
 
@@ -107,13 +107,13 @@ std::string YearSummaryCsv(const YearFigures& y, const Levels& levels) {
     }
     AppendCsvField(w.wearer, out);
     out += ',' + Numbers(w.dosimeters, ' ') + ',' + std::to_string(ReadOutsInYear(w));
-    for (const DoseFigure& m : w.months)
+    for (const Dose& m : w.months)
       out += ',' + Decimal4(m.usv) + ',' + (m.lowerBound ? "1" : "0");
     const WearerFlags f = FlagsOf(w, levels);
     out += ',' + Decimal4(w.year.usv) + ',' + (w.year.lowerBound ? "1" : "0") + ',' +
            (f.overLimit ? "1" : "0") + ',' + (f.investigate ? "1" : "0") + ',' +
            (f.highestMonth < 0 ? std::string() : std::to_string(f.highestMonth + 1));
-    for (const DoseFigure& m : w.months) out += m.estimated ? ",1" : ",0";
+    for (const Dose& m : w.months) out += m.estimated ? ",1" : ",0";
     out += w.year.estimated ? ",1\r\n" : ",0\r\n";
   }
   return out;

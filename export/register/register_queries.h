@@ -12,19 +12,10 @@
 #include <vector>
 
 #include "export/register/archive_backend.h"
+#include "export/register/dose_value.h"
 #include "export/register/identities.h"
 
 namespace dz::kex {
-
-// A dose and whether it is only a lower bound (the counter saturated in it).
-// `estimated`: part of it is a share of dose whose time the instrument did not
-// keep (after the last record of a full event memory), spread over its
-// stretch in proportion to time.
-struct Dose {
-  double usv = 0;
-  bool lowerBound = false;
-  bool estimated = false;
-};
 
 struct DosimeterLine {
   int number = 0;

@@ -22,7 +22,7 @@ WearerFlags FlagsOf(const ReportWearer& w, const Levels& levels) {
   f.lowerBound = w.year.lowerBound;
   double highest = 0;
   for (int m = 0; m < 12; ++m) {
-    const DoseFigure& d = w.months[m];
+    const Dose& d = w.months[m];
     if (AtOrAbove(d.usv, levels.investigateMonthMsv)) f.investigate = true;
     f.lowerBound = f.lowerBound || d.lowerBound;
     if (d.usv > highest) {

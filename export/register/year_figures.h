@@ -9,16 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace dz::kex {
+#include "export/register/dose_value.h"
 
-// A dose in uSv; `lowerBound` when a saturated counter makes it "at least".
-struct DoseFigure {
-  double usv = 0;
-  bool lowerBound = false;
-  // A share of dose without a time of its own (after the last record of a
-  // full event memory), spread over its stretch in proportion to time.
-  bool estimated = false;
-};
+namespace dz::kex {
 
 // What an estimated figure ("procjena") is, under the report's chart and
 // table and the year summary.
@@ -29,9 +22,9 @@ inline constexpr const char* kEstimateNote =
 struct ReportReadOut {
   std::string time;  // the read-out, ISO 8601 as the archive gives it
   int dosimeter = 0;
-  DoseFigure sincePrevious;  // since the wearer's read-out before (in this year)
-  DoseFigure yearTotal;      // the wearer's year so far, this read-out included
-  int64_t correction = 0;    // the correction that gave this stretch, 0 for none
+  Dose sincePrevious;      // since the wearer's read-out before (in this year)
+  Dose yearTotal;          // the wearer's year so far, this read-out included
+  int64_t correction = 0;  // the correction that gave this stretch, 0 for none
   // The next year's read-out that closed a stretch begun in this year;
   // `sincePrevious` is this year's share of it.
   bool afterYear = false;
@@ -44,8 +37,8 @@ struct ReportWearer {
   std::string wearer;       // as the read-outs name it; empty when no name was set
   std::string person, oib;  // the person's identifier and OIB; empty for a wearer alone
   std::vector<int> dosimeters;
-  std::array<DoseFigure, 12> months{};
-  DoseFigure year;
+  std::array<Dose, 12> months{};
+  Dose year;
   std::vector<ReportReadOut> readOuts;  // in time order
 };
 

@@ -18,7 +18,7 @@ namespace {
 // In the archive's steps of 0.0001 uSv: the backends agree on those digits
 // (the CSV shows them), not always on the bits below, which would otherwise
 // move a point of a chart by a tenth of a pixel from one backend to another.
-DoseFigure FigureOf(const Dose& d) {
+Dose FigureOf(const Dose& d) {
   return {std::round(d.usv * 1e4) / 1e4, d.lowerBound, d.estimated};
 }
 
@@ -97,7 +97,7 @@ bool QueryYearFigures(ArchiveBackend& archive, int year, YearFigures& out, std::
                        return std::tie(a.time, a.dosimeter, a.fileName) <
                               std::tie(b.time, b.dosimeter, b.fileName);
                      });
-    DoseFigure running;
+    Dose running;
     for (const YearReadOut& ro : readOuts) {
       running.usv += FigureOf(ro.dose).usv;
       running.lowerBound = running.lowerBound || ro.dose.lowerBound;
