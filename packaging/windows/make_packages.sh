@@ -33,15 +33,23 @@ done
 crlf() { sed 's/\r$//; s/$/\r/' "$1"; }
 python3 "$src/packaging/windows/readme_text.py" "$src/packaging/windows/README.windows.md" \
   "$src/README.md" "$stage/README.txt" "$version"
+rm -f "$out/MANUAL.err"
 {
   printf '\357\273\277'
   printf 'The manual pages of dozimetar and dozimetar-export %s, as on Linux.\n' "$version"
   printf 'README.txt says what differs on Windows.\n\n'
   for page in dozimetar dozimetar-export; do
     # No hyphenation: a word split at a line end could not be searched for.
-    LC_ALL=C.UTF-8 groff -man -Tutf8 -P-cbou -rLL=78n -rHY=0 -ww "$src/man/$page.1"
+    # -k: the pages are UTF-8 (Croatian letters); a warning fails the build.
+    LC_ALL=C.UTF-8 groff -k -man -Tutf8 -P-cbou -rLL=78n -rHY=0 -ww "$src/man/$page.1" \
+      2>>"$out/MANUAL.err"
   done
 } >"$out/MANUAL.tmp"
+if [ -s "$out/MANUAL.err" ]; then
+  cat "$out/MANUAL.err" >&2
+  exit 1
+fi
+rm -f "$out/MANUAL.err"
 crlf "$out/MANUAL.tmp" >"$stage/MANUAL.txt"
 rm -f "$out/MANUAL.tmp"
 crlf "$src/LICENSE" >"$stage/LICENSE.txt"

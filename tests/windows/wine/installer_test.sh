@@ -56,6 +56,7 @@ done
 grep -qF "DOZIMETAR(1)" "$work/unzipped/$name/MANUAL.txt" &&
   grep -qF "DOZIMETAR-EXPORT(1)" "$work/unzipped/$name/MANUAL.txt" ||
   fail "MANUAL.txt lacks a manual page"
+grep -qF "Š" "$work/unzipped/$name/MANUAL.txt" || fail "MANUAL.txt lost the pages' letters"
 
 "$src/scripts/wine-prefix" "$prefix"
 WINEPREFIX=$(cd "$prefix" && pwd)
