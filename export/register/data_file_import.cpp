@@ -17,15 +17,23 @@ WearerFigures FiguresOf(ArchiveBackend& archive, const FileImport& imported) {
   const CivilTime local = InstantToLocal(imported.readOutTime, offset);
   std::vector<WearerYear> years;
   std::string reason;
-  if (!YearSummary(archive, local.year, imported.wearer, years, reason)) return f;
-  f.known = true;
-  for (const WearerYear& w : years) {
-    if (w.wearer != imported.wearer) continue;
-    const Dose& month = w.months[static_cast<size_t>(local.month - 1)];
-    f.monthUsv = month.usv;
-    f.yearUsv = w.total.usv;
-    f.lowerBound = month.lowerBound || w.total.lowerBound;
+  if (!YearSummary(archive, local.year, imported.wearer, years, reason) || years.empty()) return f;
+  // The name's holder: a person who owns it (whose year counts every name of
+  // theirs), or the wearer of that name.
+  const WearerYear* holder = &years.front();
+  for (const WearerYear& w : years)
+    if (!w.person.empty()) holder = &w;
+  std::vector<WearerYear> all;
+  if (!holder->person.empty()) {
+    if (!YearSummary(archive, local.year, std::nullopt, all, reason)) return f;
+    for (const WearerYear& w : all)
+      if (w.person == holder->person) holder = &w;
   }
+  f.known = true;
+  const Dose& month = holder->months[static_cast<size_t>(local.month - 1)];
+  f.monthUsv = month.usv;
+  f.yearUsv = holder->total.usv;
+  f.lowerBound = month.lowerBound || holder->total.lowerBound;
   return f;
 }
 
@@ -33,8 +41,8 @@ WearerFigures FiguresOf(ArchiveBackend& archive, const FileImport& imported) {
 // here (that is --init's, by its owner); an SQLite archive is, as an import of
 // dozimetar-export makes it.  Null with `why` ("FILE: reason").
 std::unique_ptr<ArchiveBackend> OpenForImport(const std::string& archivePath,
-                                              const std::function<void()>& onWait,
-                                              std::string& why, bool networkAllowed) {
+                                              const std::function<void()>& onWait, std::string& why,
+                                              bool networkAllowed) {
   std::string reason;
   std::unique_ptr<ArchiveBackend> archive =
       OpenArchive({archivePath, ArchiveAccess::Import, false, onWait, networkAllowed}, reason);

@@ -7,18 +7,20 @@
 namespace dz::kex {
 namespace {
 
-// The wearer's dose of [from, to].
-bool WearerDose(ArchiveBackend& archive, const std::string& wearer, Instant from, Instant to,
+// The holder's dose of [from, to]: a wearer's by name, a person's (every
+// name of theirs) by the person.
+bool HolderDose(ArchiveBackend& archive, const WearerYear& holder, Instant from, Instant to,
                 Dose& dose, std::string& reason) {
   SpanQuery q;
   q.from = from;
   q.to = to;
-  q.by = GroupBy::Wearer;
-  q.wearer = wearer;
+  q.by = holder.person.empty() ? GroupBy::Wearer : GroupBy::Person;
+  if (holder.person.empty()) q.wearer = holder.wearer;
   std::vector<SpanLine> lines;
   if (!SpanDoses(archive, q, lines, reason)) return false;
   dose = {};
   for (const SpanLine& l : lines) {
+    if (!holder.person.empty() ? l.person != holder.person : l.wearer != holder.wearer) continue;
     dose.usv += l.dose.usv;
     dose.lowerBound = dose.lowerBound || l.dose.lowerBound;
   }
@@ -44,8 +46,8 @@ bool ReadOutAlerts(ArchiveBackend& archive, int year, const DoseLevels& levels,
       a.dosimeter = r.dosimeter;
       a.time = r.time;
       a.fileName = r.fileName;
-      if (!WearerDose(archive, w.wearer, monthStart, r.time, a.month, reason) ||
-          !WearerDose(archive, w.wearer, yearStart, r.time, a.year, reason))
+      if (!HolderDose(archive, w, monthStart, r.time, a.month, reason) ||
+          !HolderDose(archive, w, yearStart, r.time, a.year, reason))
         return false;
       a.level = LevelOf(levels, a.month.usv, a.year.usv);
       if (a.level != LevelReached::None) alerts.push_back(a);
