@@ -1,5 +1,7 @@
 #include "station/read_out.h"
 
+#include <optional>
+
 #include "data/firmware.h"
 #include "reports/data_file.h"
 #include "reports/dose_report.h"
@@ -37,20 +39,21 @@ std::string Fault(const UnattendedLine& line, LinkOutcome outcome) {
   return "transfer aborted";
 }
 
-// The steps of the read-out up to the files; the caller disconnects.
-ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) {
-  auto failed = [&](ReadOutOutcome outcome, std::string why) {
-    r.outcome = outcome;
-    r.why = std::move(why);
-    return r;
-  };
+// Why a step of the read-out ended it; none when the step went through.
+struct StepFault {
+  ReadOutOutcome outcome;
+  std::string why;
+};
 
+// The instrument's configuration, firmware version and summary.
+std::optional<StepFault> IdentifyInstrument(Program& p, UnattendedLine& line, ReadOutResult& r) {
   line.Arm(kTransferSilenceMs);
   p.console().SetTextAttribute(kTextNormal);
   const BlockRead image = driver::ReadEeImage(p);
   WriteBlockRead(p, image);
   if (image.outcome != LinkOutcome::Ok) {
-    return failed(ReadOutOutcome::TransferFailed, "konfiguracija: " + Fault(line, image.outcome));
+    return StepFault{ReadOutOutcome::TransferFailed,
+                     "konfiguracija: " + Fault(line, image.outcome)};
   }
   r.identified = true;
   r.dosimeter = DosimeterNumber(p.data.Image);
@@ -58,35 +61,43 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
   line.Arm(kTransferSilenceMs);
   ReadAgreedVersion(p);
   if (line.Stopped())
-    return failed(ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted));
+    return StepFault{ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted)};
   // The menus set RAM 0x9F after connecting to some firmware; a read-out
   // leaves the instrument as it found it, so it writes nothing.
   line.Arm(kTransferSilenceMs);
   ShowInfo(p);
   if (p.reports.LastValues.aborted) {
-    return failed(ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted));
+    return StepFault{ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted)};
   }
   // The files and the line below show this one reading (the connection
   // keeps it); values that never agreed go into no file.
   if (SummaryUnsettled(p, p.reports.LastValues)) {
-    return failed(ReadOutOutcome::TransferFailed, "sazetak: " + std::string(kUnsettledReason));
+    return StepFault{ReadOutOutcome::TransferFailed, "sazetak: " + std::string(kUnsettledReason)};
   }
+  return std::nullopt;
+}
 
+// The event log, whole.
+std::optional<StepFault> DownloadRecords(Program& p, UnattendedLine& line, ReadOutResult& r) {
   line.Arm(kTransferSilenceMs);
   const EventDownload log = driver::LoadEvents(p);
   WriteDownloadEnd(p, log);
   if (log.outcome != LinkOutcome::Ok) {
-    return failed(ReadOutOutcome::TransferFailed, "zapisi: " + Fault(line, log.outcome));
+    return StepFault{ReadOutOutcome::TransferFailed, "zapisi: " + Fault(line, log.outcome)};
   }
   if (log.overRoom()) {
     // A file of them would not hold the instrument's whole log.
-    return failed(ReadOutOutcome::TransferFailed, "zapisi: zadrzano samo prvih " +
-                                                      FormatInt(log.kept) + " zapisa od " +
-                                                      FormatInt(log.announced));
+    return StepFault{ReadOutOutcome::TransferFailed, "zapisi: zadrzano samo prvih " +
+                                                         FormatInt(log.kept) + " zapisa od " +
+                                                         FormatInt(log.announced)};
   }
   r.records = log.kept;
   r.memory = MemoryFillText(log.kept);
+  return std::nullopt;
+}
 
+// The data file and the dated report.
+std::optional<StepFault> SaveFiles(Program& p, UnattendedLine& line, ReadOutResult& r) {
   // Each file not saved is named, and said to stay as it was only where an
   // older file of its name stands.
   std::string unsaved;
@@ -99,7 +110,7 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
   line.Arm(kTransferSilenceMs);
   const bool dataSaved = WriteDataFile(p);
   if (p.reports.LastValues.aborted) {
-    return failed(ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted));
+    return StepFault{ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted)};
   }
   if (dataSaved) {
     r.files.push_back(p.reports.FileName);
@@ -110,7 +121,7 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
   line.Arm(kTransferSilenceMs);
   const bool reportSaved = SaveDatedReport(p);
   if (p.reports.LastValues.aborted) {
-    return failed(ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted));
+    return StepFault{ReadOutOutcome::TransferFailed, Fault(line, LinkOutcome::Aborted)};
   }
   if (reportSaved) {
     r.files.push_back(p.reports.FileName);
@@ -119,7 +130,19 @@ ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) 
   }
   r.dose = DoseText(p, p.reports.LastValues.totalDose);
   r.keptOlder = p.reports.KeptOlder;
-  if (!unsaved.empty()) return failed(ReadOutOutcome::SaveFailed, unsaved);
+  if (!unsaved.empty()) return StepFault{ReadOutOutcome::SaveFailed, unsaved};
+  return std::nullopt;
+}
+
+// The steps of the read-out up to the files; the caller disconnects.
+ReadOutResult ConnectedSteps(Program& p, UnattendedLine& line, ReadOutResult r) {
+  for (const auto step : {IdentifyInstrument, DownloadRecords, SaveFiles}) {
+    if (std::optional<StepFault> fault = step(p, line, r)) {
+      r.outcome = fault->outcome;
+      r.why = std::move(fault->why);
+      return r;
+    }
+  }
   r.outcome = ReadOutOutcome::Saved;
   return r;
 }
