@@ -8,8 +8,8 @@ target_compile_definitions(dozimetar_core PUBLIC
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
 # The real platform: console, keyboard, COM port, clock, tone, graphics.
-# (win32_atomic_file.cpp, win32_text.cpp, win32_local_zone.cpp, win32_paths.cpp
-# and win32_wildcards.cpp are in the core: CMakeLists.txt.)
+# (win32_atomic_file.cpp, win32_text.cpp, win32_local_zone.cpp, win32_paths.cpp,
+# win32_wildcards.cpp and win32_file_access.cpp are in the core: CMakeLists.txt.)
 add_library(dozimetar_win32 STATIC
   src/platform/win32/win32_clock.cpp
   src/platform/win32/win32_console.cpp

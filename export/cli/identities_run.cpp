@@ -6,11 +6,6 @@
 #include <ctime>
 #include <optional>
 
-#ifndef _WIN32
-#include <pwd.h>
-#include <unistd.h>
-#endif
-
 #include "export/cli/export_run.h"
 #include "export/cli/identities_lists.h"
 #include "export/cli/output_file.h"
@@ -20,24 +15,12 @@
 #include "export/register/likely_splits.h"
 #include "export/register/register_queries.h"
 #include "export/register/year_figures.h"
+#include "platform/file_access.h"
 #include "text/latin_letters.h"
 #include "text/utf8.h"
 
 namespace dz::kex {
 namespace {
-
-// Who makes the change, as the system knows them: the login name (on a
-// PostgreSQL register the server records the database role instead).
-std::string LoginName() {
-#ifdef _WIN32
-  const char* name = std::getenv("USERNAME");
-  return name && *name ? name : "?";
-#else
-  if (const passwd* pw = getpwuid(geteuid())) return pw->pw_name;
-  const char* name = std::getenv("LOGNAME");
-  return name && *name ? name : "?";
-#endif
-}
 
 // The time the change is recorded at: --now, or the clock.
 Instant NowOf(const Options& o) {

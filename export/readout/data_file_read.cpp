@@ -1,75 +1,48 @@
 #include "export/readout/data_file_read.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#ifdef _WIN32
-#include "platform/win32/win32_paths.h"
-#include "platform/win32/win32_text.h"
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include "platform/file_access.h"
 
 namespace dz::kex {
 namespace {
 
 // What a file that is no regular file is, for the message.
-const char* KindOfSpecial(unsigned mode) {
-#ifdef _WIN32
-  (void)mode;
-  return "not a regular file";
-#else
-  return S_ISFIFO(mode)   ? "a FIFO, not a data file"
-         : S_ISCHR(mode)  ? "a character device, not a data file"
-         : S_ISBLK(mode)  ? "a block device, not a data file"
-         : S_ISSOCK(mode) ? "a socket, not a data file"
-                          : "not a regular file";
-#endif
+std::string KindOfSpecial(FileKind kind) {
+  switch (kind) {
+    case FileKind::Directory:
+      return std::strerror(EISDIR);
+    case FileKind::Fifo:
+      return "a FIFO, not a data file";
+    case FileKind::CharacterDevice:
+      return "a character device, not a data file";
+    case FileKind::BlockDevice:
+      return "a block device, not a data file";
+    case FileKind::Socket:
+      return "a socket, not a data file";
+    default:
+      return "not a regular file";
+  }
 }
 
 // Opens a regular file for reading, never waiting (a FIFO with no writer
 // would block the open).  Null with the reason otherwise; `size` is its size.
 std::FILE* OpenRegularFile(const std::string& path, long long& size, std::string& reason) {
-#ifdef _WIN32
-  std::FILE* f = _wfopen(SystemPath(path).c_str(), L"rb");  // the path is UTF-8
-  if (!f) {
-    reason = std::strerror(errno);
-    return nullptr;
-  }
-  struct _stat64 st {};
-  const bool known = _fstat64(_fileno(f), &st) == 0;
-#else
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return nullptr;
-  }
-  struct stat st {};
-  const bool known = ::fstat(fd, &st) == 0;
-  std::FILE* f = known ? ::fdopen(fd, "rb") : nullptr;
-  if (!f) {
-    reason = std::strerror(errno);
-    ::close(fd);
-    return nullptr;
-  }
-#endif
-  if (!known) {
-    reason = std::strerror(errno);
-  } else if ((st.st_mode & S_IFMT) == S_IFDIR) {
-    reason = std::strerror(EISDIR);
-  } else if ((st.st_mode & S_IFMT) != S_IFREG) {
-    reason = KindOfSpecial(st.st_mode);
-  } else if (st.st_size > static_cast<long long>(kLargestDataFile)) {
-    reason = "larger than any data file can be (" + std::to_string(st.st_size) +
+  FileKind kind = FileKind::Other;
+  long long bytes = 0;
+  std::FILE* f = OpenForReading(path, kind, bytes, reason);
+  if (!f) return nullptr;
+  if (kind != FileKind::Regular) {
+    reason = KindOfSpecial(kind);
+  } else if (bytes > static_cast<long long>(kLargestDataFile)) {
+    reason = "larger than any data file can be (" + std::to_string(bytes) +
              " bytes; a full memory of 4064 records makes about 130 KB, and files over " +
              std::to_string(kLargestDataFile) + " bytes are not read)";
   } else {
-    size = st.st_size;
+    size = bytes;
     return f;
   }
   std::fclose(f);

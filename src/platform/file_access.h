@@ -1,0 +1,36 @@
+// Files and standard streams as each system reaches them, for the exporter:
+// a file opened for reading without waiting, a device written in place, text
+// to standard output and error (a Windows console takes it as UTF-16), the
+// console window, and who runs the program.  What the program makes of them
+// (which files it reads, its messages) is the caller's.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace dz {
+
+enum class FileKind { Regular, Directory, Fifo, CharacterDevice, BlockDevice, Socket, Other };
+
+// Opens `path` (UTF-8) for reading without waiting (a FIFO with no writer
+// would block the open).  Null with the system's reason when it cannot be
+// opened or looked at; otherwise the open file, what it is and its size.
+std::FILE* OpenForReading(const std::string& path, FileKind& kind, long long& size,
+                          std::string& reason);
+// Writes `text` whole to the device or FIFO at `path` in place: opened
+// without waiting, so that a FIFO nobody reads fails at once instead of
+// hanging, then written with waits, as a slow reader takes it.  False with
+// the system's reason.
+bool WriteInPlace(const std::string& path, const std::string& text, std::string& reason);
+// Writes `text` whole to `stream` (stdout or stderr) and flushes it: as it
+// is into a file or a pipe, as UTF-16 to a Windows console whatever its code
+// page.  False (with errno set) when it could not.
+bool WriteStandardText(std::FILE* stream, std::string_view text);
+// Writes `text` to the console window the program runs in (Windows' CON),
+// also when standard output goes elsewhere; false with errno set when there
+// is none (a Linux program names no such window).
+bool WriteConsoleWindow(std::string_view text);
+// The login name of the user who runs the program; "?" when none is known.
+std::string LoginName();
+
+}  // namespace dz

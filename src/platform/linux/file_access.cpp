@@ -1,0 +1,96 @@
+#include "platform/file_access.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace dz {
+namespace {
+
+FileKind KindOf(mode_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG:
+      return FileKind::Regular;
+    case S_IFDIR:
+      return FileKind::Directory;
+    case S_IFIFO:
+      return FileKind::Fifo;
+    case S_IFCHR:
+      return FileKind::CharacterDevice;
+    case S_IFBLK:
+      return FileKind::BlockDevice;
+    case S_IFSOCK:
+      return FileKind::Socket;
+    default:
+      return FileKind::Other;
+  }
+}
+
+}  // namespace
+
+std::FILE* OpenForReading(const std::string& path, FileKind& kind, long long& size,
+                          std::string& reason) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  std::FILE* f = ::fstat(fd, &st) == 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    reason = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  kind = KindOf(st.st_mode);
+  size = st.st_size;
+  return f;
+}
+
+bool WriteInPlace(const std::string& path, const std::string& text, std::string& reason) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      reason = std::strerror(n < 0 ? errno : ENOSPC);
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool WriteStandardText(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+         std::fflush(stream) == 0;
+}
+
+bool WriteConsoleWindow(std::string_view) {
+  errno = ENXIO;
+  return false;
+}
+
+std::string LoginName() {
+  if (const passwd* pw = getpwuid(geteuid())) return pw->pw_name;
+  const char* name = std::getenv("LOGNAME");
+  return name && *name ? name : "?";
+}
+
+}  // namespace dz
