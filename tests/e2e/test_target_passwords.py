@@ -2,9 +2,9 @@
 one (percent-encoded in the URI's user part, in its query, under a
 percent-encoded key, quoted in a keyword string), holding '?', '/', '@', '%',
 a blank and a quote: no piece of it is shown anywhere a target is shown.
-dozimetar-export's messages, its --check, the yearly report's footer, and the
-station's lines, STANICA.LOG and its /proc/PID/cmdline while it runs name the
-register as user@host:port/database; each program warns once that the
+dozimetar-export's messages, its --check, the yearly report's footer, the
+station's lines and STANICA.LOG, and /proc/PID/cmdline of either program
+while it runs name the register as user@host:port/database; each program warns once that the
 password belongs in a password file.  A raw '/' or '@' in the URI's
 password is refused before it is tried, and a wrong password is refused
 naming the server alone."""
@@ -56,6 +56,25 @@ def forms(password, port):
         ("keyword string", "host=127.0.0.1 port=%d dbname=%s user=%s password='%s'"
          % (port, DB, DESK, quoted)),
     ]
+
+
+class RegisterLocked:
+    """The register's version table locked by a psql session of the
+    superuser for as long as the block runs."""
+
+    def __enter__(self):
+        self.psql = subprocess.Popen(
+            [os.path.join(pg_server.BINDIR, "psql"), "-X", "-q", "-A", "-t", "-h", server.folder,
+             "-p", str(server.port), "-U", pg_server.SUPERUSER, "-d", DB],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.psql.stdin.write("BEGIN; LOCK TABLE dozimetar.register IN ACCESS EXCLUSIVE MODE; "
+                              "SELECT 'locked';\n")
+        self.psql.stdin.flush()
+        assert self.psql.stdout.readline().strip() == "locked"
+        return self
+
+    def __exit__(self, *exc):
+        self.psql.communicate("ROLLBACK;\n", timeout=30)
 
 
 server = None
@@ -117,6 +136,45 @@ class PasswordsInTargets(unittest.TestCase):
                 self.assertIn("dozimetar-export: %s: " % self.shown, err)
                 self.assertIn('password authentication failed for user "%s"' % DESK, err)
                 self.assert_hidden(out + err)
+
+    def test_the_exporters_command_line_holds_no_piece_while_it_runs(self):
+        init = forms(PASSWORD, server.port)[0][1]
+        self.assertEqual(self.export("--archive", init, "--init")[0], 0)
+        for name, target in forms(PASSWORD, server.port):
+            with self.subTest(name):
+                # The register held locked: the exporter waits for it, running.
+                with RegisterLocked():
+                    proc = subprocess.Popen([EXPORT_BIN, "--archive", target, "--list"],
+                                            cwd=self.tmp, stdout=subprocess.PIPE,
+                                            stderr=subprocess.PIPE)
+                    try:
+                        cmdline = self.command_line_once_shown(proc)
+                        running = proc.poll() is None
+                    except BaseException:
+                        proc.kill()
+                        raise
+                out, err = proc.communicate(timeout=60)
+                self.assertTrue(running, err)
+                self.assertEqual(proc.returncode, 0, err)
+                self.assertIn("--archive\0" + self.shown + "\0", cmdline)
+                self.assert_hidden(cmdline)
+
+    def command_line_once_shown(self, proc):
+        """/proc/PID/cmdline of a running exporter once it shows the register
+        as user@host:port/database (or as it was when the exporter ended or
+        ten seconds passed)."""
+        deadline = time.monotonic() + 10
+        cmdline = ""
+        while proc.poll() is None and time.monotonic() < deadline:
+            try:
+                with open("/proc/%d/cmdline" % proc.pid, "rb") as f:
+                    cmdline = f.read().decode("utf-8", "replace")
+            except OSError:
+                break
+            if "\0" + self.shown in cmdline:
+                break
+            time.sleep(0.02)
+        return cmdline
 
     def test_a_password_that_libpq_would_split_is_refused_unread(self):
         for password in ("Qa1z/Ws2x", "Ed3c@Rf4v", "Tg5b/Yh6n@Uj7m"):
