@@ -52,15 +52,17 @@ case "$title" in
   *"\"$version\""*) ;;
   *) fail "the manual page is of another version than the program ($version): $title" ;;
 esac
+# The pages are read as a terminal shows them (as man and lintian read them):
+# the device utf8 has every Croatian letter, which the PostScript default lacks.
 if command -v groff >/dev/null; then
-  warnings=$(gzip -dc "$work/root/usr/share/man/man1/dozimetar.1.gz" | groff -man -ww -z 2>&1)
+  warnings=$(gzip -dc "$work/root/usr/share/man/man1/dozimetar.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
   [ -z "$warnings" ] || fail "the manual page: $warnings"
 fi
 page="$work/root/usr/share/man/man1/dozimetar-export.1.gz"
 gzip -dc "$page" | grep -q "^\.TH DOZIMETAR-EXPORT 1 .*\"$version\"" ||
   fail "the manual page dozimetar-export.1 has no title line of version $version"
 if command -v groff >/dev/null; then
-  warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
+  warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1)
   [ -z "$warnings" ] || fail "the manual page dozimetar-export.1: $warnings"
 fi
 grep -q '^License: Expat' "$work/root/usr/share/doc/dozimetar/copyright" ||
