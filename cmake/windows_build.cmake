@@ -23,7 +23,7 @@ add_library(dozimetar_win32 STATIC
   src/platform/win32/win32_window_presenter.cpp)
 target_link_libraries(dozimetar_win32 PUBLIC dozimetar_core winmm gdi32 user32 winspool setupapi)
 
-add_executable(dozimetar src/main_windows.cpp src/unattended_entry.cpp)
+add_executable(dozimetar src/main_windows.cpp src/run_entry.cpp src/unattended_entry.cpp)
 # The read-out station imports into the dose archive through the register library.
 target_link_libraries(dozimetar PRIVATE dozimetar_win32 dozimetar_register shell32)
 install(TARGETS dozimetar RUNTIME DESTINATION .)

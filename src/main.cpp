@@ -1,12 +1,15 @@
 // dozimetar: reads out and sets up a personal electronic dosimeter on a serial
-// line.  main() reads as its steps: settings, platform, start-up, main screen, end.
+// line.  main() lists Linux's parts (the terminal, its signals, the serial
+// devices) and hands them to the start-up both systems share, RunEntry.
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/linux/ansi_console.h"
@@ -20,9 +23,7 @@
 #include "platform/linux/terminal_keyboard.h"
 #include "platform/linux/terminal_mode.h"
 #include "ports/com_choice.h"
-#include "program.h"
-#include "shell/main_screen.h"
-#include "unattended_entry.h"
+#include "run_entry.h"
 
 namespace {
 
@@ -104,14 +105,24 @@ void InstallSignalHandlers() {
   std::exit(code);
 }
 
-void PrintHelp() {
-  std::fputs(dz::HelpSwitchesText("serial line").c_str(), stdout);
-  std::printf(
-      "Environment: DOZIMETAR_COM1, DOZIMETAR_COM2 (serial devices), DOZIMETAR_LPT1,\n"
-      "DOZIMETAR_LPT2 (printer device, file or |command), DOZIMETAR_RX_TIMEOUT_MS,\n"
-      "DOZIMETAR_GRAPHICS (window|png|none), DOZIMETAR_SOUND (on|off),\n"
-      "DOZIMETAR_TRACE (file for every serial byte), DOZIMETAR_WEB (maker's web address).\n"
-      "Keys on the main screen: SPACE connect, TAB change COM port, ESC quit.\n");
+// The environment, in --help after the switches.
+constexpr const char kEnvironmentHelp[] =
+    "Environment: DOZIMETAR_COM1, DOZIMETAR_COM2 (serial devices), DOZIMETAR_LPT1,\n"
+    "DOZIMETAR_LPT2 (printer device, file or |command), DOZIMETAR_RX_TIMEOUT_MS,\n"
+    "DOZIMETAR_GRAPHICS (window|png|none), DOZIMETAR_SOUND (on|off),\n"
+    "DOZIMETAR_TRACE (file for every serial byte), DOZIMETAR_WEB (maker's web address).\n";
+
+const char* Env(const char* name) {
+  return std::getenv(name);
+}
+
+// The terminal for the run: the ways out that give it back, and raw mode
+// when the run reads keys.
+void TakeTerminal(bool readsKeys) {
+  InstallSignalHandlers();
+  g_rawMode = readsKeys && dz::EnterRawMode(STDIN_FILENO, &g_savedMode);
+  if (g_rawMode) ::tcgetattr(STDIN_FILENO, &g_programMode);
+  std::atexit(RestoreTerminal);
 }
 
 // COM1 and COM2 as --port and the settings name them; when neither names
@@ -140,81 +151,42 @@ dz::ComMapping MapComPorts(dz::Settings& settings, const dz::PortArgument& portA
 }  // namespace
 
 int main(int argc, char** argv) {
-  const dz::InfoRequest request = dz::FindInfoRequest(argc - 1, argv + 1);
-  if (request == dz::InfoRequest::Help) {
-    PrintHelp();
-    return 0;
-  }
-  if (request == dz::InfoRequest::Version) {
-    std::printf("dozimetar %s\n", DOZIMETAR_VERSION);
-    return 0;
-  }
-
-  // Settings.
-  std::string warnings;
-  const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  dz::Settings settings =
-      dz::ReadSettings([](const char* name) { return static_cast<const char*>(std::getenv(name)); },
-                       hasDisplay, &warnings);
-  const dz::PortArgument portArgument = dz::FindPortArgument(argc - 1, argv + 1);
-  if (!portArgument.error.empty()) {
-    std::fprintf(stderr, "dozimetar: %s (see dozimetar --help)\n", portArgument.error.c_str());
-    return dz::kExitUsage;
-  }
   const dz::PortSearch search = dz::ThisMachine();
   dz::SysfsPortDirectory portDirectory(search);
-  const dz::PortListing listing = portDirectory.List();
-  const dz::ComMapping com = MapComPorts(settings, portArgument, search, listing);
-  if (request == dz::InfoRequest::Ports) {
-    std::fputs(dz::PortListingText(listing, com).c_str(), stdout);
-    return 0;
-  }
-  const dz::UnattendedRequest unattended = dz::FindUnattendedRequest(argc - 1, argv + 1);
-  if (!unattended.error.empty()) {
-    std::fprintf(stderr, "dozimetar: %s (see dozimetar --help)\n", unattended.error.c_str());
-    return dz::kExitUsage;
-  }
-  dz::HidePasswordArguments(argc - 1, argv + 1);
-  // A script's read-out reads no key: the terminal stays as it is, and
-  // Ctrl-C ends it as any command.
-  const bool readsKeys = unattended.mode != dz::UnattendedRequest::Mode::ReadOut;
-
-  // Platform.
-  InstallSignalHandlers();
-  g_rawMode = readsKeys && dz::EnterRawMode(STDIN_FILENO, &g_savedMode);
-  if (g_rawMode) ::tcgetattr(STDIN_FILENO, &g_programMode);
-  std::atexit(RestoreTerminal);
-  const bool colour = ::isatty(STDOUT_FILENO) && !std::getenv("NO_COLOR");
-  dz::AnsiConsole console(STDOUT_FILENO, colour);
-  if (!warnings.empty()) console.Write(warnings);
-  dz::TerminalKeyboard keyboard(STDIN_FILENO, [] { EndProgram(0); });
   dz::PosixClock clock;
   dz::PosixAtomicFileWriter files(&g_tempFiles);
   dz::PosixTextOutputs outputs(files);
-  std::unique_ptr<dz::LineTrace> trace;
-  if (!settings.traceFile.empty()) {
-    trace = std::make_unique<dz::PosixLineTrace>(settings.traceFile, &console);
-    if (!trace->ok()) {
-      console.WriteLine(trace->OpenFailure());
-      trace.reset();
-    }
-  }
-  dz::SerialPortService port({settings.com1, settings.com2}, settings.rxTimeoutMs, trace.get());
-  g_port = &port;
-  const std::unique_ptr<dz::Tone> tone = dz::MakeTone(settings);
-  if (unattended.mode != dz::UnattendedRequest::Mode::None) {
-    dz::PosixLineLog log;
-    EndProgram(dz::RunUnattended(
-        unattended,
-        {port, readsKeys ? &keyboard : nullptr, console, ::isatty(STDOUT_FILENO) == 1, clock, *tone,
-         outputs, settings, log, &portDirectory, &EndProgram, argc - 1, argv + 1}));
-  }
-  const std::unique_ptr<dz::GraphicsLibrary> graphics =
-      dz::MakeGraphicsLibrary(settings, console, outputs.Files());
-
-  // Start-up, main screen loop, end.
-  dz::Program program(dz::Services{port, console, keyboard, clock, *tone, outputs, graphics.get(),
-                                   settings, &EndProgram, argc - 1, argv + 1, &portDirectory});
-  const int code = dz::RunProgram(program);
-  EndProgram(code);
+  dz::PosixLineLog log;
+  const dz::EntryParts parts{
+      "serial line",
+      kEnvironmentHelp,
+      Env,
+      std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"),
+      dz::kPosixDevices,
+      portDirectory,
+      [&search](dz::Settings& settings, const dz::PortArgument& argument,
+                const dz::PortListing& listing) {
+        return MapComPorts(settings, argument, search, listing);
+      },
+      TakeTerminal,
+      [] {
+        const bool colour = ::isatty(STDOUT_FILENO) && !std::getenv("NO_COLOR");
+        return std::make_unique<dz::AnsiConsole>(STDOUT_FILENO, colour);
+      },
+      [] { return std::make_unique<dz::TerminalKeyboard>(STDIN_FILENO, [] { EndProgram(0); }); },
+      clock,
+      outputs,
+      [](const std::string& path, dz::Console& console) {
+        return std::make_unique<dz::PosixLineTrace>(path, &console);
+      },
+      [](const dz::Settings& settings, dz::LineTrace* trace) {
+        auto port = std::make_unique<dz::SerialPortService>(
+            std::array<std::string, 2>{settings.com1, settings.com2}, settings.rxTimeoutMs, trace);
+        g_port = port.get();
+        return port;
+      },
+      log,
+      [] { return ::isatty(STDOUT_FILENO) == 1; },
+      &EndProgram};
+  return dz::RunEntry(argc, argv, parts);
 }

@@ -1,17 +1,18 @@
 // dozimetar for Windows: reads out and sets up a personal electronic
-// dosimeter on a COM port.  main() reads as its steps: settings, platform,
-// start-up, main screen, end.
+// dosimeter on a COM port.  main() lists Windows' parts (the console, the
+// COM ports, the UTF-8 arguments) and hands them to the start-up both
+// systems share, RunEntry.
 #include <windows.h>
 // after windows.h
 #include <shellapi.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/tone_and_graphics.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_keyboard.h"
@@ -21,9 +22,7 @@
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_text_outputs.h"
 #include "ports/com_choice.h"
-#include "program.h"
-#include "shell/main_screen.h"
-#include "unattended_entry.h"
+#include "run_entry.h"
 
 namespace {
 
@@ -72,17 +71,14 @@ void EnterRawMode() {
   std::exit(code);
 }
 
-void PrintHelp() {
-  std::fputs(dz::HelpSwitchesText("COM port").c_str(), stdout);
-  std::printf(
-      "Environment: DOZIMETAR_COM1, DOZIMETAR_COM2 (COM ports, default COM1 and COM2),\n"
-      "DOZIMETAR_LPT1, DOZIMETAR_LPT2 (printer: printer for the Windows default printer,\n"
-      "printer:NAME, a device such as LPT1, a file, or |command; default: printer),\n"
-      "DOZIMETAR_RX_TIMEOUT_MS, DOZIMETAR_GRAPHICS\n"
-      "(window|png|none), DOZIMETAR_SOUND (on|off), DOZIMETAR_TRACE (file for every\n"
-      "serial byte), DOZIMETAR_WEB (maker's web address).\n"
-      "Keys on the main screen: SPACE connect, TAB change COM port, ESC quit.\n");
-}
+// The environment, in --help after the switches.
+constexpr const char kEnvironmentHelp[] =
+    "Environment: DOZIMETAR_COM1, DOZIMETAR_COM2 (COM ports, default COM1 and COM2),\n"
+    "DOZIMETAR_LPT1, DOZIMETAR_LPT2 (printer: printer for the Windows default printer,\n"
+    "printer:NAME, a device such as LPT1, a file, or |command; default: printer),\n"
+    "DOZIMETAR_RX_TIMEOUT_MS, DOZIMETAR_GRAPHICS\n"
+    "(window|png|none), DOZIMETAR_SOUND (on|off), DOZIMETAR_TRACE (file for every\n"
+    "serial byte), DOZIMETAR_WEB (maker's web address).\n";
 
 const char* Env(const char* name) {
   return std::getenv(name);
@@ -107,6 +103,21 @@ dz::ComMapping MapComPorts(dz::Settings& settings, const dz::PortArgument& portA
   return dz::ChooseComPorts(settings, choice, listing);
 }
 
+// The console for the run: its modes and colours kept for the ways out,
+// and raw keys when the run reads any.
+void TakeConsole(bool readsKeys) {
+  g_in = GetStdHandle(STD_INPUT_HANDLE);
+  g_out = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(g_out, &info)) {
+    g_savedAttributes = info.wAttributes;
+    g_attributesKnown = true;
+  }
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  if (readsKeys) EnterRawMode();
+  std::atexit(RestoreConsole);
+}
+
 // The arguments as UTF-8, from the wide command line: the C library's argv is
 // in the ANSI code page, which has no š or đ for an archive's folder name.
 // The strings live as long as the program.
@@ -126,83 +137,36 @@ std::vector<char*> Utf8Arguments(std::vector<std::string>& texts) {
 int main(int, char**) {
   std::vector<std::string> argTexts;
   std::vector<char*> args = Utf8Arguments(argTexts);
-  const int argc = static_cast<int>(argTexts.size());
-  char** const argv = args.data();
-  const dz::InfoRequest request = dz::FindInfoRequest(argc - 1, argv + 1);
-  if (request == dz::InfoRequest::Help) {
-    PrintHelp();
-    return 0;
-  }
-  if (request == dz::InfoRequest::Version) {
-    std::printf("dozimetar %s\n", DOZIMETAR_VERSION);
-    return 0;
-  }
-
-  // Settings.  A Windows desk has a display; the ports are Windows' own names.
-  std::string warnings;
-  dz::Settings settings = dz::ReadSettings(Env, true, &warnings, dz::kWindowsDevices);
-  const dz::PortArgument portArgument = dz::FindPortArgument(argc - 1, argv + 1);
-  if (!portArgument.error.empty()) {
-    std::fprintf(stderr, "dozimetar: %s (see dozimetar --help)\n", portArgument.error.c_str());
-    return dz::kExitUsage;
-  }
   dz::RegistryPortDirectory portDirectory;
-  const dz::PortListing listing = portDirectory.List();
-  const dz::ComMapping com = MapComPorts(settings, portArgument, listing);
-  if (request == dz::InfoRequest::Ports) {
-    std::fputs(dz::PortListingText(listing, com).c_str(), stdout);
-    return 0;
-  }
-  const dz::UnattendedRequest unattended = dz::FindUnattendedRequest(argc - 1, argv + 1);
-  if (!unattended.error.empty()) {
-    std::fprintf(stderr, "dozimetar: %s (see dozimetar --help)\n", unattended.error.c_str());
-    return dz::kExitUsage;
-  }
-  dz::HidePasswordArguments(argc - 1, argv + 1);
-  // A script's read-out reads no key: the console stays as it is.
-  const bool readsKeys = unattended.mode != dz::UnattendedRequest::Mode::ReadOut;
-
-  // Platform.
-  g_in = GetStdHandle(STD_INPUT_HANDLE);
-  g_out = GetStdHandle(STD_OUTPUT_HANDLE);
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(g_out, &info)) {
-    g_savedAttributes = info.wAttributes;
-    g_attributesKnown = true;
-  }
-  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-  if (readsKeys) EnterRawMode();
-  std::atexit(RestoreConsole);
-  dz::Win32Console console(g_out, !Env("NO_COLOR"));
-  if (!warnings.empty()) console.Write(warnings);
-  dz::Win32Keyboard keyboard(g_in, [] { EndProgram(0); });
   dz::Win32Clock clock;
   dz::Win32TextOutputs outputs;
-  std::unique_ptr<dz::Win32LineTrace> trace;
-  if (!settings.traceFile.empty()) {
-    trace = std::make_unique<dz::Win32LineTrace>(settings.traceFile, &console);
-    if (!trace->ok()) {
-      console.WriteLine(trace->OpenFailure());
-      trace.reset();
-    }
-  }
-  dz::Win32SerialPortService port({settings.com1, settings.com2}, settings.rxTimeoutMs,
-                                  trace.get());
-  const std::unique_ptr<dz::Tone> tone = dz::MakeTone(settings);
-  if (unattended.mode != dz::UnattendedRequest::Mode::None) {
-    dz::Win32LineLog log;
-    DWORD mode = 0;
-    const bool terminal = GetConsoleMode(g_out, &mode) != 0;
-    EndProgram(dz::RunUnattended(
-        unattended, {port, readsKeys ? &keyboard : nullptr, console, terminal, clock, *tone,
-                     outputs, settings, log, &portDirectory, &EndProgram, argc - 1, argv + 1}));
-  }
-  const std::unique_ptr<dz::GraphicsLibrary> graphics =
-      dz::MakeGraphicsLibrary(settings, console, outputs.Files());
-
-  // Start-up, main screen loop, end.
-  dz::Program program(dz::Services{port, console, keyboard, clock, *tone, outputs, graphics.get(),
-                                   settings, &EndProgram, argc - 1, argv + 1, &portDirectory});
-  const int code = dz::RunProgram(program);
-  EndProgram(code);
+  dz::Win32LineLog log;
+  // A Windows desk has a display; the ports are Windows' own names.
+  const dz::EntryParts parts{
+      "COM port",
+      kEnvironmentHelp,
+      Env,
+      true,
+      dz::kWindowsDevices,
+      portDirectory,
+      MapComPorts,
+      TakeConsole,
+      [] { return std::make_unique<dz::Win32Console>(g_out, !Env("NO_COLOR")); },
+      [] { return std::make_unique<dz::Win32Keyboard>(g_in, [] { EndProgram(0); }); },
+      clock,
+      outputs,
+      [](const std::string& path, dz::Console& console) {
+        return std::make_unique<dz::Win32LineTrace>(path, &console);
+      },
+      [](const dz::Settings& settings, dz::LineTrace* trace) {
+        return std::make_unique<dz::Win32SerialPortService>(
+            std::array<std::string, 2>{settings.com1, settings.com2}, settings.rxTimeoutMs, trace);
+      },
+      log,
+      [] {
+        DWORD mode = 0;
+        return GetConsoleMode(g_out, &mode) != 0;
+      },
+      &EndProgram};
+  return dz::RunEntry(static_cast<int>(argTexts.size()), args.data(), parts);
 }
