@@ -33,4 +33,24 @@ bool WriteConsoleWindow(std::string_view text);
 // The login name of the user who runs the program; "?" when none is known.
 std::string LoginName();
 
+// Where the file name begins in `path`: after the last separator (on Windows
+// `\` and `/` both separate, and "C:new.sqlite" is new.sqlite in drive C's
+// current folder).
+size_t FileNameStart(const std::string& path);
+// A new, empty file of that name, never one that stood there (nor a link
+// followed); false with errno set (EEXIST: the name is taken).
+bool CreateNewFile(const std::string& name);
+// The file's data on the disk (fsync).  False with the system's reason.
+bool SyncFile(const std::string& path, std::string& reason);
+// `temp` renamed over `path`, the folder's entry then on the disk.  False
+// with the system's reason, and `busy` when another program holds `path`
+// open (Windows renames over no open file: it is waited for a while first).
+bool RenameOver(const std::string& temp, const std::string& path, bool& busy, std::string& reason);
+// `temp` given the name `path` as well, unless a file has that name already
+// (then that one stays, and it is no failure).  False with the reason.
+bool LinkNewName(const std::string& temp, const std::string& path, std::string& reason);
+// Whether a file can be renamed over one that a program holds open (not on
+// Windows).
+bool RenamesOverOpenFiles();
+
 }  // namespace dz

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/file_access.h"
+
 namespace dz::kex {
 
 // The checksum VFS of sqlite_file.h, by name.
@@ -34,8 +36,7 @@ sqlite3* OpenReadOnlyThroughChecksums(const std::string& path, std::string& reas
 // is summed.  False with the reason.
 bool StartArchiveFile(sqlite3* db, std::string& reason);
 
-// The file's data on the disk (fsync).  False with the reason.
-bool SyncFile(const std::string& path, std::string& reason);
+// (The file's data on the disk: SyncFile of platform/file_access.h.)
 
 // `temp` renamed to `path`, replacing what was there, and the new name on the
 // disk.  False with the reason; `temp` is then still there.

@@ -31,6 +31,17 @@ FileKind KindOf(mode_t mode) {
   }
 }
 
+// The folder's entries on the disk: a new name survives a power cut.
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 std::FILE* OpenForReading(const std::string& path, FileKind& kind, long long& size,
@@ -91,6 +102,49 @@ std::string LoginName() {
   if (const passwd* pw = getpwuid(geteuid())) return pw->pw_name;
   const char* name = std::getenv("LOGNAME");
   return name && *name ? name : "?";
+}
+
+size_t FileNameStart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+bool CreateNewFile(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool SyncFile(const std::string& path, std::string& reason) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool ok = fd >= 0 && ::fsync(fd) == 0;
+  if (!ok) reason = std::strerror(errno);
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
+bool RenameOver(const std::string& temp, const std::string& path, bool& busy, std::string& reason) {
+  busy = false;
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  SyncFolderOf(path);
+  return true;
+}
+
+bool LinkNewName(const std::string& temp, const std::string& path, std::string& reason) {
+  if (::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  SyncFolderOf(path);
+  return true;
+}
+
+bool RenamesOverOpenFiles() {
+  return true;
 }
 
 }  // namespace dz

@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/file_access.h"
 #include "platform/win32/win32_paths.h"
@@ -98,6 +102,59 @@ bool WriteConsoleWindow(std::string_view text) {
 std::string LoginName() {
   const char* name = std::getenv("USERNAME");
   return name && *name ? name : "?";
+}
+
+size_t FileNameStart(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut != std::string::npos ? cut + 1 : path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
+
+bool CreateNewFile(const std::string& name) {
+  const int fd =
+      _wopen(SystemPath(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return false;
+  _close(fd);
+  return true;
+}
+
+bool SyncFile(const std::string& path, std::string& reason) {
+  const HANDLE h =
+      CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool ok = h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+  if (!ok) reason = std::system_category().message(static_cast<int>(GetLastError()));
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return ok;
+}
+
+bool RenameOver(const std::string& temp, const std::string& path, bool& busy, std::string& reason) {
+  // Windows renames no file over one that a program holds open: another
+  // program's handle is waited for a while, then named as the reason.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(SystemPath(temp).c_str(), SystemPath(path).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD error = GetLastError();
+    busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    if (!busy || attempt == 100) {
+      reason = std::system_category().message(static_cast<int>(error));
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+bool LinkNewName(const std::string& temp, const std::string& path, std::string& reason) {
+  // MoveFileEx without MOVEFILE_REPLACE_EXISTING never replaces a file.
+  if (MoveFileExW(SystemPath(temp).c_str(), SystemPath(path).c_str(), MOVEFILE_WRITE_THROUGH) ||
+      GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS)
+    return true;
+  reason = std::system_category().message(static_cast<int>(GetLastError()));
+  return false;
+}
+
+bool RenamesOverOpenFiles() {
+  return false;
 }
 
 }  // namespace dz
