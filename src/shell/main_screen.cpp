@@ -8,6 +8,7 @@
 #include "service/link_lines.h"
 #include "shell/readout_menu.h"
 #include "shell/service_menu.h"
+#include "shell/shell_texts.h"
 #include "text/format.h"
 #include "text/utf8.h"
 
@@ -23,16 +24,16 @@ void WriteTitleBlock(Program& p) {
   const DateTime& t = p.ClockNow;
   c.WriteLine();
   c.SetTextAttribute(kTextTitle);
-  c.WriteLine("Dozimetrijski program TORVA V3        07.08.2011.");
+  c.WriteLine(shell_texts::kTitle);
   c.SetTextAttribute(kTextHighlight);
-  c.WriteLine("Danas je " + FormatDate(t.day, t.month, t.year) + " " +
-              FormatTime(t.hour, t.minute, t.second) + "      Koristi se COM" +
+  c.WriteLine(shell_texts::kToday + FormatDate(t.day, t.month, t.year) + " " +
+              FormatTime(t.hour, t.minute, t.second) + shell_texts::kComInUse +
               std::to_string(p.link.ComPort + 1));
   if (p.link.ComPort == 0 && !p.svc.settings.com1Found.empty()) {
-    c.WriteLine("  COM1: " + PrintableText(p.svc.settings.com1Found) +
-                " (pronadjen USB serijski adapter)");
+    c.WriteLine(shell_texts::kCom1Is + PrintableText(p.svc.settings.com1Found) +
+                shell_texts::kUsbAdapterFound);
   }
-  c.WriteLine("SPACE: connect   ESC: quit   TAB: change COM port");
+  c.WriteLine(shell_texts::kMainScreenKeys);
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ void ApplySwitches(Program& p) {
     } else if (arg == "/1280") {
       p.shell.ResolutionMode = 6;
     } else if (arg == "/?") {
-      p.console().WriteLine("/2 za COM2, /640 /800 /1280 hor. rezolucija");
+      p.console().WriteLine(shell_texts::kSwitchesHelp);
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "service/link_lines.h"
 #include "service/measurements.h"
 #include "service/user_name.h"
+#include "shell/shell_texts.h"
 
 namespace dz {
 namespace {
@@ -25,8 +26,8 @@ void WritePrompt(Program& p) {
   Console& con = p.console();
   con.SetTextAttribute(kTextHighlight);
   con.WriteLine();
-  con.WriteLine("L-Prenesi zapise  I-Izvjestaj  H-Spremi  D-Dijagram  Z-Reset");
-  con.Write("?-Info  !-Novo ime  V-Mjerni podaci  T-Podesi vrijeme  Q-Quit=>");
+  con.WriteLine(shell_texts::kReadOutMenu1);
+  con.Write(shell_texts::kReadOutMenu2);
 }
 
 constexpr uint8_t kClose = 'Q';

@@ -16,6 +16,7 @@
 #include "service/memory_tools.h"
 #include "service/readjust.h"
 #include "service/user_name.h"
+#include "shell/shell_texts.h"
 #include "text/format.h"
 
 namespace dz {
@@ -27,10 +28,10 @@ void WriteMenu(Program& p) {
   Console& con = p.console();
   con.SetTextAttribute(kTextHighlight);
   con.WriteLine();
-  con.WriteLine("G-GetRAMbyte,S-SetRAMbyte,M,/-RAMdump,N-VersionNr,T-time set,V-measurement,");
-  con.WriteLine("R-Read EE data,W-Write EE data,D-Dump EE data,E-Edit EE byte,1-EE endurance,");
-  con.WriteLine("L-Loadevents,I-Izvjestaj,P-Pragovi,?-PrintID,!-Username,A-Adjustment,U-userdata");
-  con.Write("B-Readjust,+-Safemode,X-InstrReset,Z-DozReset,C-Connect,Q-Quit,ESC-Escape=>");
+  con.WriteLine(shell_texts::kServiceMenu1);
+  con.WriteLine(shell_texts::kServiceMenu2);
+  con.WriteLine(shell_texts::kServiceMenu3);
+  con.Write(shell_texts::kServiceMenu4);
 }
 
 constexpr MenuNext kStays = MenuNext::Stay;
@@ -79,7 +80,7 @@ void ServiceMenu(Program& p) {
 
 void ToggleSafeMode(Program& p) {
   p.link.SafeModeAllowed = !p.link.SafeModeAllowed;
-  p.console().WriteLine("  Safe mode enabled:" + FormatBool(p.link.SafeModeAllowed));
+  p.console().WriteLine(shell_texts::kSafeModeEnabled + FormatBool(p.link.SafeModeAllowed));
 }
 
 }  // namespace dz
