@@ -5,6 +5,7 @@
 #include "reports/dose_units.h"
 #include "reports/file_naming.h"
 #include "reports/older_file_backup.h"
+#include "reports/report_texts.h"
 #include "reports/summary.h"
 #include "text/format.h"
 
@@ -23,7 +24,7 @@ bool WriteReport(Program& p, bool dated, Key& lastKey) {
   if (!out.Open(p.reports.FileName)) return false;
   if (dated) KeepOlderDatedFile(p, p.reports.FileName);
   out.WriteLine();
-  out.WriteLine("  Dozimetrijski izvjestaj za: ");
+  out.WriteLine(report_texts::kReportTitle);
   p.reports.HeaderMode = ReportHeader::DoseReport;
   WriteSummary(p);  // also refreshes StartTime, which the dates count from
   out.WriteLine();
@@ -49,11 +50,12 @@ std::string ReportLine(const Program& p, const EventRecord& record) {
   }
   line += FormatTime(t.hour, t.minute, t.second);
   const int32_t total = record.Total();
-  line += FormatInt(record.Kind(), 4) + " sec " + FormatInt(total, 9) + " impulsa";
+  line += FormatInt(record.Kind(), 4) + report_texts::kSeconds + FormatInt(total, 9) +
+          report_texts::kImpulses;
   if (ProfileOf(p.link.FirmwareVersion).oldUnit) {
-    line += FormatReal(ImpulsesToMr(p, total), 11, 2) + " uGy/10";
+    line += FormatReal(ImpulsesToMr(p, total), 11, 2) + report_texts::kLineMicroGrayTenths;
   } else {
-    line += FormatReal(ImpulsesToUsv(p, total), 11, 1) + " uSv";
+    line += FormatReal(ImpulsesToUsv(p, total), 11, 1) + report_texts::kLineMicroSievert;
   }
   return line;
 }
@@ -63,8 +65,8 @@ Key PrintReport(Program& p) {
   p.reports.FileName = MakeFileName(p, ".TXT");
   con.SetTextAttribute(kTextNormal);
   con.WriteLine();
-  con.WriteLine("  Ispis podataka na:");
-  con.WriteLine("  1: ekran   2: LPT1   3: LPT2   4: \"IZLAZ.TXT\"   5: " + p.reports.FileName);
+  con.WriteLine(report_texts::kOutputQuestion);
+  con.WriteLine(report_texts::kOutputChoices + p.reports.FileName);
   Key key = ReadKey(p);
   EchoKey(p, key);
   // An arrow or function key chooses nothing: no report is made.

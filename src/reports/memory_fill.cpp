@@ -1,6 +1,7 @@
 #include "reports/memory_fill.h"
 
 #include "data/memory_map.h"
+#include "reports/report_texts.h"
 #include "text/format.h"
 
 namespace dz {
@@ -13,13 +14,14 @@ MemoryFill MemoryFillOf(int records) {
 }
 
 std::string MemoryFillText(int records) {
-  const std::string count = FormatInt(records) + " od " + FormatInt(kMaxEventRecords) + " zapisa";
+  const std::string count = FormatInt(records) + report_texts::kRecordsOf +
+                            FormatInt(kMaxEventRecords) + report_texts::kRecords;
   switch (MemoryFillOf(records)) {
     case MemoryFill::Full:
-      return "memorija puna: " + count;
+      return report_texts::kMemoryFull + count;
     case MemoryFill::NearlyFull:
-      return "memorija skoro puna: " + count + " (" + FormatInt(records * 100 / kMaxEventRecords) +
-             " %)";
+      return report_texts::kMemoryNearlyFull + count + " (" +
+             FormatInt(records * 100 / kMaxEventRecords) + " %)";
     case MemoryFill::Room:
       break;
   }
@@ -29,10 +31,9 @@ std::string MemoryFillText(int records) {
 std::string MemoryFillLine(int records) {
   switch (MemoryFillOf(records)) {
     case MemoryFill::Full:
-      return "  " + MemoryFillText(records) +
-             " - doza nakon zadnjeg zapisa nema vremena, resetirati dozimetar";
+      return "  " + MemoryFillText(records) + report_texts::kFullAdvice;
     case MemoryFill::NearlyFull:
-      return "  " + MemoryFillText(records) + " - uskoro resetirati dozimetar";
+      return "  " + MemoryFillText(records) + report_texts::kNearlyFullAdvice;
     case MemoryFill::Room:
       break;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/text_outputs.h"
+#include "reports/report_texts.h"
 #include "text/format.h"
 
 namespace dz {
@@ -32,7 +33,7 @@ class OlderDatedFileBackup : public ReplaceStep {
     whose_ = Describe(older);
     if (whose_.empty()) return true;  // this dosimeter's file of this period
     if (!files_.KeepNumberedBackup(name_, backup_, kind_, reason)) {
-      what = whose_ + " se ne moze sacuvati";
+      what = whose_ + report_texts::kCannotKeep;
       return false;
     }
     return true;
@@ -46,8 +47,8 @@ class OlderDatedFileBackup : public ReplaceStep {
     }
     // The writer has left the cursor after what it showed of the file.
     console_.WriteLine();
-    console_.WriteLine("  Prijasnja " + whose_ + " sacuvana je kao " + backup_);
-    kept_.push_back("prijasnja " + whose_ + " sacuvana je kao " + backup_);
+    console_.WriteLine(report_texts::kEarlierOnConsole + whose_ + report_texts::kKeptAs + backup_);
+    kept_.push_back(report_texts::kEarlier + whose_ + report_texts::kKeptAs + backup_);
     return false;
   }
 
@@ -55,17 +56,17 @@ class OlderDatedFileBackup : public ReplaceStep {
   // Whose file stands there, for the console's lines; empty when it is this
   // dosimeter's of this measuring period, which the new file replaces.
   std::string Describe(const OlderFileStart& older) const {
-    const std::string file = "datoteka " + name_;
+    const std::string file = report_texts::kFileNamed + name_;
     if (older.state == OlderFileStart::State::Unreadable) {
-      return file + " (ne moze se procitati: " + older.reason + ")";
+      return file + report_texts::kUnreadable + older.reason + ")";
     }
     const std::optional<uint32_t> owner = DosimeterNumberInText(older.bytes);
-    if (!owner) return file + " nepoznatog dozimetra";
-    const std::string ofOwner = file + " dozimetra " + FormatInt(*owner);
+    if (!owner) return file + report_texts::kOfUnknownDosimeter;
+    const std::string ofOwner = file + report_texts::kOfDosimeter + FormatInt(*owner);
     if (*owner != dosimeter_) return ofOwner;
     const std::optional<std::string> start = StartTimeInText(older.bytes);
-    if (!start) return ofOwner + " nepoznatog startnog vremena";
-    if (*start != start_) return ofOwner + " sa startnim vremenom " + *start;
+    if (!start) return ofOwner + report_texts::kOfUnknownStart;
+    if (*start != start_) return ofOwner + report_texts::kWithStart + *start;
     return {};
   }
 

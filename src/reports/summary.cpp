@@ -9,6 +9,7 @@
 #include "link/summary_read.h"
 #include "reports/dose_units.h"
 #include "reports/memory_fill.h"
+#include "reports/report_texts.h"
 #include "text/cp852.h"
 #include "text/format.h"
 
@@ -25,22 +26,21 @@ void RenderSummary(Program& p, const SummaryValues& values) {
   p.data.Start = StartTimeOf(ee);
   const StartTime& st = p.data.Start;
   const uint8_t h = values.pointerHigh;
-  const std::string deviceCounter =
-      h != 0 ? FormatInt(RecordCountFromPointer(h, values.pointerLow)) : "krivi";
+  const std::string deviceCounter = h != 0 ? FormatInt(RecordCountFromPointer(h, values.pointerLow))
+                                           : report_texts::kWrongCounter;
 
   con.SetTextAttribute(kTextNormal);
   con.Write(" ");
   out.WriteLine();
   // The number is unsigned: instruments from 32768 on are no negative numbers.
   out.Write(std::string(kex::kNumberPrefix) + FormatInt(DosimeterNumber(ee)));
-  if (mode == ReportHeader::Screen) con.Write("                     FW code: " + FormatInt(fw));
+  if (mode == ReportHeader::Screen) con.Write(report_texts::kFirmwareCode + FormatInt(fw));
   out.WriteLine();
   if (mode == ReportHeader::Screen) {
     const FirmwareProfile profile = ProfileOf(fw);
-    if (profile.firmwareOutdated)
-      con.WriteLine("  Zastarjeli PX firmware - kontaktiraj TORVA d.o.o.");
+    if (profile.firmwareOutdated) con.WriteLine(report_texts::kFirmwareOutdated);
     if (profile.softwareOutdated) {
-      con.WriteLine("zastarjeli KEX3 software - posjeti " + p.svc.settings.makerWebAddress);
+      con.WriteLine(report_texts::kSoftwareOutdated + p.svc.settings.makerWebAddress);
     }
   }
   out.Write(kex::kUserPrefix);
@@ -60,11 +60,12 @@ void RenderSummary(Program& p, const SummaryValues& values) {
   const int32_t total = values.totalDose;
   if (ProfileOf(fw).oldUnit) {
     out.WriteLine(std::string(kex::kDosePrefix) + FormatReal(ImpulsesToMr(p, total), 9, 2) +
-                  (mode == ReportHeader::DataFile ? " mR   " : " uGy/10 ") + FormatInt(total, 8) +
-                  " impulsa");
+                  (mode == ReportHeader::DataFile ? report_texts::kMrInFile
+                                                  : report_texts::kMicroGrayTenths) +
+                  FormatInt(total, 8) + report_texts::kImpulses);
   } else {
     out.WriteLine(std::string(kex::kDosePrefix) + FormatReal(ImpulsesToUsv(p, total), 9, 1) +
-                  " uSv    " + FormatInt(total, 8) + " impulsa");
+                  report_texts::kMicroSievert + FormatInt(total, 8) + report_texts::kImpulses);
   }
   if (KeepsEventRecords(ee)) {
     out.WriteLine("  " + FormatInt(StoredRecordCount(ee)) + std::string(kex::kCountMiddle) +
@@ -84,8 +85,8 @@ void RenderSummary(Program& p, const SummaryValues& values) {
   }
   if (values.aborted) {
     // A key ended a wait: from there on the values are the skipped reads' 0.
-    con.WriteErrorLine("transfer aborted");
-    out.Abandon("podaci s instrumenta nisu procitani");
+    con.WriteErrorLine(report_texts::kTransferAborted);
+    out.Abandon(report_texts::kNotRead);
   } else if (SummaryUnsettled(p, values)) {
     con.WriteErrorLine("  " + std::string(kUnsettledReason));
     out.Abandon(std::string(kUnsettledReason));
