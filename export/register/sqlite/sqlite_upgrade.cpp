@@ -10,6 +10,7 @@
 #include "export/register/sqlite/sqlite_migrations.h"
 #include "export/register/sqlite/sqlite_new_file.h"
 #include "export/register/sqlite/sqlite_statement.h"
+#include "platform/file_access.h"
 
 namespace dz::kex {
 namespace {
@@ -178,9 +179,8 @@ void RemoveLeftovers(const std::string& path) {
   for (const fs::path& p : left) fs::remove(p, ec);
 }
 
-#ifdef _WIN32
-// Windows renames no file over an open one, so the old file is closed before
-// the rename: it must be as it was when it was copied.  A commit grows the
+// Where the system renames no file over an open one (Windows), the old file
+// is closed before the rename: it must be as it was when it was copied.  A commit grows the
 // log or changes the file; closing the old connection, its log taken in
 // before the copy, changes neither.
 struct FilesStamp {
@@ -199,20 +199,19 @@ FilesStamp StampOf(const std::string& path) {
   if (ec) s.logSize = 0;
   return s;
 }
-#endif
 
 // The checked new file `temp` put in the place of the archive at `path`,
 // whose write lock `old` holds (and gives up).
 UpgradeOutcome PutInPlace(const std::string& path, const std::string& temp,
                           std::unique_ptr<SqliteConnection> old, std::string& reason) {
   std::string ignored;
-#ifdef _WIN32
-  const FilesStamp copied = StampOf(path);
-  SqliteExec(old->Db(), "ROLLBACK", ignored);
-  old.reset();
-  if (!(StampOf(path) == copied)) return UpgradeOutcome::Replaced;
-  if (!RenameInPlace(temp, path, reason)) return UpgradeOutcome::Failed;
-#else
+  if (!RenamesOverOpenFiles()) {
+    const FilesStamp copied = StampOf(path);
+    SqliteExec(old->Db(), "ROLLBACK", ignored);
+    old.reset();
+    if (!(StampOf(path) == copied)) return UpgradeOutcome::Replaced;
+    return RenameInPlace(temp, path, reason) ? UpgradeOutcome::Done : UpgradeOutcome::Failed;
+  }
   if (!RenameInPlace(temp, path, reason)) return UpgradeOutcome::Failed;
   // A write-ahead log of the old layout belongs to the file now gone.
   std::error_code gone;
@@ -220,7 +219,6 @@ UpgradeOutcome PutInPlace(const std::string& path, const std::string& temp,
   std::filesystem::remove(FsPath(path + "-shm"), gone);
   std::this_thread::sleep_for(kHoldAfterRename);
   SqliteExec(old->Db(), "ROLLBACK", ignored);
-#endif
   return UpgradeOutcome::Done;
 }
 
@@ -230,11 +228,10 @@ UpgradeOutcome UpgradeSqliteArchive(const std::string& path, std::unique_ptr<Sql
                                     const SqliteLayout& layout, std::string& reason) {
   sqlite3* db = old->Db();
   std::string ignored;
-#ifdef _WIN32
-  // The old file is closed before the rename: its log goes into it first,
-  // so that the close has nothing left to write.
-  if (layout.writeAheadLog) SqliteExec(db, "PRAGMA wal_checkpoint(TRUNCATE)", ignored);
-#endif
+  // Where the old file is closed before the rename, its log goes into it
+  // first, so that the close has nothing left to write.
+  if (!RenamesOverOpenFiles() && layout.writeAheadLog)
+    SqliteExec(db, "PRAGMA wal_checkpoint(TRUNCATE)", ignored);
   if (!SqliteExec(db, "BEGIN IMMEDIATE", reason))
     return old->Replaced() ? UpgradeOutcome::Replaced : UpgradeOutcome::Failed;
   if (old->Replaced()) {
