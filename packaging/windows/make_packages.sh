@@ -5,8 +5,8 @@
 #   dozimetar-VERSION-win64-setup.exe  the installer (NSIS)
 # README, MANUAL and LICENSE become text files as Windows shows them: CR LF
 # line ends, README and MANUAL marked as UTF-8 for Notepad.  README.txt is
-# the Windows desk's guide (packaging/windows/README.windows.md, with
-# README.md's keys: packaging/windows/readme_text.py); MANUAL.txt the manual
+# the Windows desk's guide (docs/windows.md, with
+# docs/operator.md's keys: packaging/windows/readme_text.py); MANUAL.txt the manual
 # pages of both programs, set as man sets them on a terminal (groff).
 #
 #   make_packages.sh SOURCE_DIR BUILD_DIR VERSION [OUT_DIR]
@@ -31,8 +31,8 @@ for export in "$build/export/dozimetar-export.exe" "$build/dozimetar-export.exe"
   fi
 done
 crlf() { sed 's/\r$//; s/$/\r/' "$1"; }
-python3 "$src/packaging/windows/readme_text.py" "$src/packaging/windows/README.windows.md" \
-  "$src/README.md" "$stage/README.txt" "$version"
+python3 "$src/packaging/windows/readme_text.py" "$src/docs/windows.md" \
+  "$stage/README.txt" "$version"
 rm -f "$out/MANUAL.err"
 {
   printf '\357\273\277'

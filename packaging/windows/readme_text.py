@@ -1,23 +1,25 @@
 #!/usr/bin/env python3
 """Makes the README.txt of the Windows packages: the Windows desk's guide
-(packaging/windows/README.windows.md) as plain text with CR LF line ends,
-marked as UTF-8 for Notepad.  A line `<!-- include README.md: TITLE -->` in
-the guide stands for that section of the project's README.md (the keys), so
-the two cannot drift apart; what README.md marks as Linux's own, between
-`<!-- linux-only -->` and `<!-- /linux-only -->`, is left out.  VERSION in
-the guide's file names becomes the version.
+(docs/windows.md) as plain text with CR LF line ends, marked as UTF-8 for
+Notepad.  A line `<!-- include FILE: TITLE -->` in the guide stands for that
+section of FILE, a guide beside it (the keys of docs/operator.md), so the two
+cannot drift apart; what FILE marks as Linux's own, between
+`<!-- linux-only -->` and `<!-- /linux-only -->`, is left out.  A link to a
+section or to a guide becomes its text.  VERSION in the guide's file
+names becomes the version.
 
-    readme_text.py README.windows.md README.md README.txt VERSION
+    readme_text.py docs/windows.md README.txt VERSION
 """
+import os
 import re
 import sys
 import textwrap
 
 WIDTH = 78
-INCLUDE = re.compile(r"<!-- include README\.md: (.+) -->$")
+INCLUDE = re.compile(r"<!-- include ([\w.\-]+\.md): (.+) -->$")
 
 
-def sections(lines, level, names):
+def sections(lines, level, names, source):
     """The sections of `level` ("## ") whose titles are in `names`, in that
     order, each as its lines from the title on."""
     found = {}
@@ -30,7 +32,7 @@ def sections(lines, level, names):
             found[current].append(line)
     missing = [n for n in names if n not in found]
     if missing:
-        raise SystemExit("readme_text.py: README.md has no section %s" % ", ".join(missing))
+        raise SystemExit("readme_text.py: %s has no section %s" % (source, ", ".join(missing)))
     return [found[n] for n in names]
 
 
@@ -46,13 +48,16 @@ def without_linux_only(lines):
     return kept
 
 
-def guide_lines(guide, readme):
-    """The guide with its includes of README.md's sections filled in."""
+def guide_lines(guide, folder):
+    """The guide with its includes of other guides' sections filled in."""
     out = []
     for line in guide:
         included = INCLUDE.match(line.strip())
         if included:
-            out += without_linux_only(sections(readme, "## ", [included.group(1)])[0])
+            name, title = included.groups()
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                other = f.read().splitlines()
+            out += without_linux_only(sections(other, "## ", [title], name)[0])
         else:
             out.append(line)
     return out
@@ -66,6 +71,9 @@ def inline(text):
         if part.startswith("`") and part.endswith("`") and len(part) > 1:
             out.append(part[1:-1])
             continue
+        # A guide's section or another guide: the text, since README.txt
+        # ships no guide but itself and holds the included sections.
+        part = re.sub(r"\[([^\]]+)\]\((#[^)]+|[\w./-]+\.md(#[^)]*)?)\)", r"\1", part)
         part = re.sub(r"\[([^\]]+)\]\(([^)]+)\)", r"\1 (\2)", part)
         part = re.sub(r"\*\*([^*]+)\*\*", r"\1", part)
         part = re.sub(r"(?<![\w*])\*([^*\s][^*]*)\*(?![\w*])", r"\1", part)
@@ -136,20 +144,19 @@ def plain(lines):
 
 
 def main():
-    if len(sys.argv) != 5:
-        raise SystemExit("usage: readme_text.py README.windows.md README.md README.txt VERSION")
+    if len(sys.argv) != 4:
+        raise SystemExit("usage: readme_text.py docs/windows.md README.txt VERSION")
     with open(sys.argv[1], encoding="utf-8") as f:
         guide = f.read().splitlines()
-    with open(sys.argv[2], encoding="utf-8") as f:
-        readme = f.read().splitlines()
-    version = sys.argv[4]
-    lines = [line.replace("VERSION", version) for line in guide_lines(guide, readme)]
+    version = sys.argv[3]
+    folder = os.path.dirname(os.path.abspath(sys.argv[1]))
+    lines = [line.replace("VERSION", version) for line in guide_lines(guide, folder)]
     title = "dozimetar %s for Windows" % version
     text = [title, "=" * len(title), ""]
     text += plain(lines[1:])  # the guide's own title is the one above
     while text and not text[-1]:
         text.pop()
-    with open(sys.argv[3], "w", encoding="utf-8-sig", newline="\r\n") as f:
+    with open(sys.argv[2], "w", encoding="utf-8-sig", newline="\r\n") as f:
         f.write("\n".join(text) + "\n")
 
 

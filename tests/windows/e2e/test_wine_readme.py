@@ -1,7 +1,7 @@
 """The cmd lines of README.txt as a Windows desk types them.  The packages are
 made and installed silently into a Wine prefix of the test's own; three
 read-outs lie in the data folder; then every cmd block of the Windows guide
-(packaging/windows/README.windows.md, of which README.txt is made) runs, in
+(docs/windows.md, of which README.txt is made) runs, in
 the guide's order, as one batch file in one cmd window, as a clerk who reads
 it from the top would type it: the file wildcards, the full C:\\ archive
 path of the exporter and the station, -o CON and -o NUL.  Every line must
@@ -26,7 +26,7 @@ from test_wine_archive import second_dosimeter  # one of dosimeter 77, worn by Å
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.normpath(os.path.join(HERE, "..", "..", "data"))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
-GUIDE = os.path.join(SOURCE, "packaging", "windows", "README.windows.md")
+GUIDE = os.path.join(SOURCE, "docs", "windows.md")
 MARK = "DZ-EXIT"
 # What a line waits for before ESC ends it: the main screen, the station.
 WAITING = ("SPACE: connect", "Stanica: cekam dozimetar")
