@@ -4,7 +4,9 @@
 // console window, and who runs the program.  What the program makes of them
 // (which files it reads, its messages) is the caller's.
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,5 +54,15 @@ bool LinkNewName(const std::string& temp, const std::string& path, std::string& 
 // Whether a file can be renamed over one that a program holds open (not on
 // Windows).
 bool RenamesOverOpenFiles();
+// The device and inode of the file `path` names, where the system has them
+// (true); on Windows, where no file is renamed over an open one, false.
+bool FileDeviceAndInode(const std::string& path, uint64_t& device, uint64_t& inode);
+// Why `path` cannot name a file of this system (Windows: a device name, a
+// character it forbids); empty when it can.
+std::string PathProblem(const std::string& path);
+// Runs `step` with the signals that end the program held back until it is
+// over (Linux's SIGTERM, SIGHUP, SIGINT, SIGQUIT), for a step that must not
+// be cut in two, such as making a temporary file and removing it again.
+void WithEndingSignalsHeld(const std::function<void()>& step);
 
 }  // namespace dz

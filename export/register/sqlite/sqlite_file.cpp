@@ -1,7 +1,5 @@
 #include "export/register/sqlite/sqlite_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,12 +13,8 @@
 #include "export/register/sqlite/sqlite_new_file.h"
 #include "export/register/sqlite/sqlite_private_copy.h"
 #include "export/register/sqlite/sqlite_upgrade.h"
+#include "platform/file_access.h"
 #include "platform/storage.h"
-#ifdef _WIN32
-#include "platform/win32/win32_paths.h"
-#else
-#include "platform/linux/terminating_signals_held.h"
-#endif
 
 // SQLite's checksum VFS shim (ext/misc/cksumvfs.c), linked in statically: it
 // becomes the default VFS, keeps a checksum in the last 8 bytes of every page
@@ -36,12 +30,11 @@ constexpr auto kWaitNotice = std::chrono::seconds(1);
 // Registers the checksum VFS once for the process (it stays for its life).
 bool ChecksumVfsReady(std::string& reason) {
   if (sqlite3_vfs_find(kChecksumVfs)) return true;
-#ifdef _WIN32
-  // The checksums wrap the default VFS: on Windows the one that takes paths
-  // longer than 260 characters (it gives them to the system in \\?\ form).
+  // The checksums wrap the default VFS: where SQLite has it (Windows), the
+  // one that takes paths longer than 260 characters (it gives them to the
+  // system in \\?\ form).
   if (sqlite3_vfs* longPaths = sqlite3_vfs_find("win32-longpath"))
     sqlite3_vfs_register(longPaths, 1);
-#endif
   if (sqlite3_register_cksumvfs(nullptr) != SQLITE_OK || !sqlite3_vfs_find(kChecksumVfs)) {
     reason = "SQLite's checksum VFS cannot be set up";
     return false;
@@ -124,12 +117,7 @@ bool CheckPath(const std::string& path, SqliteAccess access, bool& exists, std::
 // beside `path` and then given the name `path`, never replacing a file
 // another import made there meanwhile.  False with the reason when it cannot
 // be made; nothing of it is left then.
-bool CreateArchive(const std::string& path, std::string& reason) {
-#ifndef _WIN32
-  // A few milliseconds: a signal that ends the program waits until the
-  // temporary file is gone again.
-  TerminatingSignalsHeld held;
-#endif
+bool CreateArchiveFile(const std::string& path, std::string& reason) {
   std::string temp;
   if (!NewFileBeside(path, "new", temp, reason)) return false;
   sqlite3* db = OpenThroughChecksums(temp, reason);
@@ -141,6 +129,14 @@ bool CreateArchive(const std::string& path, std::string& reason) {
   }
   ok = ok && LinkInPlace(temp, path, reason);
   RemoveDatabaseFiles(temp);
+  return ok;
+}
+
+bool CreateArchive(const std::string& path, std::string& reason) {
+  // A few milliseconds: a signal that ends the program waits until the
+  // temporary file is gone again.
+  bool ok = false;
+  WithEndingSignalsHeld([&] { ok = CreateArchiveFile(path, reason); });
   return ok;
 }
 
@@ -314,18 +310,9 @@ bool IdentifiedForImport(const std::string& path, const SqliteOpening& opening,
 
 FileIdentity IdentityOf(const std::string& path) {
   FileIdentity id;
-#ifndef _WIN32
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    id.device = static_cast<uint64_t>(st.st_dev);
-    id.inode = static_cast<uint64_t>(st.st_ino);
-    id.known = true;
-  }
-#else
-  // Windows renames no file over an open one: the file a connection has
-  // open stays the one its path names.
-  (void)path;
-#endif
+  // Where none is known (Windows renames no file over an open one), the file
+  // a connection has open stays the one its path names.
+  id.known = FileDeviceAndInode(path, id.device, id.inode);
   return id;
 }
 
@@ -430,9 +417,7 @@ bool QuickCheck(sqlite3* db, std::string& findings) {
 }
 
 std::string ArchivePlaceProblem(const std::string& path, const SqliteOpening& opening) {
-#ifdef _WIN32
-  if (std::string problem = WindowsPathProblem(path); !problem.empty()) return problem;
-#endif
+  if (std::string problem = PathProblem(path); !problem.empty()) return problem;
   if (opening.networkAllowed) return {};
   const std::string fileSystem =
       opening.fileSystemOf ? opening.fileSystemOf(path) : NetworkFileSystemOf(path);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/terminating_signals_held.h"
+
 namespace dz {
 namespace {
 
@@ -145,6 +147,23 @@ bool LinkNewName(const std::string& temp, const std::string& path, std::string& 
 
 bool RenamesOverOpenFiles() {
   return true;
+}
+
+bool FileDeviceAndInode(const std::string& path, uint64_t& device, uint64_t& inode) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  device = static_cast<uint64_t>(st.st_dev);
+  inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+std::string PathProblem(const std::string&) {
+  return {};
+}
+
+void WithEndingSignalsHeld(const std::function<void()>& step) {
+  TerminatingSignalsHeld held;
+  step();
 }
 
 }  // namespace dz

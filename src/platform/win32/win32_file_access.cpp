@@ -157,4 +157,16 @@ bool RenamesOverOpenFiles() {
   return false;
 }
 
+bool FileDeviceAndInode(const std::string&, uint64_t&, uint64_t&) {
+  return false;
+}
+
+std::string PathProblem(const std::string& path) {
+  return WindowsPathProblem(path);
+}
+
+void WithEndingSignalsHeld(const std::function<void()>& step) {
+  step();
+}
+
 }  // namespace dz
