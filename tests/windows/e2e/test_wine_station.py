@@ -102,7 +102,10 @@ class WindowsReadOut(unittest.TestCase):
             self.assertEqual(len([n for n in saved if n.endswith((".KEX", ".TXT"))]), 2)
             log = saved["STANICA.LOG"].decode().split("\r\n")
             self.assertEqual(len(log), 2, log)
-            self.assertRegex(log[0], r"^" + DATE_TIME + "  Dozimetar broj: 1234  .*  arhivirano$")
+            # The simulated history's month may reach the investigation level
+            # (all of it falls in one month at some dates): the alert follows.
+            self.assertRegex(log[0], r"^" + DATE_TIME + "  Dozimetar broj: 1234  .*  arhivirano"
+                                     r"(  ISTRAŽNA RAZINA: .*)?$")
             assert_near_the_clock(self, shown_time(re.match(DATE_TIME, log[0]).groups()), slack=300)
 
 
