@@ -1,5 +1,7 @@
 #include "export/register/data_file_import.h"
 
+#include <algorithm>
+
 #include "export/readout/local_time.h"
 #include "export/register/archive_backend.h"
 #include "export/register/backend_registry.h"
@@ -9,31 +11,30 @@
 namespace dz::kex {
 namespace {
 
-// The figures of the wearer of an imported read-out, in the month and the
-// year of its read-out, from the archive it was imported into.
+// The figures of the holder of an imported read-out (the person or wearer
+// its stretch went to), in the month and the year of its read-out, from the
+// archive it was imported into.  The holder is found by the read-out itself,
+// never by its name alone: a namesake on another dosimeter, or a person who
+// owned the name at another time, is someone else.
 WearerFigures FiguresOf(ArchiveBackend& archive, const FileImport& imported) {
   WearerFigures f;
   int offset = 0;
   const CivilTime local = InstantToLocal(imported.readOutTime, offset);
   std::vector<WearerYear> years;
   std::string reason;
-  if (!YearSummary(archive, local.year, imported.wearer, years, reason) || years.empty()) return f;
-  // The name's holder: a person who owns it (whose year counts every name of
-  // theirs), or the wearer of that name.
-  const WearerYear* holder = &years.front();
-  for (const WearerYear& w : years)
-    if (!w.person.empty()) holder = &w;
-  std::vector<WearerYear> all;
-  if (!holder->person.empty()) {
-    if (!YearSummary(archive, local.year, std::nullopt, all, reason)) return f;
-    for (const WearerYear& w : all)
-      if (w.person == holder->person) holder = &w;
+  if (!YearSummary(archive, local.year, std::nullopt, years, reason)) return f;
+  const auto closes = [&](const YearReadOut& r) {
+    return r.dosimeter == imported.dosimeter && r.time == imported.readOutTime;
+  };
+  for (const WearerYear& w : years) {
+    if (std::none_of(w.readOuts.begin(), w.readOuts.end(), closes)) continue;
+    f.known = true;
+    const Dose& month = w.months[static_cast<size_t>(local.month - 1)];
+    f.monthUsv = month.usv;
+    f.yearUsv = w.total.usv;
+    f.lowerBound = month.lowerBound || w.total.lowerBound;
+    return f;
   }
-  f.known = true;
-  const Dose& month = holder->months[static_cast<size_t>(local.month - 1)];
-  f.monthUsv = month.usv;
-  f.yearUsv = holder->total.usv;
-  f.lowerBound = month.lowerBound || holder->total.lowerBound;
   return f;
 }
 

@@ -73,6 +73,7 @@ FileImport Import(Prepared& p, ArchiveBackend& archive) {
     return f;
   }
   f.warnings = std::move(p.readOut.warnings);
+  f.dosimeter = p.readOut.file.summary.dosimeter;
   f.wearer = UserText(p.readOut.file.summary);
   f.readOutTime = p.readOut.readOutInstant;
   std::string reason;

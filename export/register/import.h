@@ -19,6 +19,7 @@ struct FileImport {
   std::vector<Diagnostic> warnings;  // about the file; it was imported all the same
   Diagnostic error;                  // why not, when it was not imported
   // Of the read-out, once the file was read.
+  int dosimeter = 0;
   std::string wearer;
   Instant readOutTime = 0;
 };

@@ -7,20 +7,21 @@
 namespace dz::kex {
 namespace {
 
-// The holder's dose of [from, to]: a wearer's by name, a person's (every
-// name of theirs) by the person.
+// The holder's dose of [from, to]: a person's (every name of theirs), or a
+// wearer's whose name no person owns then (a person's stretches under the
+// same name are that person's, not this wearer's).
 bool HolderDose(ArchiveBackend& archive, const WearerYear& holder, Instant from, Instant to,
                 Dose& dose, std::string& reason) {
   SpanQuery q;
   q.from = from;
   q.to = to;
-  q.by = holder.person.empty() ? GroupBy::Wearer : GroupBy::Person;
+  q.by = GroupBy::Person;
   if (holder.person.empty()) q.wearer = holder.wearer;
   std::vector<SpanLine> lines;
   if (!SpanDoses(archive, q, lines, reason)) return false;
   dose = {};
   for (const SpanLine& l : lines) {
-    if (!holder.person.empty() ? l.person != holder.person : l.wearer != holder.wearer) continue;
+    if (l.person != holder.person || (holder.person.empty() && l.wearer != holder.wearer)) continue;
     dose.usv += l.dose.usv;
     dose.lowerBound = dose.lowerBound || l.dose.lowerBound;
   }

@@ -14,6 +14,7 @@ import unittest
 
 import pg_server
 import sim_control
+from register_files import kex
 from harness import ESC, Dozimetar
 from test_station import EXPORT_BIN, MENU, STILL, commands_sent, read_out
 
@@ -177,6 +178,9 @@ class Alerts(unittest.TestCase):
     def setUpClass(cls):
         cls.server = pg_server.PgServer()
         cls.server.start()
+        # The register's superuser may correct and add persons, as the officer.
+        cls.server.sql("CREATE ROLE dozimetar_officer NOLOGIN; "
+                       "GRANT dozimetar_officer TO %s" % pg_server.SUPERUSER)
 
     @classmethod
     def tearDownClass(cls):
@@ -188,6 +192,8 @@ class Alerts(unittest.TestCase):
 
     def registers(self):
         sqlite = os.path.join(self.tmp, "doses.sqlite")
+        if os.path.exists(sqlite):
+            os.remove(sqlite)
         db = "alerts%d" % os.getpid()
         self.server.sql("DROP DATABASE IF EXISTS %s" % db)
         self.server.sql("CREATE DATABASE %s" % db)
@@ -236,6 +242,42 @@ class Alerts(unittest.TestCase):
                 quiet = export("--archive", archive, "--alerts", str(year))
                 self.assertEqual(quiet.returncode, 0, quiet.stderr)
                 self.assertIn("nijedno očitanje nije dosegnulo razinu", quiet.stdout)
+
+    def test_an_alert_is_the_read_outs_holders_not_a_namesakes(self):
+        # Horvat Ivan of dosimeter 102 is person P1, with a month over the
+        # limit; the Horvat Ivan who wears 1234 is another man (no person, or
+        # P2) with a few uSv.  His read-out raises no alert, and the list
+        # names P1's read-out alone.
+        year = datetime.date.today().year
+        now = datetime.datetime.now().replace(microsecond=0)
+        start = max(now - datetime.timedelta(hours=3), now.replace(day=1, hour=0, minute=0,
+                                                                   second=0))
+        heavy = os.path.join(self.tmp, "H.KEX")
+        with open(heavy, "wb") as f:
+            f.write(kex(102, "Horvat Ivan", start.timetuple()[:6],
+                        (start + datetime.timedelta(hours=1, minutes=1)).timetuple()[:6], 1,
+                        step=300000))
+        for other in (None, "P2"):
+            for backend, archive in self.registers().items():
+                with self.subTest(backend=backend, other=other):
+                    steps = [[heavy], ["--person-add", "P1", "Horvat Ivan"],
+                             ["--person-name", "P1", "Horvat Ivan", "--dosimeter", "102"]]
+                    if other:
+                        steps += [["--person-add", other, "Horvat Ivan"],
+                                  ["--person-name", other, "Horvat Ivan", "--dosimeter", "1234"]]
+                    for step in steps:
+                        done = export("--archive", archive, *step)
+                        self.assertEqual(done.returncode, 0, (step, done.stderr))
+                    code, lines = self.read_out(archive, 1234, "--limit", "0.5")
+                    self.assertEqual(code, 0, lines)
+                    self.assertRegex(lines[-2], ARCHIVED + "$")
+                    listed = export("--archive", archive, "--alerts", str(year), "--limit", "0.5")
+                    self.assertEqual(listed.returncode, 0, listed.stderr)
+                    rows = [l for l in listed.stdout.splitlines() if not l.startswith("#")]
+                    self.assertEqual(len(rows), 1, listed.stdout)
+                    self.assertRegex(rows[0], r"  GRANICA DOSEGNUTA  Horvat Ivan  dozimetar 102  "
+                                              r"mjesec 1.144 mSv  godina 1.144 mSv  ")
+                    os.remove(os.path.join(self.tmp, "sim1234.json"))
 
 
 if __name__ == "__main__":
