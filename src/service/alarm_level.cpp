@@ -4,6 +4,7 @@
 #include "input/key_reader.h"
 #include "link/commands.h"
 #include "reports/dose_units.h"
+#include "service/service_texts.h"
 #include "text/format.h"
 
 namespace dz {
@@ -13,12 +14,12 @@ std::string AlarmLevelLine(const Program& p, int k) {
   const int at = ee::ThresholdOf(k + 1);
   const int32_t threshold = Field24(image.data(), at);
   std::string line = image[ee::kAlarmLevel] == k ? "=>" : "  ";
-  line += "  PRAG " + FormatInt(k + 1) + ": " + Hex2(image[at]) + Hex2(image[at + 1]) +
-          Hex2(image[at + 2]) + FormatInt(threshold, 10) + " impulsa ";
+  line += service_texts::kLevel + FormatInt(k + 1) + ": " + Hex2(image[at]) + Hex2(image[at + 1]) +
+          Hex2(image[at + 2]) + FormatInt(threshold, 10) + service_texts::kImpulsesThen;
   if (ProfileOf(p.link.FirmwareVersion).oldUnit) {
-    line += FormatReal(ImpulsesToMr(p, threshold), 10, 2) + " mR";
+    line += FormatReal(ImpulsesToMr(p, threshold), 10, 2) + service_texts::kMr;
   } else {
-    line += FormatReal(ImpulsesToUsv(p, threshold), 10, 0) + " uSv";
+    line += FormatReal(ImpulsesToUsv(p, threshold), 10, 0) + service_texts::kUsv;
   }
   return line + "\r\n";
 }
@@ -30,7 +31,7 @@ Key SelectAlarmLevel(Program& p) {
   for (int k = 0; k < 8; ++k) con.Write(AlarmLevelLine(p, k));
 
   con.WriteLine();
-  con.Write("  Odaberi alarm prag (1-8): ");
+  con.Write(service_texts::kChooseLevel);
   const Key key = ReadKey(p);
   EchoKey(p, key);
 

@@ -2,17 +2,13 @@
 
 #include "data/firmware.h"
 #include "reports/dose_units.h"
+#include "service/service_texts.h"
 #include "text/format.h"
 
 namespace dz {
-namespace {
-
-constexpr const char* kUndefined = "nedefinirano (factC = 0)";
-
-}  // namespace
 
 std::string PrescalerText(uint8_t b) {
-  if (b & 0x08) return "off";
+  if (b & 0x08) return service_texts::kPrescalerOff;
   // append: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + temporary.
   return std::string("/").append(FormatInt(PrescalerDivider(b)));
 }
@@ -25,32 +21,35 @@ std::string CalibrationText(Program& p) {
   auto line = [&out](const std::string& text) { out += text + "\r\n"; };
 
   line("");
-  line("C60 osjetljivost");
-  line("  100uSv (10 mR) = " + FormatInt(Field16(image.data(), ee::kRefSensitivity), 5) +
-       " impulsa   Prescaler: " + PrescalerText(image[ee::kRefPrescaler]));
+  line(service_texts::kC60Sensitivity);
+  line(service_texts::kHundredMicroSievert +
+       FormatInt(Field16(image.data(), ee::kRefSensitivity), 5) +
+       service_texts::kImpulsesPrescaler + PrescalerText(image[ee::kRefPrescaler]));
   line("");
-  line("Instrument je podesen na " + SourceLabel(p));
+  line(service_texts::kSetTo + SourceLabel(p));
 
-  std::string sensitivity = "  100uSv (10 mR) = ";
+  std::string sensitivity = service_texts::kHundredMicroSievert;
   if (factorC == 0) {
-    sensitivity += std::string(kUndefined) + "   Prescaler: ";
+    sensitivity += std::string(service_texts::kUndefined) + service_texts::kPrescaler;
   } else {
-    sensitivity += FormatReal(2621440.0 / factorC, 2, 2) + " impulsa   Prescaler: ";
+    sensitivity += FormatReal(2621440.0 / factorC, 2, 2) + service_texts::kImpulsesPrescaler;
   }
   sensitivity += PrescalerText(image[ee::kOption]);
-  if (image[ee::kFlags] & 0x20) sensitivity += "       x2 ON";
+  if (image[ee::kFlags] & 0x20) sensitivity += service_texts::kDoubled;
   line(sensitivity);
 
-  line("  Option: " + Hex2(image[ee::kOption]) + "  factA: " + Hex2(image[ee::kFactorA]) +
-       "  factB: " + Hex2(image[ee::kFactorB]) + "  factC: " + Hex2(factorC) +
-       "  factX: " + Hex2(oldUnit ? image[ee::kFactorX] : image[ee::kFactorXNew]));
+  line(service_texts::kOption + Hex2(image[ee::kOption]) + service_texts::kFactorA +
+       Hex2(image[ee::kFactorA]) + service_texts::kFactorB + Hex2(image[ee::kFactorB]) +
+       service_texts::kFactorC + Hex2(factorC) + service_texts::kFactorX +
+       Hex2(oldUnit ? image[ee::kFactorX] : image[ee::kFactorXNew]));
   line("");
 
   for (int level = 1; level <= 8; ++level) {
-    std::string text = "  PRAG" + FormatInt(level) + ": " + FormatInt(kAlarmLevels[level], 4) +
-                       (oldUnit ? " mR " : " uSv ");
+    std::string text = service_texts::kLevelRow + FormatInt(level) + ": " +
+                       FormatInt(kAlarmLevels[level], 4) +
+                       (oldUnit ? service_texts::kMrRow : service_texts::kUsvRow);
     if (factorC == 0) {
-      text += kUndefined;  // no impulse count follows from a factor of 0
+      text += service_texts::kUndefined;  // no impulse count follows from a factor of 0
     } else {
       const int32_t threshold =
           oldUnit ? MrToImpulses(p, kAlarmLevels[level]) : UsvToImpulses(p, kAlarmLevels[level]);

@@ -5,6 +5,7 @@
 #include "link/transfers.h"
 #include "service/link_lines.h"
 #include "service/reset_guard.h"
+#include "service/service_texts.h"
 #include "text/format.h"
 
 namespace dz {
@@ -29,7 +30,7 @@ void SetClock(Program& p) {
   SetInstrumentClock(p);
   p.console().SetTextAttribute(kTextNormal);
   p.console().WriteLine();
-  p.console().WriteLine("  Time is: " +
+  p.console().WriteLine(service_texts::kTimeIs +
                         FormatTime(p.ClockNow.hour, p.ClockNow.minute, p.ClockNow.second));
 }
 
@@ -57,7 +58,7 @@ void PrepareDoseReset(Program& p) {
 bool ResetDose(Program& p) {
   Console& con = p.console();
   if (!p.data.ImageChecked) {
-    con.WriteErrorLine("  Konfiguracija nije ispravno procitana - reset nije napravljen\a");
+    con.WriteErrorLine(service_texts::kConfigurationNotRead);
     return false;
   }
   if (!MayResetRecords(p)) return false;
@@ -72,11 +73,11 @@ bool ResetDose(Program& p) {
   if (written && !writeAborted) {
     con.WriteLine();
     const DateTime& t = p.ClockNow;
-    con.WriteLine("  Reset at " + FormatDate(t.day, t.month, t.year) + " " +
+    con.WriteLine(service_texts::kResetAt + FormatDate(t.day, t.month, t.year) + " " +
                   FormatTime(t.hour, t.minute, t.second));
     return true;
   }
-  con.WriteErrorLine("  Greska u prijenosu\a\a\a\a");
+  con.WriteErrorLine(service_texts::kTransferErrorBells);
   return false;
 }
 

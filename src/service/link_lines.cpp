@@ -4,13 +4,14 @@
 #include "link/event_download.h"
 #include "link/transfers.h"
 #include "ports/serial_port_listing.h"
+#include "reports/report_texts.h"
+#include "service/service_texts.h"
 #include "text/format.h"
 
 namespace dz {
 namespace {
 
 constexpr int kToneBaseHz = 300;  // the pitch rises by 1 Hz a record
-constexpr const char* kNoisyLine = "  linija ne utihne: smetnje ili drugi uredaj na portu";
 
 // Takes one whole key: an extended key is a 0 followed by its scan code, and
 // both go, so the scan code does not turn up later as a key of its own.
@@ -29,14 +30,15 @@ void WriteEndLine(Program& p, const char* text) {
 void WriteBlockRead(Program& p, const BlockRead& r) {
   Console& con = p.console();
   if (r.dataComplete) {
-    con.WriteLine("csum1=" + FormatInt(r.localSum) + " csum2=" + FormatInt(r.remoteSum));
+    con.WriteLine(service_texts::kSum1 + FormatInt(r.localSum) + service_texts::kSum2 +
+                  FormatInt(r.remoteSum));
   }
   if (r.outcome == LinkOutcome::Ok) {
-    con.WriteLine("transfer ok");
+    con.WriteLine(service_texts::kTransferOk);
   } else if (r.outcome == LinkOutcome::WrongSum) {
-    con.WriteLine("wrong chksum");
+    con.WriteLine(service_texts::kWrongChecksum);
   } else {
-    con.WriteLine("transfer aborted");
+    con.WriteLine(report_texts::kTransferAborted);
   }
 }
 
@@ -46,11 +48,11 @@ namespace {
 bool WriteBlockWrite(Program& p, const BlockWrite& w, bool reported) {
   Console& con = p.console();
   con.SetTextAttribute(kTextNormal);
-  con.WriteLine("  checksum sent  : " + FormatInt(w.localSum));
-  con.WriteLine("  EEprom checksum: " + FormatInt(w.remoteSum));
-  if (w.outcome == LinkOutcome::Aborted) con.WriteLine("transfer aborted");
+  con.WriteLine(service_texts::kChecksumSent + FormatInt(w.localSum));
+  con.WriteLine(service_texts::kEepromChecksum + FormatInt(w.remoteSum));
+  if (w.outcome == LinkOutcome::Aborted) con.WriteLine(report_texts::kTransferAborted);
   if (w.outcome == LinkOutcome::Ok) return true;
-  if (reported) con.WriteErrorLine("  Greska u prijenosu\a");
+  if (reported) con.WriteErrorLine(service_texts::kTransferError);
   return false;
 }
 
@@ -70,7 +72,7 @@ void OperatorLinkLines::PortFailed(const std::string& reason) {
 }
 
 void OperatorLinkLines::LineNoisy() {
-  p_.console().WriteErrorLine(kNoisyLine);
+  p_.console().WriteErrorLine(service_texts::kNoisyLine);
 }
 
 void OperatorLinkLines::ConnectReply(uint8_t reply) {
@@ -79,7 +81,7 @@ void OperatorLinkLines::ConnectReply(uint8_t reply) {
 }
 
 void OperatorLinkLines::CountAnnounced(uint16_t count) {
-  p_.console().WriteLine("UKUPNO: " + FormatInt(count));
+  p_.console().WriteLine(service_texts::kTotal + FormatInt(count));
 }
 
 void OperatorLinkLines::RecordStarting(int number) {
@@ -98,10 +100,10 @@ void WritePortChoice(Program& p) {
 
 void WriteConnection(Program& p, const Connection& c) {
   if (c.outcome == LinkOutcome::Ok) {
-    p.console().WriteLine("connected " + FormatInt(c.reply) + p.link.SafeModeTag);
+    p.console().WriteLine(service_texts::kConnected + FormatInt(c.reply) + p.link.SafeModeTag);
     return;
   }
-  p.console().WriteLine("no connection");
+  p.console().WriteLine(service_texts::kNoConnection);
   WritePortChoice(p);
 }
 
@@ -115,18 +117,18 @@ void Connect(Program& p) {
 
 void Disconnect(Program& p) {
   driver::Disconnect(p);
-  WriteEndLine(p, "disconnected");
+  WriteEndLine(p, service_texts::kDisconnected);
 }
 
 void RestartInstrument(Program& p) {
   driver::RestartInstrument(p);
-  WriteEndLine(p, "reset");
+  WriteEndLine(p, service_texts::kReset);
 }
 
 void ShowVersion(Program& p) {
   p.console().SetTextAttribute(kTextNormal);
   p.console().WriteLine();
-  p.console().WriteLine("  Firmware verzija " + FormatInt(ReadVersion(p)));
+  p.console().WriteLine(service_texts::kFirmwareVersion + FormatInt(ReadVersion(p)));
 }
 
 void FillFF(Program& p) {
@@ -166,20 +168,20 @@ void WriteDownloadEnd(Program& p, const EventDownload& d) {
   if (d.recordsComplete) con.Write("\r");
   if (d.outcome == LinkOutcome::Aborted) {
     con.WriteLine();
-    con.WriteErrorLine("transfer aborted");
+    con.WriteErrorLine(report_texts::kTransferAborted);
     p.svc.tone.Off();
     return;
   }
   if (d.outcome == LinkOutcome::Ok) {
     con.SetTextAttribute(kTextNormal);
-    con.WriteLine("  transfer ok");
+    con.WriteLine(service_texts::kTransferOkIndented);
   } else {
-    con.WriteErrorLine("  wrong chksum");
-    if (d.lineNoisyAfterSum) con.WriteErrorLine(kNoisyLine);
+    con.WriteErrorLine(service_texts::kWrongChecksumIndented);
+    if (d.lineNoisyAfterSum) con.WriteErrorLine(service_texts::kNoisyLine);
   }
   if (d.overRoom()) {
-    con.WriteErrorLine("  zadrzano samo prvih " + FormatInt(kMaxEventRecords) + " zapisa od " +
-                       FormatInt(d.announced));
+    con.WriteErrorLine(service_texts::kKeptOnlyFirst + FormatInt(kMaxEventRecords) +
+                       service_texts::kRecordsOf + FormatInt(d.announced));
   }
   p.svc.tone.Off();
 }

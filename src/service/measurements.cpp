@@ -3,6 +3,8 @@
 #include "data/firmware.h"
 #include "link/commands.h"
 #include "reports/dose_units.h"
+#include "reports/report_texts.h"
+#include "service/service_texts.h"
 #include "text/format.h"
 
 namespace dz {
@@ -11,7 +13,7 @@ namespace {
 std::string DoseLine(std::string_view label, double dose, int decimals, std::string_view unit,
                      int32_t count) {
   return std::string(label) + FormatReal(dose, 9, decimals) + std::string(unit) +
-         FormatInt(count, 8) + " impulsa\r\n";
+         FormatInt(count, 8) + service_texts::kImpulsesLineEnd;
 }
 
 }  // namespace
@@ -29,15 +31,23 @@ std::string MeasurementDoseLines(const Program& p, const std::array<uint8_t, 12>
 
   std::string out;
   if (ProfileOf(p.link.FirmwareVersion).oldUnit) {
-    out += DoseLine("  dnevna doza: ", ImpulsesToMr(p, daily), 2, " mR   ", daily);
-    out += DoseLine("  ukupna doza: ", ImpulsesToMr(p, total), 2, " mR   ", total);
-    out += DoseLine("  alarm prag : ", ImpulsesToMr(p, alarm), 2, " mR   ", alarm);
-    out += DoseLine("  brzina doze: ", rateProduct / 1024.0, 0, " mR/h ", rateCount);
+    out += DoseLine(service_texts::kDailyDose, ImpulsesToMr(p, daily), 2, service_texts::kMrColumn,
+                    daily);
+    out += DoseLine(service_texts::kTotalDose, ImpulsesToMr(p, total), 2, service_texts::kMrColumn,
+                    total);
+    out += DoseLine(service_texts::kAlarmLevel, ImpulsesToMr(p, alarm), 2, service_texts::kMrColumn,
+                    alarm);
+    out += DoseLine(service_texts::kDoseRate, rateProduct / 1024.0, 0, service_texts::kMrPerHour,
+                    rateCount);
   } else {
-    out += DoseLine("  dnevna doza: ", ImpulsesToUsv(p, daily), 1, " uSv  ", daily);
-    out += DoseLine("  ukupna doza: ", ImpulsesToUsv(p, total), 1, " uSv  ", total);
-    out += DoseLine("  alarm prag : ", ImpulsesToUsv(p, alarm), 0, " uSv  ", alarm);
-    out += DoseLine("  brzina doze: ", rateProduct / 64.0, 0, " uSv/h", rateCount);
+    out += DoseLine(service_texts::kDailyDose, ImpulsesToUsv(p, daily), 1,
+                    service_texts::kUsvColumn, daily);
+    out += DoseLine(service_texts::kTotalDose, ImpulsesToUsv(p, total), 1,
+                    service_texts::kUsvColumn, total);
+    out += DoseLine(service_texts::kAlarmLevel, ImpulsesToUsv(p, alarm), 0,
+                    service_texts::kUsvColumn, alarm);
+    out += DoseLine(service_texts::kDoseRate, rateProduct / 64.0, 0, service_texts::kUsvPerHour,
+                    rateCount);
   }
   return out;
 }
@@ -64,23 +74,24 @@ void ShowMeasurements(Program& p) {
   const uint8_t hour = GetRamByte(p, ram::kClock);
   const uint8_t minute = GetRamByte(p, ram::kClock + 1);
   const uint8_t second = GetRamByte(p, ram::kClock + 2);
-  con.Write(MeasurementTimeLine("  tocno vrijeme  : ", hour, minute, second));
+  con.Write(MeasurementTimeLine(service_texts::kClockTime, hour, minute, second));
 
   const uint8_t totalHigh = GetRamByte(p, ram::kTotalTimeHours);
   const uint8_t totalLow = GetRamByte(p, ram::kTotalTimeHours + 1);
   const uint8_t totalMinutes = GetRamByte(p, ram::kTotalTimeMinutes);
   const uint8_t totalSeconds = GetRamByte(p, ram::kTotalTimeSeconds);
-  con.Write(
-      MeasurementTimeLine("  ukupno vrijeme : ", static_cast<uint16_t>(totalHigh * 256 + totalLow),
-                          totalMinutes, totalSeconds));
+  con.Write(MeasurementTimeLine(service_texts::kTotalTime,
+                                static_cast<uint16_t>(totalHigh * 256 + totalLow), totalMinutes,
+                                totalSeconds));
 
   const uint8_t fieldHours = GetRamByte(p, ram::kFieldTime);
   const uint8_t fieldMinutes = GetRamByte(p, ram::kFieldTime + 1);
   const uint8_t fieldSeconds = GetRamByte(p, ram::kFieldTime + 2);
-  con.Write(MeasurementTimeLine("  vrijeme u polju: ", fieldHours, fieldMinutes, fieldSeconds));
+  con.Write(
+      MeasurementTimeLine(service_texts::kTimeInField, fieldHours, fieldMinutes, fieldSeconds));
   if (p.link.AbortFlag) {
     // The values from the aborted read on are the skipped reads' 0, no measurement.
-    con.WriteErrorLine("transfer aborted");
+    con.WriteErrorLine(report_texts::kTransferAborted);
   }
 }
 

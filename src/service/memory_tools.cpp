@@ -2,6 +2,7 @@
 
 #include "input/key_reader.h"
 #include "link/commands.h"
+#include "service/service_texts.h"
 #include "text/format.h"
 
 namespace dz {
@@ -66,15 +67,15 @@ void DumpBothImages(Program& p) {
 Key EditEeByte(Program& p) {
   Console& con = p.console();
   con.SetTextAttribute(kTextNormal);
-  con.Write("adr:");
+  con.Write(service_texts::kAddress);
   const HexEntry address = ReadHexEntry(p);
   con.Write(":=");
   const HexEntry value = ReadHexEntry(p);
   con.WriteLine();
   if (!address.valid || address.value >= kEeImageSize) {
-    con.WriteLine("  nema bajta na toj adresi (00-81): nista nije upisano");
+    con.WriteLine(service_texts::kNoByteThere);
   } else if (!value.valid) {
-    con.WriteLine("  vrijednost nije heksadekadska: nista nije upisano");
+    con.WriteLine(service_texts::kValueNotHex);
   } else {
     p.data.Image[static_cast<size_t>(address.value)] = static_cast<uint8_t>(value.value);
   }
@@ -84,12 +85,12 @@ Key EditEeByte(Program& p) {
 Key ShowRamByte(Program& p) {
   Console& con = p.console();
   con.SetTextAttribute(kTextNormal);
-  con.Write("ramadr:");
+  con.Write(service_texts::kRamAddress);
   p.link.AbortFlag = false;
   const HexKeys address = ReadHexByte(p);
   if (address.extended) {
     con.WriteLine();
-    con.WriteLine("  adresa nije heksadekadska: nista nije poslano");
+    con.WriteLine(service_texts::kAddressNotHex);
     return address.last;
   }
   const uint8_t b = GetRamByte(p, static_cast<uint8_t>(address.value & 0xFF));
@@ -101,7 +102,7 @@ Key ShowRamByte(Program& p) {
 Key EditRamByte(Program& p) {
   Console& con = p.console();
   con.SetTextAttribute(kTextNormal);
-  con.Write("ramadr:");
+  con.Write(service_texts::kRamAddress);
   const HexEntry address = ReadHexEntry(p);
   con.Write(":=");
   const HexEntry value = ReadHexEntry(p);
@@ -110,7 +111,7 @@ Key EditRamByte(Program& p) {
     con.WriteLine();
   } else {
     con.WriteLine();
-    con.WriteLine("  adresa ili vrijednost nije heksadekadska: nista nije poslano");
+    con.WriteLine(service_texts::kAddressOrValueNotHex);
   }
   return value.last;
 }

@@ -7,6 +7,7 @@
 #include "link/commands.h"
 #include "link/port_access.h"
 #include "reports/dose_units.h"
+#include "service/service_texts.h"
 #include "text/format.h"
 
 namespace dz {
@@ -74,7 +75,7 @@ bool KnowFirmware(Program& p) {
     p.link.FirmwareVersion = 0;
     return false;
   }
-  p.console().WriteLine("  Firmware verzija " + FormatInt(p.link.FirmwareVersion));
+  p.console().WriteLine(service_texts::kFirmwareVersion + FormatInt(p.link.FirmwareVersion));
   return true;
 }
 
@@ -85,27 +86,27 @@ void ReadjustSensitivity(Program& p) {
   con.SetTextAttribute(kTextNormal);
   con.WriteLine();
   if (!KnowFirmware(p)) {
-    con.WriteLine("  firmware verzija nije procitana: nista nije promijenjeno");
+    con.WriteLine(service_texts::kVersionNotRead);
     return;
   }
-  con.Write("  100 uSv (10 mR) = (min 18036, max 36071) : ");
+  con.Write(service_texts::kSensitivityPrompt);
   const std::optional<int32_t> s = ReadLineNumber(p);
   if (s && SensitivityInRange(*s)) {
     ApplySensitivity(p, *s);
   } else {
     // The operator must not take the old calibration for the new one.
-    con.WriteLine("  osjetljivost nije promijenjena");
+    con.WriteLine(service_texts::kSensitivityKept);
   }
 
   con.WriteLine();
-  con.Write("  prescaler:(min 0, max 256) : ");
+  con.Write(service_texts::kPrescalerPrompt);
   const std::optional<int32_t> divider = ReadLineNumber(p);
   const std::optional<uint8_t> prescaler = divider ? PrescalerByte(*divider) : std::nullopt;
   if (prescaler) {
     p.data.Image[ee::kAdjPrescaler] = *prescaler;
     p.data.Image[ee::kOption] = *prescaler;  // the whole option byte is replaced
   } else {
-    con.WriteLine("  prescaler nije promijenjen");
+    con.WriteLine(service_texts::kPrescalerKept);
   }
 }
 

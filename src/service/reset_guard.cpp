@@ -3,6 +3,8 @@
 #include "input/key_reader.h"
 #include "link/commands.h"
 #include "link/port_access.h"
+#include "reports/report_texts.h"
+#include "service/service_texts.h"
 
 namespace dz {
 namespace {
@@ -18,15 +20,15 @@ struct Questions {
 };
 
 constexpr Questions kReset = {
-    "  Zapisi nisu preneseni - ipak resetirati? (D-da) ",
-    "  Zapisi nisu spremljeni (H) - ipak resetirati? (D-da) ",
-    "  reset nije napravljen",
+    service_texts::kResetNotDownloaded,
+    service_texts::kResetNotSaved,
+    service_texts::kResetNotMade,
 };
 // Records not downloaded are not saved either: one question for both.
 constexpr Questions kRename = {
-    "  Zapisi nisu spremljeni (H) - ipak promijeniti korisnika? (D-da) ",
-    "  Zapisi nisu spremljeni (H) - ipak promijeniti korisnika? (D-da) ",
-    "  ime nije promijenjeno",
+    service_texts::kRenameNotSaved,
+    service_texts::kRenameNotSaved,
+    service_texts::kNameKept,
 };
 
 // What the instrument holds.  The pointer stored in the checked image needs
@@ -56,7 +58,7 @@ bool MayGoOn(Program& p, const Questions& words) {
         return true;
       case Records::NotRead:
         // The key that ended the wait stays for the menu, as after every wait.
-        con.WriteErrorLine("transfer aborted");
+        con.WriteErrorLine(report_texts::kTransferAborted);
         con.WriteLine(words.notMade);
         return false;
       case Records::Some:

@@ -13,6 +13,7 @@
 #include "service/link_lines.h"
 #include "service/memory_tools.h"
 #include "service/reset_guard.h"
+#include "service/service_texts.h"
 #include "text/cp852.h"
 #include "text/utf8.h"
 
@@ -55,7 +56,7 @@ Key EnterUserName(Program& p) {
   if (!MayRenameWearer(p)) return {};
   con.SetTextAttribute(kTextNormal);
   con.WriteLine();
-  con.Write("  Unesi prezime i ime korisnika: ");
+  con.Write(service_texts::kNamePrompt);
   const std::string entry = ReadLineText(p, ee::kUserNameLength);
   if (!entry.empty() && entry[0] == kBackupMarker) {
     BackupMenu(p);
@@ -63,15 +64,14 @@ Key EnterUserName(Program& p) {
   }
   if (const std::optional<std::string> refused = StoreUserName(p.data.Image, entry)) {
     // Shown as typed: it came from the terminal, which sends no control keys as text.
-    con.WriteLine("  Znak \"" + *refused +
-                  "\" ne postoji u kodnoj stranici 852: ime nije promijenjeno");
+    con.WriteLine(service_texts::kLetter + *refused + service_texts::kNotInCodePage);
     return {};
   }
   ShowInfo(p);
   // The name lives in the program's copy until the high half is written; an
   // operator who leaves now would lose it without knowing.
   con.SetTextAttribute(kTextNormal);
-  con.WriteLine("  Novo ime ide u instrument resetom doze (Z) ili tipkom U servisnog izbornika");
+  con.WriteLine(service_texts::kNameGoesWithReset);
   return {};
 }
 
@@ -81,7 +81,7 @@ void BackupPrompt(Program& p) {
   Console& con = p.console();
   con.SetTextAttribute(kTextHighlight);
   con.WriteLine();
-  con.Write("2-Read 3-Write $-Sejvaj 4-Zamjeni 5-Kopiraj D-Dabldamp |-FillFF Q-Quit=>");
+  con.Write(service_texts::kBackupMenu);
 }
 
 constexpr MenuNext kStays = MenuNext::Stay;
