@@ -5,6 +5,7 @@
 #include "export/register/backend_registry.h"
 #include "export/register/data_file_import.h"
 #include "platform/line_log.h"
+#include "station/station_texts.h"
 
 namespace dz {
 namespace {
@@ -33,7 +34,7 @@ class ExporterArchive : public ReadOutArchive {
  private:
   // Said once when another import holds the archive for more than a second.
   std::function<void()> Waiting() {
-    return [this] { console_.WriteLine("  cekam arhivu (drugi uvoz je u tijeku)"); };
+    return [this] { console_.WriteLine(station_texts::kWaitingForArchive); };
   }
   std::string path_;
   bool networkAllowed_;

@@ -2,6 +2,7 @@
 
 #include "data/memory_map.h"
 #include "service/unattended_reset.h"
+#include "station/station_texts.h"
 #include "text/format.h"
 
 namespace dz {
@@ -18,7 +19,7 @@ constexpr int kAlertToneMs = 120;
 constexpr int kAlertRepeats = 3;
 
 std::string Msv(double usv, bool lowerBound) {
-  return (lowerBound ? ">= " : "") + FormatReal(usv / 1000, 0, 3) + " mSv";
+  return (lowerBound ? ">= " : "") + FormatReal(usv / 1000, 0, 3) + station_texts::kMsv;
 }
 
 // The alert of a wearer whose month or year reached a level: which level,
@@ -26,20 +27,21 @@ std::string Msv(double usv, bool lowerBound) {
 void CheckLevels(const DoseLevels& levels, const ArchiveFiling& f, ReadOutResult& r) {
   if (!f.figuresKnown) return;
   r.alert = LevelOf(levels, f.monthUsv, f.yearUsv);
-  const std::string year = "godina " + Msv(f.yearUsv, f.lowerBound);
-  const std::string month = "mjesec " + Msv(f.monthUsv, f.lowerBound);
+  const std::string year = station_texts::kYear + Msv(f.yearUsv, f.lowerBound);
+  const std::string month = station_texts::kMonth + Msv(f.monthUsv, f.lowerBound);
   switch (r.alert) {
     case LevelReached::Limit:
-      r.alertText = "GRANICA DOSEGNUTA: " + year + " (granica " + LevelText(levels.limitMsv) + ")";
+      r.alertText = station_texts::kLimitReached + year + station_texts::kLimitIs +
+                    LevelText(levels.limitMsv) + ")";
       break;
     case LevelReached::Investigation: {
       std::string what;
       if (DoseAtOrAbove(f.monthUsv, levels.investigateMonthMsv))
-        what = month + " (razina " + LevelText(levels.investigateMonthMsv) + ")";
+        what = month + station_texts::kLevelIs + LevelText(levels.investigateMonthMsv) + ")";
       if (DoseAtOrAbove(f.yearUsv, levels.investigateMsv))
-        what += (what.empty() ? "" : ", ") + year + " (razina " + LevelText(levels.investigateMsv) +
-                ")";
-      r.alertText = "ISTRAŽNA RAZINA: " + what;
+        what += (what.empty() ? "" : ", ") + year + station_texts::kLevelIs +
+                LevelText(levels.investigateMsv) + ")";
+      r.alertText = station_texts::kInvestigationLevel + what;
       break;
     }
     case LevelReached::None:
@@ -53,26 +55,25 @@ void CheckLevels(const DoseLevels& levels, const ArchiveFiling& f, ReadOutResult
 void ResetWhenFull(Program& p, UnattendedLine& line, int percent, ReadOutResult& r) {
   if (r.records * 100 < percent * kMaxEventRecords) return;
   const auto refused = [&](const std::string& why) {
-    r.resetText = "nije resetirano: " + why;
+    r.resetText = station_texts::kNotReset + why;
     r.resetFailed = true;
   };
   line.Arm(kTransferSilenceMs);
   InstrumentSnapshot before;
-  if (!TakeSnapshot(p, before)) return refused("instrument ne odgovara");
+  if (!TakeSnapshot(p, before)) return refused(station_texts::kNoAnswer);
   // Records or dose counted since the read-out are in no file: a reset would
   // lose them.
-  if (before.records != r.records) return refused("od ocitanja ima novih zapisa");
-  if (before.totalDose != r.savedTotal) return refused("od ocitanja se doza promijenila");
+  if (before.records != r.records) return refused(station_texts::kNewRecordsSince);
+  if (before.totalDose != r.savedTotal) return refused(station_texts::kDoseChangedSince);
   line.Arm(kTransferSilenceMs);
   if (ResetFromSnapshot(p) == ResetOutcome::Reset) {
-    r.resetText = "resetirano";
+    r.resetText = station_texts::kResetDone;
     return;
   }
   r.resetFailed = true;
   line.Arm(kTransferSilenceMs);
-  r.resetText = RestoreSnapshot(p, before)
-                    ? "reset nije uspio: instrument je ostao kako je bio"
-                    : "reset nije uspio: instrument mozda nije kako je bio - provjeriti ga";
+  r.resetText = RestoreSnapshot(p, before) ? station_texts::kResetFailedRestored
+                                           : station_texts::kResetFailedCheck;
 }
 
 }  // namespace
@@ -83,15 +84,15 @@ void FileReadOut(Program& p, UnattendedLine& line, const FilingSetup& s, ReadOut
   std::string why;
   ArchiveFiling filed;
   if (!s.archive->Import(r.files.front(), why, filed)) {
-    r.archiveText = "nije arhivirano: " + why;
+    r.archiveText = station_texts::kNotArchived + why;
     return;
   }
   r.archived = true;
   // What the import found odd in the file (a saturated counter above all) is
   // the operator's to see, on the line and in the log.
-  r.archiveText = "arhivirano";
+  r.archiveText = station_texts::kArchived;
   for (size_t i = 0; i < filed.warnings.size(); ++i)
-    r.archiveText += (i == 0 ? " (upozorenje: " : "; ") + filed.warnings[i];
+    r.archiveText += (i == 0 ? station_texts::kWarningOpen : "; ") + filed.warnings[i];
   if (!filed.warnings.empty()) r.archiveText += ")";
   CheckLevels(s.levels, filed, r);
   if (s.resetPercent) ResetWhenFull(p, line, *s.resetPercent, r);

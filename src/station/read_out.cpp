@@ -7,8 +7,11 @@
 #include "reports/dose_report.h"
 #include "reports/dose_units.h"
 #include "reports/memory_fill.h"
+#include "reports/report_texts.h"
 #include "reports/summary.h"
 #include "service/link_lines.h"
+#include "service/service_texts.h"
+#include "station/station_texts.h"
 #include "text/cp852.h"
 #include "text/format.h"
 
@@ -17,9 +20,9 @@ namespace {
 
 std::string DoseText(const Program& p, int32_t impulses) {
   if (ProfileOf(p.link.FirmwareVersion).oldUnit) {
-    return FormatReal(ImpulsesToMr(p, impulses), 0, 2) + " mR";
+    return FormatReal(ImpulsesToMr(p, impulses), 0, 2) + service_texts::kMr;
   }
-  return FormatReal(ImpulsesToUsv(p, impulses), 0, 1) + " uSv";
+  return FormatReal(ImpulsesToUsv(p, impulses), 0, 1) + service_texts::kUsv;
 }
 
 std::string UserText(const EeImage& image) {
@@ -33,10 +36,10 @@ std::string UserText(const EeImage& image) {
 // Why a step failed, in the words of the link's lines: a wait ended by the
 // instrument's silence or by ESC, or a sum that does not agree.
 std::string Fault(const UnattendedLine& line, LinkOutcome outcome) {
-  if (line.EscPressed()) return "prekinuto tipkom ESC";
-  if (outcome == LinkOutcome::WrongSum) return "wrong chksum";
-  if (line.Stopped()) return "instrument ne odgovara - transfer aborted";
-  return "transfer aborted";
+  if (line.EscPressed()) return station_texts::kEscPressed;
+  if (outcome == LinkOutcome::WrongSum) return service_texts::kWrongChecksum;
+  if (line.Stopped()) return station_texts::kNoAnswerAborted;
+  return report_texts::kTransferAborted;
 }
 
 // Why a step of the read-out ended it; none when the step went through.
@@ -53,7 +56,7 @@ std::optional<StepFault> IdentifyInstrument(Program& p, UnattendedLine& line, Re
   WriteBlockRead(p, image);
   if (image.outcome != LinkOutcome::Ok) {
     return StepFault{ReadOutOutcome::TransferFailed,
-                     "konfiguracija: " + Fault(line, image.outcome)};
+                     station_texts::kConfigurationStep + Fault(line, image.outcome)};
   }
   r.identified = true;
   r.dosimeter = DosimeterNumber(p.data.Image);
@@ -72,7 +75,8 @@ std::optional<StepFault> IdentifyInstrument(Program& p, UnattendedLine& line, Re
   // The files and the line below show this one reading (the connection
   // keeps it); values that never agreed go into no file.
   if (SummaryUnsettled(p, p.reports.LastValues)) {
-    return StepFault{ReadOutOutcome::TransferFailed, "sazetak: " + std::string(kUnsettledReason)};
+    return StepFault{ReadOutOutcome::TransferFailed,
+                     station_texts::kSummaryStep + std::string(kUnsettledReason)};
   }
   return std::nullopt;
 }
@@ -83,13 +87,14 @@ std::optional<StepFault> DownloadRecords(Program& p, UnattendedLine& line, ReadO
   const EventDownload log = driver::LoadEvents(p);
   WriteDownloadEnd(p, log);
   if (log.outcome != LinkOutcome::Ok) {
-    return StepFault{ReadOutOutcome::TransferFailed, "zapisi: " + Fault(line, log.outcome)};
+    return StepFault{ReadOutOutcome::TransferFailed,
+                     station_texts::kRecordsStep + Fault(line, log.outcome)};
   }
   if (log.overRoom()) {
     // A file of them would not hold the instrument's whole log.
-    return StepFault{ReadOutOutcome::TransferFailed, "zapisi: zadrzano samo prvih " +
-                                                         FormatInt(log.kept) + " zapisa od " +
-                                                         FormatInt(log.announced)};
+    return StepFault{ReadOutOutcome::TransferFailed,
+                     station_texts::kRecordsKeptOnlyFirst + FormatInt(log.kept) +
+                         station_texts::kRecordsOf + FormatInt(log.announced)};
   }
   r.records = log.kept;
   r.memory = MemoryFillText(log.kept);
@@ -102,9 +107,8 @@ std::optional<StepFault> SaveFiles(Program& p, UnattendedLine& line, ReadOutResu
   // older file of its name stands.
   std::string unsaved;
   const auto notSaved = [&](const std::string& name) {
-    unsaved += (unsaved.empty() ? "" : ", ") + name + " nije zapisana";
-    if (p.ReportFile.OlderFileStayed())
-      unsaved += " (prijasnja datoteka tog imena ostaje nepromijenjena)";
+    unsaved += (unsaved.empty() ? "" : ", ") + name + station_texts::kNotWritten;
+    if (p.ReportFile.OlderFileStayed()) unsaved += station_texts::kOlderFileStays;
   };
   p.reports.KeptOlder.clear();
   line.Arm(kTransferSilenceMs);
@@ -178,8 +182,8 @@ ReadOutResult ReadOutInstrument(Program& p, UnattendedLine& line, const AfterSav
     Disconnect(p);
   } else {
     r.outcome = ReadOutOutcome::NoAnswer;
-    r.why = !c.portOpened ? p.link.LastPortError : "no connection";
-    if (line.EscPressed()) r.why = "prekinuto tipkom ESC";
+    r.why = !c.portOpened ? p.link.LastPortError : service_texts::kNoConnection;
+    if (line.EscPressed()) r.why = station_texts::kEscPressed;
   }
   r.escPressed = line.EscPressed();
   return r;
@@ -202,20 +206,20 @@ int ExitCodeOf(ReadOutOutcome outcome) {
 std::string ReadOutSummaryLine(const ReadOutResult& r) {
   std::string line;
   if (r.identified) {
-    line = "Dozimetar broj: " + FormatInt(r.dosimeter) + "  Korisnik: " + r.user;
+    line = station_texts::kDosimeterNumber + FormatInt(r.dosimeter) + station_texts::kUser + r.user;
   }
   if (r.outcome == ReadOutOutcome::Saved || r.outcome == ReadOutOutcome::SaveFailed) {
-    line += "  zapisa: " + FormatInt(r.records) + "  ukupna doza: " + r.dose;
+    line += station_texts::kRecordCount + FormatInt(r.records) + station_texts::kTotalDose + r.dose;
     if (!r.memory.empty()) line += "  " + r.memory;
   }
   if (!r.files.empty()) {
-    line += "  datoteke:";
+    line += station_texts::kFiles;
     for (const std::string& f : r.files) line += " " + f;
   }
   // The older read-out a save moved aside is found by its new name.
   for (const std::string& kept : r.keptOlder) line += "  " + kept;
   if (r.outcome != ReadOutOutcome::Saved) {
-    line += std::string(line.empty() ? "" : "  ") + "GRESKA: " + r.why;
+    line += std::string(line.empty() ? "" : "  ") + station_texts::kError + r.why;
   }
   return line;
 }

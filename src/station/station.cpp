@@ -5,6 +5,7 @@
 #include "link/commands.h"
 #include "link/port_access.h"
 #include "link/transfers.h"
+#include "station/station_texts.h"
 #include "text/format.h"
 
 namespace dz {
@@ -83,8 +84,8 @@ bool WaitUntilTakenOut(Program& p, UnattendedLine& line, PlainConsole& console,
   });
   if (ok && other) {
     p.console().SetTextAttribute(kTextNormal);
-    p.console().WriteLine("Stanica: dozimetar " + FormatInt(*number) + " zamijenjen dozimetrom " +
-                          FormatInt(*other));
+    p.console().WriteLine(station_texts::kSwapped + FormatInt(*number) +
+                          station_texts::kSwappedFor + FormatInt(*other));
   }
   return ok;
 }
@@ -107,7 +108,7 @@ int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const St
   // An archive that cannot take a read-out is found now, not at the first
   // dosimeter, whose files would then be saved but never filed.
   if (std::string why; s.filing.archive && !s.filing.archive->Prepare(why)) {
-    con.WriteErrorLine("Stanica ne pocinje: arhiva " + why);
+    con.WriteErrorLine(station_texts::kArchiveRefused + why);
     con.SetTextAttribute(kTextNormal);
     return kExitArchiveRefused;
   }
@@ -117,7 +118,7 @@ int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const St
   p.svc.ports = nullptr;
   for (;;) {
     con.SetTextAttribute(kTextHighlight);
-    con.WriteLine("Stanica: cekam dozimetar na " + ComName(p) + "   ESC: kraj");
+    con.WriteLine(station_texts::kWaiting + ComName(p) + station_texts::kEscEnds);
     if (!WaitForAnInstrument(p, line, console)) break;
 
     con.SetTextAttribute(kTextNormal);
@@ -138,7 +139,8 @@ int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const St
     std::string why;
     bool logged = true;
     if (!s.log.Append(s.logName, StationResultLine(r, true) + "\r\n", why)) {
-      con.WriteErrorLine("  Greska: " + s.logName + " nije zapisan: " + why);
+      con.WriteErrorLine(station_texts::kLogError + s.logName + station_texts::kLogNotWritten +
+                         why);
       logged = false;
     }
     SoundOutcome(p, success && logged, alert);
@@ -151,7 +153,7 @@ int RunStation(Program& p, UnattendedLine& line, PlainConsole& console, const St
   }
   con.SetTextAttribute(kTextNormal);
   con.WriteLine();
-  con.WriteLine("Stanica: kraj");
+  con.WriteLine(station_texts::kStationEnd);
   return 0;
 }
 
