@@ -5,6 +5,7 @@
 
 #include "export/cli/archive_run.h"
 #include "export/cli/export_run.h"
+#include "export/cli/output_target.h"
 #include "export/register/backend_registry.h"
 
 namespace dz::kex {
@@ -84,6 +85,12 @@ int RunCopy(const Options& o, std::string& messages) {
   if (SameArchive(o.copyFrom, o.copyTo)) {
     messages +=
         "dozimetar-export: --copy-archive: " + from + " and " + to + " are the same archive\n";
+    return kExitUsage;
+  }
+  if (BackendFor(o.copyFrom).isFile && BackendFor(o.copyTo).isFile &&
+      !ArchiveFileAt(o.copyTo, o.copyFrom).empty()) {
+    messages += "dozimetar-export: --copy-archive: " + to + " is a file of the archive " + from +
+                "'s own, which SQLite would delete\n";
     return kExitUsage;
   }
   std::string reason;

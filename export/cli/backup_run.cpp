@@ -4,6 +4,7 @@
 
 #include "export/cli/export_run.h"
 #include "export/cli/input_files.h"
+#include "export/cli/output_target.h"
 #include "export/readout/name_text.h"
 #include "export/register/backend_registry.h"
 
@@ -18,6 +19,13 @@ int RunBackup(const Options& o, std::string& messages) {
   }
   if (SameArchive(o.archive, o.backup)) {
     messages += usage + "refused: it is the archive itself\n";
+    return kExitUsage;
+  }
+  // A copy by the name of the archive's journal or log would be taken for
+  // SQLite's own file: an interrupted import's, deleted by the next import.
+  if (BackendFor(o.archive).isFile && !ArchiveFileAt(o.backup, o.archive).empty()) {
+    messages += usage + "refused: it is a file of the archive's own (" +
+                ArchiveFileAt(o.backup, o.archive) + ")\n";
     return kExitUsage;
   }
   const std::string base = Utf8Name(FsPath(o.backup).filename());

@@ -116,10 +116,17 @@ std::string OutputClash(const std::string& output, const std::vector<std::string
   for (const std::string& input : inputs) {
     if (SameFile(final, FsPath(input))) return "is one of the input files (" + input + ")";
   }
-  if (!archive.empty()) {
-    for (const char* tail : {"", "-wal", "-shm", "-journal"}) {
-      if (SameFile(final, FsPath(archive + tail))) return "is the archive " + archive + tail;
-    }
+  if (const std::string file = ArchiveFileAt(output, archive); !file.empty())
+    return "is the archive " + file;
+  return {};
+}
+
+std::string ArchiveFileAt(const std::string& path, const std::string& archive) {
+  if (archive.empty()) return {};
+  const fs::path final = FollowLinks(FsPath(path));
+  if (final.empty()) return {};
+  for (const char* tail : {"", "-wal", "-shm", "-journal"}) {
+    if (SameFile(final, FsPath(archive + tail))) return archive + tail;
   }
   return {};
 }

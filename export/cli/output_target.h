@@ -32,4 +32,10 @@ OutputTarget ResolveOutput(const std::string& path);
 std::string OutputClash(const std::string& output, const std::vector<std::string>& inputs,
                         const std::string& archive);
 
+// The file of the SQLite archive `archive` that `path` names (followed through
+// its links, or the same path before it exists): the archive itself, or its
+// log, shared memory or journal (ARCHIVE-wal, -shm, -journal), which SQLite
+// takes for its own and deletes or plays back.  Empty for any other path.
+std::string ArchiveFileAt(const std::string& path, const std::string& archive);
+
 }  // namespace dz::kex

@@ -130,13 +130,21 @@ class Backup(unittest.TestCase):
                  (["--archive", self.archive, "--backup", self.path("link.sqlite")], 2,
                   "the archive itself"),
                  (["--archive", self.archive, "--backup", self.files[1]], 2, ".KEX"),
+                 # A copy by the name of the archive's journal or log would be
+                 # taken for an interrupted import's, and deleted by the next.
+                 (["--archive", self.archive, "--backup", self.archive + "-journal"], 2,
+                  "a file of the archive's own"),
+                 (["--archive", self.archive, "--backup", self.archive + "-wal"], 2,
+                  "a file of the archive's own"),
                  (["--archive", self.archive, "--backup", self.path("notes.txt")], 1,
                   "no archive of dozimetar-export"),
                  (["--archive", self.archive, "--backup", self.path("none/b.sqlite")], 1,
                   "No such file or directory"),
                  (["--archive", self.path("missing.sqlite"), "--backup", self.path("m.sqlite")],
                   1, "No such file or directory"),
-                 (["--backup", self.path("b.sqlite")], 2, "--backup needs --archive")]
+                 (["--backup", self.path("b.sqlite")], 2, "--backup needs --archive"),
+                 (["--copy-archive", self.archive, self.archive + "-journal"], 2,
+                  "is a file of the archive")]
         for args, code, words in cases:
             with self.subTest(args=args[-1]):
                 proc = at.run(*args)
