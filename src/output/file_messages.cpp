@@ -1,34 +1,31 @@
 #include "output/file_messages.h"
 
+#include "output/output_texts.h"
+
 namespace dz {
-namespace {
-
-constexpr char kOlderFileStays[] = " Prijasnja datoteka tog imena ostaje nepromijenjena.";
-
-}  // namespace
 
 std::string FileCannotOpen(const std::string& name) {
-  return "datoteka " + name + " se ne moze otvoriti";
+  return output_texts::kFile + name + output_texts::kCannotOpen;
 }
 std::string FileWriteFailed(const std::string& name) {
-  return "pisanje datoteke " + name + " nije uspjelo";
+  return output_texts::kWritingFile + name + output_texts::kFailed;
 }
 std::string FileCommitFailed(const std::string& name) {
-  return "zatvaranje datoteke " + name + " nije uspjelo";
+  return output_texts::kClosingFile + name + output_texts::kFailed;
 }
 
 void ReportError(Console& console, const std::string& what, const std::string& reason) {
-  console.WriteErrorLine("  Greska: " + what + ": " + reason);
+  console.WriteErrorLine(output_texts::kError + what + ": " + reason);
 }
 
 void ReportFileNotWritten(Console& console, const std::string& name, bool olderFileStays) {
-  console.WriteErrorLine("  Datoteka " + name + " nije zapisana." +
-                         (olderFileStays ? kOlderFileStays : ""));
+  console.WriteErrorLine(output_texts::kFileLine + name + output_texts::kNotWritten +
+                         (olderFileStays ? output_texts::kOlderFileStays : ""));
 }
 
 void ReportPrintNotDone(Console& console, const std::string& printer, bool olderFileStays) {
-  console.WriteErrorLine("  Ispis na " + printer + " nije obavljen." +
-                         (olderFileStays ? kOlderFileStays : ""));
+  console.WriteErrorLine(output_texts::kPrintOn + printer + output_texts::kNotDone +
+                         (olderFileStays ? output_texts::kOlderFileStays : ""));
 }
 
 bool SaveFileReported(Console& console, AtomicFileWriter& files, const std::string& path,

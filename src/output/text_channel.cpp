@@ -1,6 +1,7 @@
 #include "output/text_channel.h"
 
 #include "output/file_messages.h"
+#include "output/output_texts.h"
 #include "settings/settings.h"
 
 namespace dz {
@@ -56,8 +57,8 @@ bool TextChannel::Open(std::string_view name) {
     bool opened = false;
     if (target.empty() || target == "|") {
       sink_->kind = SinkKind::Device;
-      Fail("pisac " + sink_->label + " nije podesen",
-           "postavite DOZIMETAR_" + name_ + " na uredjaj, datoteku ili |naredbu");
+      Fail(output_texts::kPrinter + sink_->label + output_texts::kNotSetUp,
+           output_texts::kSetVariable + name_ + output_texts::kToDeviceFileOrCommand);
     } else if (target[0] == '|') {
       opened = OpenCommand(target.substr(1));
     } else {
@@ -98,7 +99,7 @@ bool TextChannel::OpenDevice(const std::string& path) {
   std::string reason;
   sink_->device = outputs_.OpenDevice(path, reason);
   if (!sink_->device) {
-    Fail("pisac " + sink_->label + " se ne moze otvoriti", reason);
+    Fail(output_texts::kPrinter + sink_->label + output_texts::kCannotOpen, reason);
     return false;
   }
   return true;
@@ -111,7 +112,7 @@ bool TextChannel::OpenCommand(const std::string& command) {
   std::string reason;
   sink_->command = outputs_.StartCommand(command, reason);
   if (!sink_->command) {
-    Fail("naredba ispisa " + sink_->label + " se ne moze pokrenuti", reason);
+    Fail(output_texts::kPrintCommand + sink_->label + output_texts::kCannotStart, reason);
     return false;
   }
   return true;
@@ -140,7 +141,8 @@ void TextChannel::Abandon(const std::string& reason) {
     s.command->Kill();
     s.stalled = true;  // not waited for at the close, and the reason below is reported
   }
-  Fail(s.kind == SinkKind::File ? FileWriteFailed(s.label) : "ispis na " + s.label + " nije uspio",
+  Fail(s.kind == SinkKind::File ? FileWriteFailed(s.label)
+                                : output_texts::kPrintingOn + s.label + output_texts::kDidNotWork,
        reason);
 }
 
@@ -159,17 +161,17 @@ void TextChannel::Flush() {
   PrinterOutput& out = s.command ? static_cast<PrinterOutput&>(*s.command) : *s.device;
   const OutputWrite w = out.Write(s.buffer, stallTimeoutMs_);
   s.buffer.clear();
-  const std::string what = "ispis na " + s.label + " nije uspio";
+  const std::string what = output_texts::kPrintingOn + s.label + output_texts::kDidNotWork;
   switch (w.result) {
     case OutputWrite::Result::Written:
       break;
     case OutputWrite::Result::Stalled:
       s.stalled = true;
       if (s.command) s.command->Kill();
-      Fail(what, "ne prima tekst vec " + Duration(stallTimeoutMs_));
+      Fail(what, output_texts::kTakesNoText + Duration(stallTimeoutMs_));
       break;
     case OutputWrite::Result::ReaderGone:
-      Fail(what, s.command ? "naredba je prestala primati tekst (" + w.reason + ")" : w.reason);
+      Fail(what, s.command ? output_texts::kCommandStoppedReading + w.reason + ")" : w.reason);
       break;
     case OutputWrite::Result::Failed:
       Fail(what, w.reason);
@@ -187,7 +189,8 @@ bool TextChannel::Close() {
         break;
       case SinkKind::Device: {
         const std::string reason = sink_->device->Close();
-        if (!reason.empty()) Fail("ispis na " + sink_->label + " nije uspio", reason);
+        if (!reason.empty())
+          Fail(output_texts::kPrintingOn + sink_->label + output_texts::kDidNotWork, reason);
         break;
       }
       case SinkKind::Command:
@@ -242,25 +245,26 @@ void TextChannel::FinishCommand() {
   const CommandEnd end = s.command->Finish(stallTimeoutMs_);
   s.command.reset();
   ShowCommandOutput(end);
-  const std::string what = "ispis na " + s.label + " nije uspio";
+  const std::string what = output_texts::kPrintingOn + s.label + output_texts::kDidNotWork;
   std::string failure;
   if (end.how == CommandEnd::How::Unknown) {
-    failure = "status naredbe se ne moze doznati (" + end.reason + ")";
+    failure = output_texts::kCommandStatusUnknown + end.reason + ")";
   } else if (s.stalled) {
     failure = s.pendingFailure;
   } else if (end.how == CommandEnd::How::TimedOut) {
-    failure = "naredba nije zavrsila u " + Duration(stallTimeoutMs_) + " i prekinuta je";
+    failure = output_texts::kCommandDidNotEndIn + Duration(stallTimeoutMs_) +
+              output_texts::kAndWasStopped;
   } else if (end.how == CommandEnd::How::Exited && end.number != 0) {
-    failure = "naredba je zavrsila sa statusom " + std::to_string(end.number);
+    failure = output_texts::kCommandEndedWithStatus + std::to_string(end.number);
   } else if (end.how == CommandEnd::How::Signalled) {
     failure =
-        "naredba je prekinuta signalom " + std::to_string(end.number) + " (" + end.reason + ")";
+        output_texts::kCommandEndedBySignal + std::to_string(end.number) + " (" + end.reason + ")";
   } else if (!s.pendingFailure.empty()) {
     failure = s.pendingFailure;
   }
   if (failure.empty() && !failed_) return;
   failed_ = true;
-  Report(what, failure.empty() ? "naredba nije primila sav tekst" : failure);
+  Report(what, failure.empty() ? output_texts::kCommandTookNotAll : failure);
 }
 
 // What the print command printed ("request id is ..." or its error), shown
