@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "input/input_texts.h"
 #include "text/utf8.h"
 
 namespace dz {
@@ -115,7 +116,7 @@ std::optional<int32_t> ReadLineNumber(Program& p) {
     const std::optional<int32_t> number = ParseNumberLine(line, &blank);
     if (blank) continue;  // blanks and empty lines before the number are skipped
     if (!number) {
-      p.console().WriteLine("  \"" + line + "\" nije broj");
+      p.console().WriteLine(input_texts::kQuoteOpen + line + input_texts::kIsNoNumber);
     }
     return number;
   }
