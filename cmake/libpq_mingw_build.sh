@@ -9,15 +9,8 @@
 set -e
 [ $# -eq 5 ] || { echo "usage: $0 TREE OUT_DIR CC AR OBJCOPY" >&2; exit 2; }
 tree=$1 out=$2 cc=$3 ar=$4 objcopy=$5
-mkdir -p "$(dirname "$out")"
-# One build at a time for each folder; one that waited finds it made.
-if command -v flock >/dev/null 2>&1; then
-  exec 9>"$out.lock"
-  flock 9
-fi
-[ -f "$out/lib/libpq.a" ] && exit 0
-scratch=$(mktemp -d "$out.work.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+made_last=lib/libpq.a
+. "$(dirname "$0")/cached_folder.sh"
 work=$scratch/build
 new=$scratch/out
 mkdir -p "$work" "$new/lib" "$new/include"

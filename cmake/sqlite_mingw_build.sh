@@ -11,17 +11,10 @@ set -e
 [ $# -ge 4 ] || { echo "usage: $0 TREE OUT_DIR CC AR [-DOPTION...]" >&2; exit 2; }
 tree=$1 out=$2 cc=$3 ar=$4
 shift 4
-mkdir -p "$(dirname "$out")"
-# One build at a time for each folder; one that waited finds it made.
-if command -v flock >/dev/null 2>&1; then
-  exec 9>"$out.lock"
-  flock 9
-fi
-[ -f "$out/libsqlite3.a" ] && exit 0
-work=$(mktemp -d "$out.work.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/build" "$work/out"
-cd "$work/build"
+made_last=libsqlite3.a
+. "$(dirname "$0")/cached_folder.sh"
+mkdir "$scratch/build" "$scratch/out"
+cd "$scratch/build"
 sh "$tree/configure" CC=gcc --disable-tcl >configure.log 2>&1 ||
   { cp configure.log "$out.configure.log"; echo "$0: configure failed: see $out.configure.log" >&2; exit 1; }
 make sqlite3.c >make.log 2>&1 || { cp make.log "$out.make.log"; echo "$0: make failed: see $out.make.log" >&2; exit 1; }
@@ -33,4 +26,4 @@ cp sqlite3.h sqlite3ext.h ../out/
 cd /
 # (The build tool may have made the folders of its outputs already.)
 rm -rf "$out"
-mv "$work/out" "$out"
+mv "$scratch/out" "$out"
