@@ -13,7 +13,7 @@ import shutil
 import unittest
 
 import sim_control
-from harness import ENTER, Dozimetar
+from harness import ENTER, Dozimetar, reads_the_clock
 from test_export import SimReadOuts, dose_usv, export
 
 MENU = "Q-Quit=>"
@@ -66,6 +66,7 @@ class HandOver(SimReadOuts, unittest.TestCase):
         shutil.copy(os.path.join(self.work, name), kept)
         return kept
 
+    @reads_the_clock
     def test_a_name_before_h_is_asked_about_and_the_dose_stays_with_its_wearer(self):
         start = datetime.datetime.now().replace(microsecond=0) - datetime.timedelta(hours=60)
         sim_control.make_state(self.state, "--records", "0", "--firmware", "126",

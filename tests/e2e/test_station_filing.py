@@ -15,7 +15,7 @@ import unittest
 import pg_server
 import sim_control
 from register_files import kex
-from harness import ESC, Dozimetar
+from harness import ESC, Dozimetar, reads_the_clock
 from test_station import EXPORT_BIN, MENU, STILL, commands_sent, read_out
 
 WAITING = "Stanica: cekam dozimetar na COM1   ESC: kraj"
@@ -205,7 +205,10 @@ class Alerts(unittest.TestCase):
     def read_out(self, archive, number, *levels):
         state = os.path.join(self.tmp, "sim%d.json" % number)
         if not os.path.exists(state):
-            sim_control.make_state(state, "--records", "10", "--dosimeter", str(number), *STILL)
+            # A history of ten minutes up to now: in the month and the year of
+            # the read-out on any date but the first minutes of a month.
+            sim_control.make_state(state, "--records", "10", "--dosimeter", str(number),
+                                   *STILL, "--record-interval", "60")
         sim = sim_control.start_sim(*STILL, "--state", state, tmpdir=self.tmp)
         self.addCleanup(sim.stop)
         time.sleep(1.1)  # a read-out of its own, not one the archive has by its content
@@ -217,6 +220,7 @@ class Alerts(unittest.TestCase):
         finally:
             sim.stop()
 
+    @reads_the_clock
     def test_both_levels_on_both_backends_and_the_list_of_alerts(self):
         year = datetime.date.today().year
         for backend, archive in self.registers().items():
