@@ -9,10 +9,7 @@
 
 #include "export/cli/output_target.h"
 #include "export/readout/name_text.h"
-#ifdef _WIN32
-#include "platform/win32/win32_paths.h"
-#include "platform/win32/win32_wildcards.h"
-#endif
+#include "platform/file_access.h"
 
 namespace dz::kex {
 namespace fs = std::filesystem;
@@ -32,20 +29,15 @@ std::vector<std::string> NamedFiles(const std::vector<std::string>& args,
                                     std::vector<FailedFile>* failed) {
   std::vector<std::string> named;
   for (const std::string& arg : args) {
-#ifdef _WIN32
-    if (const std::string problem = WindowsPathProblem(arg); !problem.empty()) {
+    if (const std::string problem = PathProblem(arg); !problem.empty()) {
       if (failed) failed->push_back({arg, {0, problem}});
       continue;
     }
-    if (HasWildcard(arg)) {
-      const std::vector<std::string> names = ExpandWildcards(arg);
+    if (std::vector<std::string> names; ExpandsArgument(arg, names)) {
       if (names.empty() && failed) failed->push_back({arg, {0, "no such file"}});
       named.insert(named.end(), names.begin(), names.end());
       continue;
     }
-#else
-    (void)failed;
-#endif
     named.push_back(arg);
   }
   return named;

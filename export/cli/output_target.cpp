@@ -4,11 +4,8 @@
 #include <system_error>
 
 #include "export/cli/input_files.h"
-#ifdef _WIN32
-#include "output/windows_names.h"
-#include "platform/win32/win32_paths.h"
-#endif
 #include "export/readout/name_text.h"
+#include "platform/file_access.h"
 
 namespace dz::kex {
 namespace fs = std::filesystem;
@@ -51,24 +48,20 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 OutputTarget ResolveOutput(const std::string& path) {
   OutputTarget t;
-#ifdef _WIN32
-  // CON and NUL by their bare names are the console and nothing; any other
-  // device name, and those two with an extension or in a folder, is meant as
-  // a file and would reach a printer or a serial port: refused.
-  const std::string device = WindowsDeviceName(path);
-  std::string upper;
-  for (char c : path) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if ((device == "CON" || device == "NUL") && upper == device) {
+  // Windows' CON and NUL by their bare names are the console and nothing;
+  // any other device name, and those two with an extension or in a folder,
+  // is meant as a file and would reach a printer or a serial port: refused
+  // by the path check.
+  if (const std::string device = BareDeviceName(path); !device.empty()) {
     t.kind = device == "CON" ? OutputKind::Console : OutputKind::Device;
     t.path = device;
     return t;
   }
-  if (std::string problem = WindowsPathProblem(path); !problem.empty()) {
+  if (std::string problem = PathProblem(path); !problem.empty()) {
     t.kind = OutputKind::Refused;
     t.reason = problem;
     return t;
   }
-#endif
   // What the name leads to, links followed by the system itself (a link of
   // /proc/self/fd to a pipe included).
   std::error_code ec;

@@ -4,10 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include "platform/file_access.h"
 #include "text/utf8.h"
-#ifdef _WIN32
-#include "platform/win32/win32_paths.h"
-#endif
 
 namespace dz::kex {
 
@@ -37,11 +35,7 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail) {
 }
 
 std::filesystem::path FsPath(const std::string& utf8) {
-#ifdef _WIN32
-  // Past 260 characters in the long form, which the system's calls take.
-  if (utf8.size() >= 200) return std::filesystem::path(SystemPath(utf8));
-#endif
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  return FileSystemPath(utf8);
 }
 
 std::string Utf8Name(const std::filesystem::path& path) {

@@ -6,9 +6,11 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dz {
 
@@ -64,5 +66,17 @@ std::string PathProblem(const std::string& path);
 // over (Linux's SIGTERM, SIGHUP, SIGINT, SIGQUIT), for a step that must not
 // be cut in two, such as making a temporary file and removing it again.
 void WithEndingSignalsHeld(const std::function<void()>& step);
+
+// The path of the file system for a UTF-8 name (Windows: a long one in the
+// \\?\ form its calls take past 260 characters).
+std::filesystem::path FileSystemPath(const std::string& utf8);
+// Whether the program expands `argument` itself, as a shell does on Linux
+// (Windows: a * or ? in its last part); then `names` are the files it names,
+// none when nothing matches.
+bool ExpandsArgument(const std::string& argument, std::vector<std::string>& names);
+// "CON" or "NUL" when `path` is, by its bare name, Windows' console or its
+// null device; empty otherwise (and always on Linux, where those are files
+// under /dev).
+std::string BareDeviceName(const std::string& path);
 
 }  // namespace dz

@@ -166,4 +166,16 @@ void WithEndingSignalsHeld(const std::function<void()>& step) {
   step();
 }
 
+std::filesystem::path FileSystemPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+bool ExpandsArgument(const std::string&, std::vector<std::string>&) {
+  return false;
+}
+
+std::string BareDeviceName(const std::string&) {
+  return {};
+}
+
 }  // namespace dz

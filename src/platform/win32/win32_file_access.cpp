@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -10,9 +11,11 @@
 #include <system_error>
 #include <thread>
 
+#include "output/windows_names.h"
 #include "platform/file_access.h"
 #include "platform/win32/win32_paths.h"
 #include "platform/win32/win32_text.h"
+#include "platform/win32/win32_wildcards.h"
 
 namespace dz {
 namespace {
@@ -167,6 +170,27 @@ std::string PathProblem(const std::string& path) {
 
 void WithEndingSignalsHeld(const std::function<void()>& step) {
   step();
+}
+
+std::filesystem::path FileSystemPath(const std::string& utf8) {
+  // Past 260 characters in the long form, which the system's calls take.
+  if (utf8.size() >= 200) return std::filesystem::path(SystemPath(utf8));
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+bool ExpandsArgument(const std::string& argument, std::vector<std::string>& names) {
+  if (!HasWildcard(argument)) return false;
+  names = ExpandWildcards(argument);
+  return true;
+}
+
+std::string BareDeviceName(const std::string& path) {
+  // CON and NUL by their bare names only: with an extension or in a folder
+  // they are meant as files (which the path check then refuses).
+  const std::string device = WindowsDeviceName(path);
+  std::string upper;
+  for (char c : path) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return (device == "CON" || device == "NUL") && upper == device ? device : std::string();
 }
 
 }  // namespace dz
