@@ -1,5 +1,6 @@
 #include "station/unattended_command.h"
 
+#include <set>
 #include <string_view>
 
 #include "service/link_lines.h"
@@ -81,10 +82,39 @@ bool FilingOption(int argCount, char** args, int& i, UnattendedRequest& r, bool&
 
 }  // namespace
 
+namespace {
+
+// The words of the whole program that a read-out or a station leaves to it:
+// the switches, --port (with its name, taken at start) and the requests that
+// end the program before a read-out.
+bool ProgramWord(int argCount, char** args, int& i) {
+  const std::string_view arg = args[i];
+  for (const char* word : {"/2", "/640", "/800", "/1280", "/?", "--help", "--version", "--ports"})
+    if (arg == word) return true;
+  if (arg != "--port") return false;
+  if (i + 1 < argCount) ++i;
+  return true;
+}
+
+// An argument that is no option of a read-out: named in the error, up to an
+// '=' (what follows may be a password, as in --archive=postgresql://...).
+std::string UnknownArgument(std::string_view arg) {
+  if (!arg.starts_with("-")) return "unknown argument " + std::string(arg);
+  const size_t equals = arg.find('=');
+  return "unknown option " + std::string(arg.substr(0, equals)) +
+         (equals == std::string_view::npos ? "" : "=...");
+}
+
+}  // namespace
+
 UnattendedRequest FindUnattendedRequest(int argCount, char** args) {
   UnattendedRequest r;
   bool safe = false;
   bool levelsGiven = false;
+  // A read-out that files nothing because a word was not read as meant must
+  // not go unnoticed: in the unattended modes every word is known, once.
+  std::string wrongUsage;
+  std::set<std::string_view> given;
   for (int i = 0; i < argCount; ++i) {
     const std::string_view arg = args[i];
     const auto mode = arg == "--read-out"  ? UnattendedRequest::Mode::ReadOut
@@ -97,14 +127,18 @@ UnattendedRequest FindUnattendedRequest(int argCount, char** args) {
       r.mode = mode;
     } else if (arg == "--safe") {
       safe = true;
-    } else {
+    } else if (!ProgramWord(argCount, args, i)) {
       const std::string before = r.error;
-      FilingOption(argCount, args, i, r, levelsGiven);
+      if (!given.insert(arg).second && wrongUsage.empty())
+        wrongUsage = std::string(arg) + " given twice";
+      if (!FilingOption(argCount, args, i, r, levelsGiven) && wrongUsage.empty())
+        wrongUsage = UnknownArgument(arg);
       if (!before.empty()) r.error = before;  // the first error is the one said
     }
   }
   if (r.mode == UnattendedRequest::Mode::None) return UnattendedRequest{};
   r.safe = safe;
+  if (r.error.empty()) r.error = wrongUsage;
   if (!r.error.empty()) return r;
   // A station that resets must have filed the read-out first; levels are held
   // against the archive's figures.

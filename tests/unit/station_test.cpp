@@ -184,6 +184,27 @@ TEST(UnattendedRequest, TheCommandLine) {
        false,
        "a.db",
        ""},
+      // A read-out that files nothing because its --archive was not read
+      // would go unnoticed: every other word is wrong usage, and a value
+      // after '=' is not shown (it may hold a password).
+      {{"--station", "--archive=postgresql://u:pw@h/db"},
+       Mode::Station,
+       false,
+       "",
+       "unknown option --archive=..."},
+      {{"--read-out", "--archiv", "a.db"}, Mode::ReadOut, false, "", "unknown option --archiv"},
+      {{"--read-out", "a.db"}, Mode::ReadOut, false, "", "unknown argument a.db"},
+      {{"--station", "--archive", "a.db", "--archive", "b.db"},
+       Mode::Station,
+       false,
+       "",
+       "--archive given twice"},
+      {{"--station", "--limit", "1", "--archive", "a", "--limit", "2"},
+       Mode::Station,
+       false,
+       "",
+       "--limit given twice"},
+      {{"--port", "COM3", "/2", "/800", "/?", "--read-out"}, Mode::ReadOut, false, "", ""},
   };
   for (const Case& c : cases) {
     const UnattendedRequest r = Parse(c.args);
