@@ -26,7 +26,10 @@ bool ReadOptionRows(std::span<const OptionRow> rows, const std::vector<std::stri
     }
     const OptionRow* row = FindRow(rows, a);
     if (!row) {
-      error = "unknown option " + a;
+      // What follows an '=' is not shown: it may be a password
+      // (--archive=postgresql://user:password@...).
+      const size_t equals = a.find('=');
+      error = "unknown option " + a.substr(0, equals) + (equals == std::string::npos ? "" : "=...");
       return false;
     }
     if (!given.insert(row->name).second && !row->repeats) {

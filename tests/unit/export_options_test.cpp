@@ -44,6 +44,8 @@ TEST(ExportOptions, AnOptionGivenTwiceIsWrongUsage) {
       {{"--archive"}, "option --archive needs a value"},
       {{"--copy-archive", "A"}, "--copy-archive takes two archives: FROM TO"},
       {{"--frobnicate", "a.KEX"}, "unknown option --frobnicate"},
+      // What follows '=' may be a password: it is not shown.
+      {{"--archive=postgresql://desk:Secret@db/reg", "--list"}, "unknown option --archive=..."},
   };
   for (const Case& c : cases) {
     Options o;
