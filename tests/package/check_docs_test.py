@@ -1,6 +1,7 @@
 """scripts/check-docs refuses what a reader of the documents would trip
 over: a README grown to 300 lines, a link to a file that is not there, and a
-link to a section that no heading makes; and passes the anchors GitHub makes
+link to a section that no heading makes, a file of the tree named in code
+that is not there; and passes the anchors GitHub makes
 of headings with code, colons and a repeated title."""
 import os
 import subprocess
@@ -38,7 +39,8 @@ class CheckDocs(unittest.TestCase):
     def test_good_links_pass(self):
         readme = ("See [the guide](docs/guide.md), [its script](docs/guide.md#a-read-out-from-a-script---read-out),\n"
                   "[notes again](docs/guide.md#notes-1) and [the web](https://example.org/x.md).\n"
-                  "`[code](missing.md)` is no link.\n")
+                  "`[code](missing.md)` is no link; `docs/guide.md` is there, and\n"
+                  "`src/NAME/`, `tests/data/sessions/<name>/` and `src/*.h` are no file of the tree.\n")
         self.assertEqual(self.check(readme), (0, ""))
 
     def test_faults_are_named_with_their_line(self):
@@ -46,6 +48,7 @@ class CheckDocs(unittest.TestCase):
             ("line\n" * 300, "README.md: 300 lines: the front door stays under 300"),
             ("one\n[gone](docs/gone.md)\n", "README.md:2: docs/gone.md does not exist"),
             ("[x](docs/guide.md#read-out)\n", "README.md:1: docs/guide.md has no section #read-out"),
+            ("in `src/data/firmware.cpp:12`\n", "README.md:1: names src/data/firmware.cpp, which is not in the tree"),
         ]
         for readme, fault in cases:
             with self.subTest(fault=fault):
