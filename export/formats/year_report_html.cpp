@@ -4,12 +4,15 @@
 
 #include "export/formats/dose_charts.h"
 #include "export/formats/markup.h"
+#include "export/formats/page_texts.h"
 #include "export/formats/report_identities.h"
 #include "export/formats/svg_chart.h"
 #include "text/format.h"
 
 namespace dz::kex {
 namespace {
+
+namespace page = page_texts;
 
 // Print: A4, the overview and then one wearer a page.  Screen: a column that
 // narrows to a phone, wide tables scrolling on their own.
@@ -59,7 +62,8 @@ footer { margin-top: 2em; padding-top: 0.5em; border-top: 1px solid #d0d0d0; col
 
 // The wearer's name as a cell's content: the unnamed in italics.
 std::string NameHtml(const std::string& wearer) {
-  return wearer.empty() ? "<span class=\"unnamed\">bez imena</span>" : MarkupName(wearer);
+  return wearer.empty() ? std::string("<span class=\"unnamed\">") + page::kUnnamed + "</span>"
+                        : MarkupName(wearer);
 }
 
 std::string Dosimeters(const std::vector<int>& numbers) {
@@ -77,26 +81,42 @@ std::string HighestMonth(const ReportWearer& w, const WearerFlags& f) {
   return std::string(MonthShort(f.highestMonth)) + ": " + MsvText(w.months[f.highestMonth]);
 }
 
+// A table's head: its columns' headings, figures' columns right-aligned.
+struct Column {
+  const char* heading;
+  bool figures = false;
+};
+std::string Head(std::initializer_list<Column> columns) {
+  std::string row = "<thead><tr>";
+  for (const Column& c : columns)
+    row += std::string(c.figures ? "<th class=\"n\">" : "<th>") + c.heading + "</th>";
+  return row + "</tr></thead>\n";
+}
+
 std::string Id(size_t index) {
   return "w" + std::to_string(index + 1);
 }
 
 void Overview(std::string& out, const YearFigures& y, const Levels& levels) {
-  out += "<section class=\"overview\" id=\"pregled\">\n<h1>Godišnje izvješće o dozama " +
+  out += std::string("<section class=\"overview\" id=\"pregled\">\n<h1>") + page::kTitle +
          std::to_string(y.year) + ".</h1>\n";
-  out += "<p class=\"levels\">Godišnja granica: " + FormatReal(levels.limitMsv, 0, 2) +
-         " mSv · istražna razina: " + FormatReal(levels.investigateYearMsv, 0, 2) +
-         " mSv u godini ili " + FormatReal(levels.investigateMonthMsv, 0, 2) +
-         " mSv u jednom mjesecu · doze u mSv (1 mSv = 1000 uSv)</p>\n";
+  out += std::string("<p class=\"levels\">") + page::kLimit + FormatReal(levels.limitMsv, 0, 2) +
+         page::kInvestigation + FormatReal(levels.investigateYearMsv, 0, 2) + page::kInYearOr +
+         FormatReal(levels.investigateMonthMsv, 0, 2) + page::kInOneMonth + "</p>\n";
   if (y.wearers.empty()) {
-    out += "<p>Nema očitavanja u " + std::to_string(y.year) + ". godini.</p>\n";
+    out += std::string("<p>") + page::kNoReadOutsIn + std::to_string(y.year) + page::kInYear +
+           "</p>\n";
     return;
   }
-  out +=
-      "<div class=\"scroll\"><table id=\"pregled-korisnika\">\n<thead><tr><th>Korisnik</th>"
-      "<th>Dozimetar broj</th><th class=\"n\">Očitavanja</th><th class=\"n\">Ukupna doza "
-      "(mSv)</th><th class=\"n\">Udio granice</th><th>Najveći mjesec (mSv)</th>"
-      "<th>Oznake</th></tr></thead>\n<tbody>\n";
+  out += "<div class=\"scroll\"><table id=\"pregled-korisnika\">\n" +
+         Head({{page::kWearer},
+               {page::kDosimeterNumber},
+               {page::kReadOuts, true},
+               {page::kTotalDose, true},
+               {page::kShareOfLimit, true},
+               {page::kHighestMonth},
+               {page::kMarks}}) +
+         "<tbody>\n";
   for (size_t i = 0; i < y.wearers.size(); ++i) {
     const ReportWearer& w = y.wearers[i];
     const WearerFlags f = FlagsOf(w, levels);
@@ -116,15 +136,16 @@ void Overview(std::string& out, const YearFigures& y, const Levels& levels) {
 void Unread(std::string& out, const YearFigures& y, const Levels& levels, const ReportContext& c) {
   const std::vector<DosimeterSeen> unread =
       UnreadDosimeters(y.dosimeters, c.madeAt, levels.unreadDays);
-  out += "<h2>Neočitani dozimetri</h2>\n<p class=\"note\">Zadnje očitavanje starije od " +
-         std::to_string(levels.unreadDays) + " dana na dan " + DateText(c.madeAt) + ".</p>\n";
+  out += std::string("<h2>") + page::kUnreadHeading + "</h2>\n<p class=\"note\">" +
+         page::kUnreadNote + std::to_string(levels.unreadDays) + page::kDaysOnDay +
+         DateText(c.madeAt) + ".</p>\n";
   if (unread.empty()) {
-    out += "<p id=\"neocitani\">Nema.</p>\n";
+    out += std::string("<p id=\"neocitani\">") + page::kNone + "</p>\n";
     return;
   }
   out +=
-      "<div class=\"scroll\"><table id=\"neocitani\">\n<thead><tr><th>Dozimetar broj</th>"
-      "<th>Korisnik</th><th>Zadnje očitavanje</th><th class=\"n\">Dana</th></tr></thead>\n"
+      "<div class=\"scroll\"><table id=\"neocitani\">\n" +
+      Head({{page::kDosimeterNumber}, {page::kWearer}, {page::kLastReadOut}, {page::kDays, true}}) +
       "<tbody>\n";
   for (const DosimeterSeen& d : unread)
     out += "<tr><td>" + std::to_string(d.number) + "</td><td>" + NameHtml(d.wearer) + "</td><td>" +
@@ -136,7 +157,8 @@ void Unread(std::string& out, const YearFigures& y, const Levels& levels, const 
 // A figure of a table: "≥" for a lower bound, "procjena" after an estimate.
 std::string FigureCell(const Dose& d) {
   return std::string("<td class=\"n") + (d.estimated ? " procjena" : "") + "\">" + MsvText(d) +
-         (d.estimated ? " <span class=\"mark\">procjena</span>" : "") + "</td>";
+         (d.estimated ? std::string(" <span class=\"mark\">") + page::kEstimate + "</span>" : "") +
+         "</td>";
 }
 
 bool AnyEstimate(const ReportWearer& w) {
@@ -153,9 +175,10 @@ void UnreadOfWearer(std::string& out, const ReportWearer& w, const YearFigures& 
   for (const DosimeterSeen& d : UnreadDosimeters(y.dosimeters, c.madeAt, levels.unreadDays)) {
     if (std::find(w.dosimeters.begin(), w.dosimeters.end(), d.number) == w.dosimeters.end())
       continue;
-    out += "<p class=\"flags unread\">Dozimetar broj " + std::to_string(d.number) +
-           " nije očitan od " + DateText(d.lastReadOut) + " (" +
-           std::to_string(DaysBetween(d.lastReadOut, c.madeAt).value_or(0)) + " dana)</p>\n";
+    out += std::string("<p class=\"flags unread\">") + page::kUnreadDosimeter +
+           std::to_string(d.number) + page::kNotReadSince + DateText(d.lastReadOut) + " (" +
+           std::to_string(DaysBetween(d.lastReadOut, c.madeAt).value_or(0)) + page::kDaysClose +
+           "</p>\n";
   }
 }
 
@@ -168,17 +191,19 @@ void MonthTable(std::string& out, const ReportWearer& w) {
 }
 
 void ReadOutTable(std::string& out, const ReportWearer& w, int year) {
-  out +=
-      "<div class=\"scroll\"><table class=\"readouts\">\n<thead><tr><th>Datum</th>"
-      "<th>Dozimetar broj</th><th class=\"n\">Doza od prethodnog (mSv)</th>"
-      "<th class=\"n\">Ukupno u godini (mSv)</th></tr></thead>\n<tbody>\n";
+  out += "<div class=\"scroll\"><table class=\"readouts\">\n" +
+         Head({{page::kDate},
+               {page::kDosimeterNumber},
+               {page::kDoseSincePrevious, true},
+               {page::kTotalInYear, true}}) +
+         "<tbody>\n";
   for (const ReportReadOut& r : w.readOuts)
     out += std::string("<tr") + (r.afterYear ? " class=\"after-year\"" : "") + "><td>" +
            DateText(r.time) + CorrectionMark(r.correction) +
-           (r.afterYear ? " (dio do kraja " + std::to_string(year) + ".)" : std::string()) +
+           (r.afterYear ? page::kShareToEndOf + std::to_string(year) + ".)" : std::string()) +
            (r.factorBefore
-                ? " <span class=\"mark recalibrated\">faktor C " + std::to_string(r.factorBefore) +
-                      " → " + std::to_string(r.factorC) + "</span>"
+                ? std::string(" <span class=\"mark recalibrated\">") + page::kFactorC +
+                      std::to_string(r.factorBefore) + " → " + std::to_string(r.factorC) + "</span>"
                 : std::string()) +
            "</td><td>" + std::to_string(r.dosimeter) + "</td>" + FigureCell(r.sincePrevious) +
            FigureCell(r.yearTotal) + "</tr>\n";
@@ -193,10 +218,12 @@ void Legend(std::string& out, const ReportWearer& w, const Levels& levels) {
     lower = lower || r.sincePrevious.lowerBound;
     estimated = estimated || r.sincePrevious.estimated;
   }
-  out += "<p class=\"legend\"><span class=\"swatch level\">&nbsp;</span>mjesečna istražna razina " +
-         FormatReal(levels.investigateMonthMsv, 0, 2) + " mSv";
-  if (lower) out += "<span class=\"swatch lower\">&nbsp;</span>≥ donja granica (zasićen brojač)";
-  if (estimated) out += "<span class=\"swatch estimated\">&nbsp;</span>procjena (puna memorija)";
+  out += std::string("<p class=\"legend\"><span class=\"swatch level\">&nbsp;</span>") +
+         page::kMonthlyLevel + FormatReal(levels.investigateMonthMsv, 0, 2) + " mSv";
+  if (lower)
+    out += std::string("<span class=\"swatch lower\">&nbsp;</span>") + page::kLowerBoundLegend;
+  if (estimated)
+    out += std::string("<span class=\"swatch estimated\">&nbsp;</span>") + page::kEstimateLegend;
   out += "</p>\n";
 }
 
@@ -205,14 +232,14 @@ void WearerPage(std::string& out, const YearFigures& y, size_t index, const Leve
   const ReportWearer& w = y.wearers[index];
   const WearerFlags f = FlagsOf(w, levels);
   const std::string flags = FlagWords(f);
-  out += "<section class=\"wearer\" id=\"" + Id(index) +
-         "\">\n<h2>Korisnik: " + NameHtml(w.wearer) + "</h2>\n";
+  out += "<section class=\"wearer\" id=\"" + Id(index) + "\">\n<h2>" + page::kWearerIs +
+         NameHtml(w.wearer) + "</h2>\n";
   if (!w.person.empty())
-    out += "<p class=\"person\">Osoba " + MarkupText(w.person) +
-           (w.oib.empty() ? "" : " · OIB " + MarkupText(w.oib)) + "</p>\n";
-  out += "<p>Dozimetar broj: " + Dosimeters(w.dosimeters) + " · ukupna doza u " +
-         std::to_string(y.year) + ".: <b>" + MsvText(w.year) + " mSv</b> (" +
-         Share(w.year, levels) + " granice) · očitavanja: " + std::to_string(ReadOutsInYear(w)) +
+    out += std::string("<p class=\"person\">") + page::kPerson + MarkupText(w.person) +
+           (w.oib.empty() ? "" : page::kOib + MarkupText(w.oib)) + "</p>\n";
+  out += std::string("<p>") + page::kDosimeterNumberIs + Dosimeters(w.dosimeters) +
+         page::kTotalDoseIn + std::to_string(y.year) + ".: <b>" + MsvText(w.year) + " mSv</b> (" +
+         Share(w.year, levels) + page::kOfLimitReadOuts + std::to_string(ReadOutsInYear(w)) +
          "</p>\n";
   if (!flags.empty()) out += "<p class=\"flags\">" + flags + "</p>\n";
   UnreadOfWearer(out, w, y, levels, c);
@@ -227,10 +254,7 @@ void WearerPage(std::string& out, const YearFigures& y, size_t index, const Leve
   MonthTable(out, w);
   ReadOutTable(out, w, y.year);
   if (recalibrated)
-    out +=
-        "<p class=\"note recalibrated\">faktor C: instrument je preudešen između dva očitavanja "
-        "istog mjernog razdoblja; doza do očitanja vrednuje se faktorom tog očitanja, pa se zbroj "
-        "razlikuje od ukupne doze koju pokazuje instrument.</p>\n";
+    out += std::string("<p class=\"note recalibrated\">") + page::kRecalibratedNote + "</p>\n";
   out += note + "</section>\n";
 }
 
@@ -261,8 +285,9 @@ std::string YearReportHtml(const YearFigures& y, const Levels& levels, const Rep
   out +=
       "<!DOCTYPE html>\n<html lang=\"hr\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>Godišnje izvješće o dozama " +
-      std::to_string(y.year) + ".</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+      "<title>" +
+      (page::kTitle + std::to_string(y.year)) + ".</title>\n<style>" + kStyle +
+      "</style>\n</head>\n<body>\n";
   Overview(out, y, levels);
   SplitsSection(out, y, c.archive);
   PersonsSection(out, y);
@@ -271,8 +296,9 @@ std::string YearReportHtml(const YearFigures& y, const Levels& levels, const Rep
   out += "</section>\n";
   for (size_t i = 0; i < y.wearers.size(); ++i) WearerPage(out, y, i, levels, c);
   CorrectionsSection(out, y);
-  out += "<footer>Arhiva: " + MarkupText(c.archive) + " · izrađeno: " + DateTimeText(c.madeAt) +
-         " · dozimetar-export " + MarkupText(c.version) + "</footer>\n</body>\n</html>\n";
+  out += std::string("<footer>") + page::kArchive + MarkupText(c.archive) + page::kMadeAt +
+         DateTimeText(c.madeAt) + page::kMadeBy + MarkupText(c.version) +
+         "</footer>\n</body>\n</html>\n";
   return out;
 }
 

@@ -1,0 +1,66 @@
+// The Croatian texts of the yearly report's page, without its markup: the
+// headings, the columns, the notes and the lines of each wearer's page.
+// Each byte counts: the page's golden files compare them.  A new text of the
+// page goes here, named for where it shows; the markup around it stays in
+// the code that writes the page.
+#pragma once
+
+namespace dz::kex::page_texts {
+
+// The title (of the page and of its first heading), then the year and ".".
+inline constexpr char kTitle[] = "Godišnje izvješće o dozama ";
+inline constexpr char kUnnamed[] = "bez imena";
+
+// The overview: the levels, then the table of every wearer.
+inline constexpr char kLimit[] = "Godišnja granica: ";
+inline constexpr char kInvestigation[] = " mSv · istražna razina: ";
+inline constexpr char kInYearOr[] = " mSv u godini ili ";
+inline constexpr char kInOneMonth[] = " mSv u jednom mjesecu · doze u mSv (1 mSv = 1000 uSv)";
+inline constexpr char kNoReadOutsIn[] = "Nema očitavanja u ";  // then the year
+inline constexpr char kInYear[] = ". godini.";
+inline constexpr char kWearer[] = "Korisnik";
+inline constexpr char kDosimeterNumber[] = "Dozimetar broj";
+inline constexpr char kReadOuts[] = "Očitavanja";
+inline constexpr char kTotalDose[] = "Ukupna doza (mSv)";
+inline constexpr char kShareOfLimit[] = "Udio granice";
+inline constexpr char kHighestMonth[] = "Najveći mjesec (mSv)";
+inline constexpr char kMarks[] = "Oznake";
+
+// The dosimeters not read out for too long.
+inline constexpr char kUnreadHeading[] = "Neočitani dozimetri";
+inline constexpr char kUnreadNote[] = "Zadnje očitavanje starije od ";  // N dana na dan DATE.
+inline constexpr char kDaysOnDay[] = " dana na dan ";
+inline constexpr char kNone[] = "Nema.";
+inline constexpr char kLastReadOut[] = "Zadnje očitavanje";
+inline constexpr char kDays[] = "Dana";
+
+// A wearer's page.
+inline constexpr char kWearerIs[] = "Korisnik: ";
+inline constexpr char kPerson[] = "Osoba ";
+inline constexpr char kOib[] = " · OIB ";
+inline constexpr char kDosimeterNumberIs[] = "Dozimetar broj: ";
+inline constexpr char kTotalDoseIn[] = " · ukupna doza u ";  // then the year
+inline constexpr char kOfLimitReadOuts[] = " granice) · očitavanja: ";
+inline constexpr char kUnreadDosimeter[] = "Dozimetar broj ";  // N nije očitan od DATE (D dana)
+inline constexpr char kNotReadSince[] = " nije očitan od ";
+inline constexpr char kDaysClose[] = " dana)";
+inline constexpr char kEstimate[] = "procjena";
+inline constexpr char kDate[] = "Datum";
+inline constexpr char kDoseSincePrevious[] = "Doza od prethodnog (mSv)";
+inline constexpr char kTotalInYear[] = "Ukupno u godini (mSv)";
+inline constexpr char kShareToEndOf[] = " (dio do kraja ";  // then the year and ".)"
+inline constexpr char kFactorC[] = "faktor C ";             // OLD → NEW
+inline constexpr char kMonthlyLevel[] = "mjesečna istražna razina ";
+inline constexpr char kLowerBoundLegend[] = "≥ donja granica (zasićen brojač)";
+inline constexpr char kEstimateLegend[] = "procjena (puna memorija)";
+inline constexpr char kRecalibratedNote[] =
+    "faktor C: instrument je preudešen između dva očitavanja istog mjernog razdoblja; doza do "
+    "očitanja vrednuje se faktorom tog očitanja, pa se zbroj razlikuje od ukupne doze koju "
+    "pokazuje instrument.";
+
+// The footer.
+inline constexpr char kArchive[] = "Arhiva: ";
+inline constexpr char kMadeAt[] = " · izrađeno: ";
+inline constexpr char kMadeBy[] = " · dozimetar-export ";
+
+}  // namespace dz::kex::page_texts
