@@ -330,8 +330,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s%s\n", names[0].c_str(), reason.c_str(), error.text.c_str());
       return 1;
     }
-    dz::kex::AppendCsvHeader(text);
-    dz::kex::AppendCsvRows(r, text);
+    std::vector<dz::kex::ReadOut> readOuts;
+    readOuts.push_back(std::move(r));
+    text = dz::kex::TableCsv(dz::kex::ReadOutsTable(readOuts));
     if (!dz::kex::WriteOutput(files, dir + "/out.csv", text, reason)) {
       std::fprintf(stderr, "out.csv: %s\n", reason.c_str());
       return 1;

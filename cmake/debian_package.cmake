@@ -1,7 +1,7 @@
 # The Debian package: `cpack -G DEB` in a build folder builds
 # dozimetar_<version>_<arch>.deb with the programs, their manual pages, the
 # copyright file and the changelog made from NEWS.md.  The library
-# dependencies (SDL2, zlib, the C and C++ runtime) are found by
+# dependencies (SDL2, zlib, SQLite, libpq, libxlsxwriter, the C and C++ runtime) are found by
 # dpkg-shlibdeps from the binaries themselves, so they match what was linked.
 #
 # The Maintainer field names whoever publishes the package: set

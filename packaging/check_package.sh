@@ -22,7 +22,7 @@ echo "built $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libsdl2 zlib1g libsqlite3 libpq5 libstdc++6 libc6; do
+for library in libsdl2 zlib1g libsqlite3 libpq5 libxlsxwriter4 libstdc++6 libc6; do
   case "$depends" in
     *"$library"*) ;;
     *) fail "Depends lacks $library" ;;

@@ -9,6 +9,7 @@
 #include "export/cli/input_files.h"
 #include "export/cli/output_file.h"
 #include "export/cli/standard_stream.h"
+#include "export/cli/table_output.h"
 #include "export/cli/year_run.h"
 #include "export/formats/csv_output.h"
 #include "export/readout/local_time.h"
@@ -37,16 +38,6 @@ std::string TimeOrDash(const std::optional<Instant>& at) {
   return at ? IsoLocal(*at) : "-";
 }
 
-const char* Bound(const Dose& d) {
-  return d.lowerBound ? ",true" : ",false";
-}
-
-// The CSV column after every other, so that readers of the older columns
-// keep them: part of the dose spread over a stretch without records.
-const char* Estimated(const Dose& d) {
-  return d.estimated ? ",true" : ",false";
-}
-
 constexpr const char* kRecalibratedNote =
     "instrument: the dose as the instrument counts it, all its impulses at the factor C of its "
     "latest read-out; factor C changed within a measuring period, and the register values each "
@@ -56,18 +47,20 @@ constexpr const char* kEstimatedNote =
     "estimated: part of the dose came after the last record of a full event memory, which "
     "keeps no time for it; it is spread over the time up to the read-out\n";
 
-std::string ListText(const std::vector<DosimeterLine>& lines, bool csv) {
+Table ListTable(const std::vector<DosimeterLine>& lines) {
+  Table t{"dosimeters",
+          {"dosimeter", "user", "first_record", "last_record", "read_outs", "total_dose_usv",
+           "lower_bound"},
+          {}};
+  for (const DosimeterLine& l : lines)
+    t.rows.push_back({IntegerCell(l.number), TextCell(l.wearer), TimeCell(l.firstRecord),
+                      TimeCell(l.lastRecord), IntegerCell(l.readOuts), DecimalCell(l.total.usv),
+                      FlagCell(l.total.lowerBound)});
+  return t;
+}
+
+std::string ListText(const std::vector<DosimeterLine>& lines) {
   std::string out;
-  if (csv) {
-    out = "dosimeter,user,first_record,last_record,read_outs,total_dose_usv,lower_bound\r\n";
-    for (const DosimeterLine& l : lines) {
-      out += std::to_string(l.number) + ',';
-      AppendCsvField(l.wearer, out);
-      out += ',' + IsoInstant(l.firstRecord) + ',' + IsoInstant(l.lastRecord) + ',' +
-             std::to_string(l.readOuts) + ',' + Decimal4(l.total.usv) + Bound(l.total) + "\r\n";
-    }
-    return out;
-  }
   out =
       "dosimeter  user              first record               last record                "
       "read-outs      dose uSv\n";
@@ -79,25 +72,34 @@ std::string ListText(const std::vector<DosimeterLine>& lines, bool csv) {
   return out;
 }
 
+std::string Numbers(const std::vector<int>& list) {
+  std::string text;
+  for (int n : list) text += (text.empty() ? "" : " ") + std::to_string(n);
+  return text;
+}
+
 // With persons in the register, the lines say whose they are.
-std::string PeopleText(const std::vector<WearerLine>& lines, bool csv, bool persons) {
-  std::string out;
-  auto numbers = [](const std::vector<int>& list) {
-    std::string text;
-    for (int n : list) text += (text.empty() ? "" : " ") + std::to_string(n);
-    return text;
-  };
-  if (csv) {
-    out = std::string(persons ? "person,oib," : "") +
-          "wearer,dosimeters,first_time,last_time,read_outs,dose_usv,lower_bound\r\n";
-    for (const WearerLine& l : lines) {
-      if (persons) out += l.person + ',' + l.oib + ',';
-      AppendCsvField(l.wearer, out);
-      out += ',' + numbers(l.dosimeters) + ',' + IsoLocal(l.first) + ',' + IsoLocal(l.last) + ',' +
-             std::to_string(l.readOuts) + ',' + Decimal4(l.total.usv) + Bound(l.total) + "\r\n";
-    }
-    return out;
+Table PeopleTable(const std::vector<WearerLine>& lines, bool persons) {
+  Table t{"wearers", {}, {}};
+  if (persons) t.columns = {"person", "oib"};
+  for (const char* c :
+       {"wearer", "dosimeters", "first_time", "last_time", "read_outs", "dose_usv", "lower_bound"})
+    t.columns.push_back(c);
+  for (const WearerLine& l : lines) {
+    std::vector<Cell> row;
+    if (persons) row = {TextCell(l.person), TextCell(l.oib)};
+    for (Cell& c : std::vector<Cell>{TextCell(l.wearer), TextCell(Numbers(l.dosimeters)),
+                                     TimeCell(l.first), TimeCell(l.last), IntegerCell(l.readOuts),
+                                     DecimalCell(l.total.usv), FlagCell(l.total.lowerBound)})
+      row.push_back(std::move(c));
+    t.rows.push_back(std::move(row));
   }
+  return t;
+}
+
+std::string PeopleText(const std::vector<WearerLine>& lines, bool persons) {
+  std::string out;
+  const auto numbers = Numbers;
   out = std::string(persons ? "person      " : "") +
         "wearer            dosimeters  first time                 last time                  "
         "read-outs      dose uSv\n";
@@ -110,26 +112,35 @@ std::string PeopleText(const std::vector<WearerLine>& lines, bool csv, bool pers
   return out;
 }
 
-std::string SpanText(const Options& o, const std::vector<SpanLine>& lines, bool csv) {
+Table SpanTable(const Options& o, const std::vector<SpanLine>& lines) {
+  const bool named = o.byWearer || o.byPerson;
+  Table t{"period", {}, {}};
+  if (!named) t.columns = {"dosimeter", "user"};
+  if (o.byPerson) t.columns = {"person", "oib", "wearer"};
+  if (o.byWearer) t.columns = {"wearer"};
+  // estimated and instrument_usv after the older columns, so that their
+  // readers keep them.
+  for (const char* c : {"from", "to", "dose_usv", "measuring_periods", "lower_bound", "estimated",
+                        "instrument_usv"})
+    t.columns.push_back(c);
+  for (const SpanLine& l : lines) {
+    std::vector<Cell> row;
+    if (!named) row.push_back(IntegerCell(l.dosimeter));
+    if (o.byPerson) row.insert(row.end(), {TextCell(l.person), TextCell(l.oib)});
+    for (Cell& c : std::vector<Cell>{TextCell(l.wearer), TimeCell(o.periodFrom),
+                                     TimeCell(o.periodTo), DecimalCell(l.dose.usv),
+                                     IntegerCell(l.periods), FlagCell(l.dose.lowerBound),
+                                     FlagCell(l.dose.estimated), DecimalCell(l.instrumentUsv)})
+      row.push_back(std::move(c));
+    t.rows.push_back(std::move(row));
+  }
+  return t;
+}
+
+std::string SpanText(const Options& o, const std::vector<SpanLine>& lines) {
   const std::string from = IsoLocal(o.periodFrom), to = IsoLocal(o.periodTo);
   const bool named = o.byWearer || o.byPerson;
   std::string out;
-  if (csv) {
-    const std::string added = ",estimated,instrument_usv\r\n";
-    out = std::string(
-              o.byPerson   ? "person,oib,wearer,from,to,dose_usv,measuring_periods,lower_bound"
-              : o.byWearer ? "wearer,from,to,dose_usv,measuring_periods,lower_bound"
-                           : "dosimeter,user,from,to,dose_usv,measuring_periods,lower_bound") +
-          added;
-    for (const SpanLine& l : lines) {
-      if (!named) out += std::to_string(l.dosimeter) + ',';
-      if (o.byPerson) out += l.person + ',' + l.oib + ',';
-      AppendCsvField(l.wearer, out);
-      out += ',' + from + ',' + to + ',' + Decimal4(l.dose.usv) + ',' + std::to_string(l.periods) +
-             Bound(l.dose) + Estimated(l.dose) + ',' + Decimal4(l.instrumentUsv) + "\r\n";
-    }
-    return out;
-  }
   out = "dose from " + from + " to " + to + "\n" +
         (o.byPerson   ? "person      wearer                dose uSv  measuring periods\n"
          : o.byWearer ? "wearer                dose uSv  measuring periods\n"
@@ -211,17 +222,24 @@ std::string NearNote(ArchiveBackend& archive, const Attribution& who, const std:
 int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
              std::string& messages) {
   std::string reason, text;
+  std::optional<Table> table;
   std::optional<Attribution> who;
   bool ok = LoadAttribution(archive, who, reason);
   if (ok && o.list) {
     std::vector<DosimeterLine> lines;
     ok = ListDosimeters(archive, lines, reason);
-    text = ListText(lines, o.csv);
+    if (o.csv)
+      table = ListTable(lines);
+    else
+      text = ListText(lines);
   } else if (ok && o.people) {
     std::vector<WearerLine> lines;
     std::vector<std::string> names;
     ok = ListWearers(archive, lines, reason) && RegisterNames(archive, *who, names, reason);
-    text = PeopleText(lines, o.csv, who->HasPersons());
+    if (o.csv)
+      table = PeopleTable(lines, who->HasPersons());
+    else
+      text = PeopleText(lines, who->HasPersons());
     if (ok && !o.csv) text += SplitNotes(LikelySplits(names, *who), *who, ShownArchive(o.archive));
   } else if (ok) {
     SpanQuery q;
@@ -241,13 +259,18 @@ int RunQuery(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files,
       messages += "dozimetar-export: " + ShownArchive(o.archive) + ": note: no wearer \"" +
                   *o.wearer + "\" in the archive" + NearNote(archive, *who, *q.wearer) + "\n";
     }
-    text = SpanText(o, lines, o.csv);
+    if (o.csv)
+      table = SpanTable(o, lines);
+    else
+      text = SpanText(o, lines);
   }
   if (!ok) {
     messages += "dozimetar-export: " + ShownArchive(o.archive) + ": " + reason + "\n";
     return kExitFailed;
   }
-  if (!WriteTextReported(files, o.output, text, messages)) return kExitFailed;
+  if (!(table ? WriteTableReported(files, o, *table, messages)
+              : WriteTextReported(files, o.output, text, messages)))
+    return kExitFailed;
   return kExitDone;
 }
 

@@ -2,6 +2,7 @@
 
 #include "export/cli/input_files.h"
 #include "export/cli/output_file.h"
+#include "export/cli/table_output.h"
 #include "export/formats/csv_output.h"
 #include "export/readout/data_file_read.h"
 #include "export/register/import.h"
@@ -39,18 +40,10 @@ int RunExport(const Options& o, AtomicFileWriter& files, std::string& messages) 
   Loaded loaded = LoadFiles(names, messages);
   for (const FailedFile& f : folders) messages += Message(f.name, f.error, "error");
   loaded.failed.insert(loaded.failed.end(), folders.begin(), folders.end());
-  std::string text;
-  if (o.json) {
-    text = JsonDocument(loaded.readOuts, loaded.failed);
-  } else {
-    size_t records = 0;
-    for (const ReadOut& r : loaded.readOuts) records += r.records.size();
-    text.reserve(128 + records * 120);
-    AppendCsvHeader(text);
-    for (const ReadOut& r : loaded.readOuts) AppendCsvRows(r, text);
-  }
-  const bool written = o.json ? WriteOutputReported(files, o.output, text, messages)
-                              : WriteTextReported(files, o.output, text, messages);
+  const bool written =
+      o.json ? WriteOutputReported(files, o.output, JsonDocument(loaded.readOuts, loaded.failed),
+                                   messages)
+             : WriteTableReported(files, o, ReadOutsTable(loaded.readOuts), messages);
   if (!written) return kExitFailed;
   return loaded.failed.empty() ? kExitDone : kExitFailed;
 }

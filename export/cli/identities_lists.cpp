@@ -16,16 +16,6 @@ std::string Quoted(const std::string& s) {
   return out + "\"";
 }
 
-std::string OptionalTime(const std::optional<Instant>& at) {
-  return at ? IsoLocal(*at) : "";
-}
-
-std::string Csv(const std::string& field) {
-  std::string out;
-  AppendCsvField(field, out);
-  return out;
-}
-
 // To whom a correction gives the dose, in words.
 std::string Target(const Attribution& who, const Correction& c) {
   if (c.kind == CorrectionKind::Undo) return "undoes " + std::to_string(c.undoes);
@@ -59,30 +49,46 @@ std::string SplitNotes(const std::vector<std::vector<std::string>>& groups, cons
   return out;
 }
 
-std::string PersonsText(const Attribution& who, bool csv) {
+namespace {
+
+std::vector<Person> PersonsInOrder(const Attribution& who) {
   std::vector<Person> persons = who.All().persons;
   std::stable_sort(persons.begin(), persons.end(), [](const Person& a, const Person& b) {
     return CroatianLess(a.fullName, b.fullName);
   });
-  std::string out = csv ? "person,name,oib,wearer,from,to,dosimeter\r\n" : "";
-  for (const Person& p : persons) {
+  return persons;
+}
+
+}  // namespace
+
+Table PersonsTable(const Attribution& who) {
+  Table t{"persons", {"person", "name", "oib", "wearer", "from", "to", "dosimeter"}, {}};
+  for (const Person& p : PersonsInOrder(who)) {
+    bool named = false;
+    for (const PersonName& n : who.All().names) {
+      if (n.person != p.id) continue;
+      named = true;
+      t.rows.push_back({TextCell(p.id), TextCell(p.fullName), TextCell(p.oib), TextCell(n.wearer),
+                        TimeCell(n.from), TimeCell(n.to),
+                        n.dosimeter ? IntegerCell(*n.dosimeter) : Cell{}});
+    }
+    if (!named)
+      t.rows.push_back(
+          {TextCell(p.id), TextCell(p.fullName), TextCell(p.oib), Cell{}, Cell{}, Cell{}, Cell{}});
+  }
+  return t;
+}
+
+std::string PersonsText(const Attribution& who) {
+  std::string out;
+  for (const Person& p : PersonsInOrder(who)) {
     std::string names;
     for (const PersonName& n : who.All().names) {
       if (n.person != p.id) continue;
-      if (csv) {
-        out += Csv(p.id) + ',' + Csv(p.fullName) + ',' + p.oib + ',' + Csv(n.wearer) + ',' +
-               OptionalTime(n.from) + ',' + OptionalTime(n.to) + ',' +
-               (n.dosimeter ? std::to_string(*n.dosimeter) : "") + "\r\n";
-        continue;
-      }
       names += "\n    " + Quoted(n.wearer) +
                (n.from ? " from " + IsoLocal(*n.from) : std::string()) +
                (n.to ? " to " + IsoLocal(*n.to) : std::string()) +
                (n.dosimeter ? " on dosimeter " + std::to_string(*n.dosimeter) : std::string());
-    }
-    if (csv) {
-      if (names.empty()) out += Csv(p.id) + ',' + Csv(p.fullName) + ',' + p.oib + ",,,,\r\n";
-      continue;
     }
     out += p.id + "  " + p.fullName + (p.oib.empty() ? "" : "  OIB " + p.oib) +
            (names.empty() ? "\n    (no wearer name yet)" : names) + "\n";
@@ -90,20 +96,23 @@ std::string PersonsText(const Attribution& who, bool csv) {
   return out;
 }
 
-std::string CorrectionsText(const Attribution& who, bool csv) {
-  std::string out = csv ? "number,made_at,made_by,kind,dosimeter,from,to,to_wearer,to_person,"
-                          "undoes,effective,reason\r\n"
-                        : "";
+Table CorrectionsTable(const Attribution& who) {
+  Table t{"corrections",
+          {"number", "made_at", "made_by", "kind", "dosimeter", "from", "to", "to_wearer",
+           "to_person", "undoes", "effective", "reason"},
+          {}};
+  for (const Correction& c : who.All().corrections)
+    t.rows.push_back({IntegerCell(c.number), TimeCell(c.madeAt), TextCell(c.madeBy),
+                      TextCell(CorrectionKindText(c.kind)), IntegerCell(c.dosimeter),
+                      TimeCell(c.from), TimeCell(c.to), TextCell(c.toWearer), TextCell(c.toPerson),
+                      c.undoes ? IntegerCell(c.undoes) : Cell{}, FlagCell(who.Effective(c.number)),
+                      TextCell(c.reason)});
+  return t;
+}
+
+std::string CorrectionsText(const Attribution& who) {
+  std::string out;
   for (const Correction& c : who.All().corrections) {
-    const std::string effective = who.Effective(c.number) ? "true" : "false";
-    if (csv) {
-      out += std::to_string(c.number) + ',' + IsoLocal(c.madeAt) + ',' + Csv(c.madeBy) + ',' +
-             CorrectionKindText(c.kind) + ',' + std::to_string(c.dosimeter) + ',' +
-             IsoLocal(c.from) + ',' + IsoLocal(c.to) + ',' + Csv(c.toWearer) + ',' +
-             Csv(c.toPerson) + ',' + (c.undoes ? std::to_string(c.undoes) : "") + ',' + effective +
-             ',' + Csv(c.reason) + "\r\n";
-      continue;
-    }
     std::string what =
         c.kind == CorrectionKind::ReadOut ? "the stretch of the read-out of " + IsoLocal(c.from)
         : c.kind == CorrectionKind::Span  ? "from " + IsoLocal(c.from) + " to " + IsoLocal(c.to)
@@ -116,21 +125,39 @@ std::string CorrectionsText(const Attribution& who, bool csv) {
   return out;
 }
 
-std::string AssignmentsText(const std::vector<AssignmentLine>& lines, const Attribution& who,
-                            bool csv) {
-  std::string out = csv ? "dosimeter,wearer,person,first,last,read_outs,corrections\r\n" : "";
+namespace {
+
+std::string ReadOutTimes(const AssignmentLine& l) {
+  std::string readOuts;
+  for (Instant at : l.readOuts) readOuts += (readOuts.empty() ? "" : " ") + IsoLocal(at);
+  return readOuts;
+}
+
+std::string CorrectionNumbers(const AssignmentLine& l) {
+  std::string corrections;
+  for (int64_t n : l.corrections)
+    corrections += (corrections.empty() ? "" : " ") + std::to_string(n);
+  return corrections;
+}
+
+}  // namespace
+
+Table AssignmentsTable(const std::vector<AssignmentLine>& lines) {
+  Table t{"assignments",
+          {"dosimeter", "wearer", "person", "first", "last", "read_outs", "corrections"},
+          {}};
+  for (const AssignmentLine& l : lines)
+    t.rows.push_back({IntegerCell(l.dosimeter), TextCell(l.wearer), TextCell(l.person),
+                      TimeCell(l.first), TimeCell(l.last), TextCell(ReadOutTimes(l)),
+                      TextCell(CorrectionNumbers(l))});
+  return t;
+}
+
+std::string AssignmentsText(const std::vector<AssignmentLine>& lines, const Attribution& who) {
+  std::string out;
   for (const AssignmentLine& l : lines) {
-    std::string readOuts, corrections;
-    for (Instant at : l.readOuts) readOuts += (readOuts.empty() ? "" : " ") + IsoLocal(at);
-    for (int64_t n : l.corrections)
-      corrections += (corrections.empty() ? "" : " ") + std::to_string(n);
+    const std::string readOuts = ReadOutTimes(l), corrections = CorrectionNumbers(l);
     const Person* p = who.FindPerson(l.person);
-    if (csv) {
-      out += std::to_string(l.dosimeter) + ',' + Csv(l.wearer) + ',' + Csv(l.person) + ',' +
-             IsoLocal(l.first) + ',' + IsoLocal(l.last) + ',' + readOuts + ',' + corrections +
-             "\r\n";
-      continue;
-    }
     out += std::to_string(l.dosimeter) + "  " + IsoLocal(l.first) + " .. " + IsoLocal(l.last) +
            "  " + WearerName(l.wearer) + (p ? "  (" + p->id + " " + p->fullName + ")" : "") +
            (corrections.empty() ? "" : "  corrected by " + corrections) +

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "export/cli/options.h"
+#include "export/formats/table.h"
 #include "export/register/identities.h"
 #include "export/register/register_queries.h"
 
@@ -15,9 +16,12 @@ namespace dz::kex {
 // of them already, else ID); empty for no group.
 std::string SplitNotes(const std::vector<std::vector<std::string>>& groups, const Attribution& who,
                        const std::string& target);
-std::string PersonsText(const Attribution& who, bool csv);
-std::string CorrectionsText(const Attribution& who, bool csv);
-std::string AssignmentsText(const std::vector<AssignmentLine>& lines, const Attribution& who,
-                            bool csv);
+// Each list as text, and as the table of its CSV and spreadsheet.
+std::string PersonsText(const Attribution& who);
+Table PersonsTable(const Attribution& who);
+std::string CorrectionsText(const Attribution& who);
+Table CorrectionsTable(const Attribution& who);
+std::string AssignmentsText(const std::vector<AssignmentLine>& lines, const Attribution& who);
+Table AssignmentsTable(const std::vector<AssignmentLine>& lines);
 
 }  // namespace dz::kex

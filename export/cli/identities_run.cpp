@@ -10,6 +10,7 @@
 #include "export/cli/identities_lists.h"
 #include "export/cli/output_file.h"
 #include "export/cli/standard_stream.h"
+#include "export/cli/table_output.h"
 #include "export/readout/local_time.h"
 #include "export/register/backend_registry.h"
 #include "export/register/likely_splits.h"
@@ -221,24 +222,36 @@ int RunIdentityList(const Options& o, ArchiveBackend& archive, AtomicFileWriter&
                     std::string& messages) {
   std::optional<Attribution> who;
   std::string reason, text;
+  std::optional<Table> table;
   bool ok = LoadAttribution(archive, who, reason);
   if (ok && o.persons) {
-    text = PersonsText(*who, o.csv);
+    if (o.csv)
+      table = PersonsTable(*who);
+    else
+      text = PersonsText(*who);
     std::vector<std::string> names;
     ok = RegisterNames(archive, *who, names, reason);
     if (ok && !o.csv) text += SplitNotes(LikelySplits(names, *who), *who, ShownArchive(o.archive));
   } else if (ok && o.corrections) {
-    text = CorrectionsText(*who, o.csv);
+    if (o.csv)
+      table = CorrectionsTable(*who);
+    else
+      text = CorrectionsText(*who);
   } else if (ok && o.assignments) {
     std::vector<AssignmentLine> lines;
     ok = Assignments(archive, o.dosimeter, lines, reason);
-    text = AssignmentsText(lines, *who, o.csv);
+    if (o.csv)
+      table = AssignmentsTable(lines);
+    else
+      text = AssignmentsText(lines, *who);
   }
   if (!ok) {
     Fail(o, reason, messages);
     return kExitFailed;
   }
-  return WriteTextReported(files, o.output, text, messages) ? kExitDone : kExitFailed;
+  const bool written = table ? WriteTableReported(files, o, *table, messages)
+                             : WriteTextReported(files, o.output, text, messages);
+  return written ? kExitDone : kExitFailed;
 }
 
 }  // namespace dz::kex

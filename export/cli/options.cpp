@@ -5,6 +5,7 @@
 #include "data/dose_levels.h"
 #include "export/cli/option_table.h"
 #include "export/cli/period_input.h"
+#include "export/formats/xlsx_output.h"
 #include "export/readout/local_time.h"
 #include "export/register/identities.h"
 #include "export/register/year_figures.h"
@@ -150,6 +151,7 @@ constexpr OptionRow kOptionRows[] = {
      }},
     {"--json", "", 0, false, [](G, Options& o, E) { return Flag(o.json); }},
     {"--csv", "", 0, false, [](G, Options& o, E) { return Flag(o.csv); }},
+    {"--csv-excel", "", 0, false, [](G, Options& o, E) { return Flag(o.csvExcel); }},
     {"--archive", "", 1, false,
      [](G g, Options& o, E e) {
        return NonEmpty(g.values[0], o.archive, e,
@@ -373,6 +375,34 @@ std::string CheckIdentityCommands(const Options& o, const std::set<std::string_v
   return "";
 }
 
+// Whether the command writes a table: the export of .KEX files, the
+// register's lists, the year summary.
+bool WritesTable(const Options& o) {
+  if (ChangesIdentities(o)) return false;
+  if (ListsIdentities(o) || o.list || o.people || o.period || o.summaryYear) return true;
+  return o.archive.empty() && o.copyFrom.empty() && o.chart.empty() && !o.reportYear &&
+         !o.alertsYear && !o.check && !o.init && !o.json;
+}
+
+constexpr const char* kTableCommands =
+    "the export of .KEX files, --list, --people, --period, --year-summary, --persons, "
+    "--corrections and --assignments";
+
+// -o FILE.xlsx and --csv-excel: the tables only, each the one form of it.
+std::string CheckSpreadsheet(const Options& o) {
+  const bool xlsx = IsXlsxPath(o.output);
+  if (xlsx && o.json) return "--json does not go with -o FILE.xlsx (a spreadsheet)";
+  if (o.csvExcel && o.json) return "--csv-excel does not go with --json";
+  if (xlsx && (o.csv || o.csvExcel))
+    return "-o FILE.xlsx writes a spreadsheet: --csv and --csv-excel do not go with it";
+  if (xlsx && !WritesTable(o)) return std::string("-o FILE.xlsx goes with ") + kTableCommands;
+  if (o.csvExcel && !WritesTable(o)) return std::string("--csv-excel goes with ") + kTableCommands;
+  if (xlsx && !XlsxAvailable())
+    return "-o FILE.xlsx: this build of dozimetar-export writes no spreadsheets; --csv-excel "
+           "writes a CSV that the spreadsheet opens";
+  return "";
+}
+
 // Which of the options read go together; empty when they do.
 std::string CheckCombination(const Options& o, const std::set<std::string_view>& given) {
   if (ChangesIdentities(o) || ListsIdentities(o)) return CheckIdentityCommands(o, given);
@@ -441,6 +471,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
   std::set<std::string_view> given;
   if (!ReadOptionRows(kOptionRows, args, o, given, error)) return false;
   if (o.help || o.version) return true;
+  error = CheckSpreadsheet(o);
+  if (!error.empty()) return false;
+  // A spreadsheet or the Excel CSV of the register's lists is their CSV table.
+  const bool query = ListsIdentities(o) || o.list || o.people || o.period || o.summaryYear;
+  if (query && (o.csvExcel || IsXlsxPath(o.output))) o.csv = true;
   error = CheckCombination(o, given);
   return error.empty();
 }
@@ -481,6 +516,14 @@ nothing is an error ("*.KEX: no such file").
                       input file, a .KEX or the archive; - is standard
                       output; on Windows CON is the console and NUL
                       nothing, and other device names (PRN.csv) are refused
+                      -o FILE.xlsx writes a spreadsheet of any table (the
+                      records, --list, --people, --period, --year-summary,
+                      --persons, --corrections, --assignments): numbers as
+                      numbers, times as dates in local time with the UTC
+                      offset in the column after, the header row frozen
+  --csv-excel         CSV that a Croatian Excel opens as it is: UTF-8 with a
+                      byte order mark, ';' between fields, ',' as the decimal
+                      mark (the records, or a list as with --csv)
   --json              one JSON document instead of CSV
   --archive FILE      import the files into the SQLite archive FILE (created
                       when missing); the same file twice adds nothing
@@ -509,7 +552,8 @@ nothing is an error ("*.KEX: no such file").
                       stands for itself) or per dosimeter (the default)
   --dosimeter N       only dosimeter N (with --period)
   --wearer NAME       only the dose NAME wore (with --period)
-  --csv               --list, --people, --period or --year-summary as CSV
+  --csv               --list, --people, --period, --year-summary, --persons,
+                      --corrections or --assignments as CSV
   --report YEAR       the year's dose report per wearer as one HTML page (no
                       scripts, nothing fetched; prints one wearer a page)
   --year-summary YEAR the report's figures: one row per wearer, the twelve

@@ -23,6 +23,7 @@ struct Options {
   std::optional<int> dosimeter;       // --dosimeter N
   std::optional<std::string> wearer;  // --wearer NAME
   bool csv = false;                   // --csv for --list, --people, --period and --year-summary
+  bool csvExcel = false;              // --csv-excel: the CSV a Croatian spreadsheet reads
   std::optional<int> reportYear;      // --report YEAR: the yearly page
   std::optional<int> summaryYear;     // --year-summary YEAR
   std::optional<int> alertsYear;      // --alerts YEAR: the read-outs that reached a level

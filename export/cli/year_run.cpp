@@ -4,6 +4,7 @@
 
 #include "export/cli/export_run.h"
 #include "export/cli/output_file.h"
+#include "export/cli/table_output.h"
 #include "export/formats/alerts_text.h"
 #include "export/formats/year_report_html.h"
 #include "export/formats/year_summary.h"
@@ -57,11 +58,13 @@ int RunYearly(const Options& o, ArchiveBackend& archive, AtomicFileWriter& files
   levels.investigateYearMsv = o.investigateMsv;
   levels.investigateMonthMsv = o.investigateMonthMsv;
   levels.unreadDays = o.unreadDays;
-  std::string text;
-  if (o.reportYear)
-    text = YearReportHtml(figures, levels, {ShownArchive(o.archive), MadeAt(o), DOZIMETAR_VERSION});
-  else
-    text = o.csv ? YearSummaryCsv(figures, levels) : YearSummaryText(figures, levels, o.wide);
+  if (o.summaryYear && o.csv)
+    return WriteTableReported(files, o, YearSummaryTable(figures, levels), messages) ? kExitDone
+                                                                                     : kExitFailed;
+  const std::string text =
+      o.reportYear
+          ? YearReportHtml(figures, levels, {ShownArchive(o.archive), MadeAt(o), DOZIMETAR_VERSION})
+          : YearSummaryText(figures, levels, o.wide);
   if (!WriteTextReported(files, o.output, text, messages)) return kExitFailed;
   return kExitDone;
 }

@@ -87,36 +87,40 @@ std::string YearSummaryText(const YearFigures& y, const Levels& levels, bool wid
   return out;
 }
 
-std::string YearSummaryCsv(const YearFigures& y, const Levels& levels) {
-  std::string out = y.persons ? "year,person,oib,wearer,dosimeters,read_outs"
-                              : "year,wearer,dosimeters,read_outs";
+Table YearSummaryTable(const YearFigures& y, const Levels& levels) {
+  Table t{"year " + std::to_string(y.year), {"year"}, {}};
+  if (y.persons) t.columns.insert(t.columns.end(), {"person", "oib"});
+  t.columns.insert(t.columns.end(), {"wearer", "dosimeters", "read_outs"});
   for (int m = 1; m <= 12; ++m) {
     const std::string mm = (m < 10 ? "m0" : "m") + std::to_string(m);
-    out += "," + mm + "_usv," + mm + "_lower_bound";
+    t.columns.insert(t.columns.end(), {mm + "_usv", mm + "_lower_bound"});
   }
-  out += ",year_usv,year_lower_bound,over_limit,investigate,highest_month";
+  t.columns.insert(t.columns.end(),
+                   {"year_usv", "year_lower_bound", "over_limit", "investigate", "highest_month"});
   // Added after the older columns, so that their readers keep them.
   for (int m = 1; m <= 12; ++m)
-    out += std::string(m < 10 ? ",m0" : ",m") + std::to_string(m) + "_estimated";
-  out += ",year_estimated\r\n";
+    t.columns.push_back(std::string(m < 10 ? "m0" : "m") + std::to_string(m) + "_estimated");
+  t.columns.push_back("year_estimated");
   for (const ReportWearer& w : y.wearers) {
-    out += std::to_string(y.year) + ',';
-    if (y.persons) {
-      AppendCsvField(w.person, out);
-      out += ',' + w.oib + ',';
-    }
-    AppendCsvField(w.wearer, out);
-    out += ',' + Numbers(w.dosimeters, ' ') + ',' + std::to_string(ReadOutsInYear(w));
+    std::vector<Cell> row{IntegerCell(y.year)};
+    if (y.persons) row.insert(row.end(), {TextCell(w.person), TextCell(w.oib)});
+    row.insert(row.end(), {TextCell(w.wearer), TextCell(Numbers(w.dosimeters, ' ')),
+                           IntegerCell(ReadOutsInYear(w))});
     for (const Dose& m : w.months)
-      out += ',' + Decimal4(m.usv) + ',' + (m.lowerBound ? "1" : "0");
+      row.insert(row.end(), {DecimalCell(m.usv), BitCell(m.lowerBound)});
     const WearerFlags f = FlagsOf(w, levels);
-    out += ',' + Decimal4(w.year.usv) + ',' + (w.year.lowerBound ? "1" : "0") + ',' +
-           (f.overLimit ? "1" : "0") + ',' + (f.investigate ? "1" : "0") + ',' +
-           (f.highestMonth < 0 ? std::string() : std::to_string(f.highestMonth + 1));
-    for (const Dose& m : w.months) out += m.estimated ? ",1" : ",0";
-    out += w.year.estimated ? ",1\r\n" : ",0\r\n";
+    row.insert(row.end(), {DecimalCell(w.year.usv), BitCell(w.year.lowerBound),
+                           BitCell(f.overLimit), BitCell(f.investigate),
+                           f.highestMonth < 0 ? Cell{} : IntegerCell(f.highestMonth + 1)});
+    for (const Dose& m : w.months) row.push_back(BitCell(m.estimated));
+    row.push_back(BitCell(w.year.estimated));
+    t.rows.push_back(std::move(row));
   }
-  return out;
+  return t;
+}
+
+std::string YearSummaryCsv(const YearFigures& y, const Levels& levels) {
+  return TableCsv(YearSummaryTable(y, levels));
 }
 
 }  // namespace dz::kex

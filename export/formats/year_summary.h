@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "export/formats/table.h"
 #include "export/register/year_figures.h"
 
 namespace dz::kex {
@@ -15,5 +16,7 @@ std::string YearSummaryText(const YearFigures& y, const Levels& levels, bool wid
 // CSV (CR LF): doses in uSv with four decimals as the other CSV outputs, a
 // lower_bound column for each, the flags as 0/1 columns.
 std::string YearSummaryCsv(const YearFigures& y, const Levels& levels);
+// The table that CSV and the spreadsheet are written from.
+Table YearSummaryTable(const YearFigures& y, const Levels& levels);
 
 }  // namespace dz::kex

@@ -70,6 +70,11 @@ void WithEndingSignalsHeld(const std::function<void()>& step);
 // The path of the file system for a UTF-8 name (Windows: a long one in the
 // \\?\ form its calls take past 260 characters).
 std::filesystem::path FileSystemPath(const std::string& utf8);
+// The name by which a library that opens files by narrow (char) names
+// reaches `path`: on Linux its UTF-8 name; on Windows, whose narrow calls
+// read names in the ANSI code page, its short form when that is plain ASCII;
+// empty when there is no such name.
+std::string NarrowPath(const std::filesystem::path& path);
 // Whether the program expands `argument` itself, as a shell does on Linux
 // (Windows: a * or ? in its last part); then `names` are the files it names,
 // none when nothing matches.

@@ -9,6 +9,7 @@
 #include "export/cli/options.h"
 #include "export/formats/csv_output.h"
 #include "export/formats/json_output.h"
+#include "export/formats/xlsx_output.h"
 #include "export/readout/local_time.h"
 #include "support/zone_scope.h"
 
@@ -37,9 +38,7 @@ ReadOut Sample(const std::string& name, const std::string& start = "1.11.2026. 0
 
 TEST(ExportCsv, HeaderRowsQuotingAndEmptyRate) {
   test::ZoneScope zone("UTC");
-  std::string csv;
-  AppendCsvHeader(csv);
-  AppendCsvRows(Sample("a,\"b\".KEX"), csv);
+  const std::string csv = TableCsv(ReadOutsTable({Sample("a,\"b\".KEX")}));
   const std::string context =
       ",uSv,100,2026-11-01T08:00:00+00:00,2026-11-30T10:00:00+00:00,\"Kovač, \"\"Ana\"\"\",false";
   EXPECT_EQ(csv,
@@ -56,8 +55,7 @@ TEST(ExportCsv, HeaderRowsQuotingAndEmptyRate) {
 }
 
 TEST(ExportCsv, UnknownDateLeavesTheTimeEmpty) {
-  std::string csv;
-  AppendCsvRows(Sample("x.KEX", "1.0.2026. 08:00:00"), csv);
+  const std::string csv = TableCsv(ReadOutsTable({Sample("x.KEX", "1.0.2026. 08:00:00")}));
   EXPECT_NE(csv.find(",1,,2621,"), std::string::npos) << csv;
 }
 
@@ -177,4 +175,35 @@ TEST(ExportOptions, UsageErrorsAndValidCombinations) {
 }
 
 }  // namespace
+TEST(ExportCsv, ExcelStyleSeparatesBySemicolonsWithDecimalCommasAfterAByteOrderMark) {
+  test::ZoneScope zone("UTC");
+  Table t{"t", {"name", "dose_usv", "count", "at", "bound", "flag"}, {}};
+  t.rows.push_back({TextCell("Kovač; Ana"), DecimalCell(1.23456), IntegerCell(-7),
+                    TimeCell(Instant{0}), FlagCell(true), BitCell(false)});
+  t.rows.push_back({TextCell("=1+2"), DecimalCell(0), Cell{}, TimeCell(std::nullopt),
+                    FlagCell(false), BitCell(true)});
+  EXPECT_EQ(TableCsv(t, kExcelCsv),
+            "\xEF\xBB\xBFname;dose_usv;count;at;bound;flag\r\n"
+            "\"Kovač; Ana\";1,2346;-7;1970-01-01T00:00:00+00:00;true;0\r\n"
+            "\"'=1+2\";0,0000;;;false;1\r\n");
+  // The plain CSV quotes a ',' and leaves a ';' as it is.
+  EXPECT_EQ(TableCsv(t),
+            "name,dose_usv,count,at,bound,flag\r\n"
+            "Kovač; Ana,1.2346,-7,1970-01-01T00:00:00+00:00,true,0\r\n"
+            "\"'=1+2\",0.0000,,,false,1\r\n");
+}
+
+TEST(ExportXlsx, OnlyANameEndingInXlsxIsASpreadsheet) {
+  for (const auto& [path, sheet] :
+       std::vector<std::pair<std::string, bool>>{{"a.xlsx", true},
+                                                 {"C:\\D\\A.XLSX", true},
+                                                 {"x.Xlsx", true},
+                                                 {".xlsx", false},
+                                                 {"a.xls", false},
+                                                 {"a.xlsx.csv", false},
+                                                 {"xlsx", false},
+                                                 {"", false}})
+    EXPECT_EQ(IsXlsxPath(path), sheet) << path;
+}
+
 }  // namespace dz::kex

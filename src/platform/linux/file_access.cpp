@@ -170,6 +170,11 @@ std::filesystem::path FileSystemPath(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+std::string NarrowPath(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
 bool ExpandsArgument(const std::string&, std::vector<std::string>&) {
   return false;
 }

@@ -178,6 +178,22 @@ std::filesystem::path FileSystemPath(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+std::string NarrowPath(const std::filesystem::path& path) {
+  std::wstring shortName(MAX_PATH + 1, L'\0');
+  DWORD n = GetShortPathNameW(path.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+  if (n > shortName.size()) {
+    shortName.resize(n);
+    n = GetShortPathNameW(path.c_str(), shortName.data(), n);
+  }
+  shortName.resize(n < shortName.size() ? n : 0);
+  std::string name;
+  for (wchar_t c : n ? shortName : path.wstring()) {
+    if (c == 0 || c >= 0x80) return "";
+    name += static_cast<char>(c);
+  }
+  return name;
+}
+
 bool ExpandsArgument(const std::string& argument, std::vector<std::string>& names) {
   if (!HasWildcard(argument)) return false;
   names = ExpandWildcards(argument);

@@ -52,6 +52,31 @@ def skip_without_windows_build():
                                 "scripts/build-windows first" % (EXE or "dozimetar.exe"))
 
 
+LINUX_EXPORT = os.environ.get("DOZIMETAR_EXPORT_BIN", "")
+EXPORT_EXE = os.environ.get("DOZIMETAR_WINDOWS_EXPORT_EXE") or os.path.join(
+    os.path.dirname(EXE), "export", "dozimetar-export.exe")
+
+
+def skip_without_export_build():
+    """Skips the calling test class when dozimetar-export.exe was not built."""
+    skip_without_windows_build()
+    if not os.path.isfile(EXPORT_EXE):
+        raise unittest.SkipTest("the Windows build was not made (%s missing)" % EXPORT_EXE)
+
+
+def run_export(system, cwd, *args, zone=None):
+    """(exit code, standard output, standard error) of the Linux ("linux") or
+    the Windows exporter run in `cwd`, as bytes, the messages with LF."""
+    if system == "linux":
+        command, env = [LINUX_EXPORT, *args], dict(os.environ)
+    else:
+        command, env = [*WINE, EXPORT_EXE, *args], wine_environment()
+    if zone:
+        env["TZ"] = zone
+    proc = subprocess.run(command, cwd=cwd, env=env, capture_output=True, timeout=180)
+    return proc.returncode, proc.stdout, proc.stderr.replace(b"\r\n", b"\n")
+
+
 def wine_environment():
     """What scripts/wine-run sets, for a program started here directly."""
     env = dict(os.environ)
