@@ -67,6 +67,7 @@ int CopyIdentities(ArchiveBackend& source, ArchiveBackend& target, const std::st
       continue;
     }
     c.undoes = undoes;
+    c.copied = true;
     if (!target.AddCorrection(c, reason)) {
       failed("correction " + std::to_string(number), reason);
       continue;

@@ -60,6 +60,9 @@ struct Correction {
   int64_t undoes = 0;        // Undo
   std::string reason, madeBy;
   Instant madeAt = 0;
+  // Made in another register and copied in: madeBy is its maker there (a
+  // PostgreSQL register keeps it beside the role that copied it).
+  bool copied = false;
 };
 
 struct Identities {

@@ -290,6 +290,11 @@ class Persons(unittest.TestCase):
         shown = "%s@127.0.0.1:%d/%s" % (OFFICER, server.port, copy)
         self.assertEqual([answer(officer, *q).replace(shown, "ARCHIVE") for q in ANSWERS],
                          answers["SQLite"])
+        # Who made each correction goes with it; the register names the role
+        # that copied it in beside the maker.
+        made = [r["made_by"] for r in rows(answer(self.sqlite, "--corrections", "--csv"))]
+        self.assertEqual([r["made_by"] for r in rows(answer(officer, "--corrections", "--csv"))],
+                         ["%s (copied by %s)" % (m, OFFICER) for m in made])
         # Both likely splits are joined now: none is shown.
         self.assertNotIn("possibly one person", answers["SQLite"][6] + answers["SQLite"][7])
 

@@ -40,7 +40,9 @@ CREATE TABLE corrections (
   made_by text NOT NULL
 );
 -- Who may add: members of dozimetar_officer only, whatever rights on the
--- tables the desks' default privileges gave them; the maker is the role.
+-- tables the desks' default privileges gave them; the maker is the role (a
+-- correction copied from another register keeps its maker there, and the
+-- role that copied it is named beside it).
 CREATE FUNCTION officer_only() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'dozimetar_officer')
@@ -49,7 +51,8 @@ BEGIN
       USING ERRCODE = '42501';
   END IF;
   IF TG_TABLE_NAME = 'corrections' THEN
-    NEW.made_by := current_user;
+    NEW.made_by := CASE WHEN coalesce(NEW.made_by, '') = '' THEN current_user::text
+                        ELSE NEW.made_by || ' (copied by ' || current_user || ')' END;
   ELSE
     NEW.added_by := current_user;
   END IF;
@@ -176,11 +179,11 @@ bool AddPostgresCorrection(PgConnection& c, Correction& k, std::string& reason) 
           c, R"(
 INSERT INTO corrections (kind, dosimeter, readout_hash, from_time, to_time, to_wearer, to_person,
   undoes, reason, made_time, made_by)
-VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, '') RETURNING number, made_by)",
+VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING number, made_by)",
           {std::string(kind), std::to_string(k.dosimeter), TextOrNull(k.readOut),
            std::to_string(k.from), std::to_string(k.to), TextOrNull(k.toWearer),
            TextOrNull(k.toPerson), k.undoes > 0 ? PgParam{std::to_string(k.undoes)} : PgParam{},
-           k.reason, std::to_string(k.madeAt)},
+           k.reason, std::to_string(k.madeAt), k.copied ? k.madeBy : std::string()},
           &r, reason))
     return false;
   k.number = r.Int(0, 0);
