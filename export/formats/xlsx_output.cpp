@@ -242,6 +242,12 @@ bool XlsxAvailable() {
 }
 
 bool XlsxWorkbook(const Table& table, std::string& bytes, std::string& reason) {
+  // A sheet holds 1048576 rows: more is said, never cut short.
+  if (table.rows.size() >= LXW_ROW_MAX) {
+    reason = std::to_string(table.rows.size()) + " rows are more than a spreadsheet holds (" +
+             std::to_string(LXW_ROW_MAX - 1) + " under the header); write fewer or as CSV";
+    return false;
+  }
   fs::path folder;
   if (!MakePrivateFolder(folder, reason)) return false;
   const fs::path sheet = folder / "sheet.xlsx";

@@ -206,4 +206,17 @@ TEST(ExportXlsx, OnlyANameEndingInXlsxIsASpreadsheet) {
     EXPECT_EQ(IsXlsxPath(path), sheet) << path;
 }
 
+TEST(ExportXlsx, ATableLongerThanASheetIsRefusedNotCut) {
+  Table t{"records", {"n"}, {}};
+  t.rows.push_back({IntegerCell(1)});
+  std::string bytes, reason;
+  ASSERT_TRUE(XlsxWorkbook(t, bytes, reason)) << reason;
+  EXPECT_EQ(bytes.substr(0, 2), "PK");  // a zip, as every .xlsx is
+  t.rows.resize(1048576);
+  bytes.clear();
+  EXPECT_FALSE(XlsxWorkbook(t, bytes, reason));
+  EXPECT_EQ(reason.rfind("1048576 rows are more than a spreadsheet holds", 0), 0) << reason;
+  EXPECT_TRUE(bytes.empty());
+}
+
 }  // namespace dz::kex
