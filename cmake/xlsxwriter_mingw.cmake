@@ -28,3 +28,9 @@ add_library(dozimetar_xlsxwriter INTERFACE)
 add_dependencies(dozimetar_xlsxwriter dozimetar_xlsxwriter_build)
 target_include_directories(dozimetar_xlsxwriter INTERFACE ${xlsxwriter_dir}/include)
 target_link_libraries(dozimetar_xlsxwriter INTERFACE ${xlsxwriter_dir}/lib/libxlsxwriter.a ZLIB::ZLIB)
+
+# libxlsxwriter's licence (with those of the minizip, tmpfileplus and MD5 code
+# it carries) goes into the packages' LICENSE.txt, as a binary copy must
+# carry it (packaging/windows/make_packages.sh).
+configure_file(${DOZIMETAR_XLSXWRITER_TREE}/License.txt
+               ${CMAKE_BINARY_DIR}/licenses/libxlsxwriter.txt COPYONLY)

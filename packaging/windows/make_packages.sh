@@ -52,7 +52,18 @@ fi
 rm -f "$out/MANUAL.err"
 crlf "$out/MANUAL.tmp" >"$stage/MANUAL.txt"
 rm -f "$out/MANUAL.tmp"
-crlf "$src/LICENSE" >"$stage/LICENSE.txt"
+# The project's licence, then those of the libraries linked into the
+# programs whose licences ask a binary copy to carry them (BUILD_DIR/licenses).
+{
+  cat "$src/LICENSE"
+  for notice in "$build"/licenses/*.txt; do
+    [ -f "$notice" ] || continue
+    printf '\n\n%s, linked into dozimetar-export.exe:\n\n' "$(basename "$notice" .txt)"
+    cat "$notice"
+  done
+} >"$out/LICENSE.tmp"
+crlf "$out/LICENSE.tmp" >"$stage/LICENSE.txt"
+rm -f "$out/LICENSE.tmp"
 
 rm -f "$out/$name.zip" "$out/$name-setup.exe"
 (cd "$out/package" && zip -q -X -r "$out/$name.zip" "$name")

@@ -36,6 +36,8 @@ for text in README.txt MANUAL.txt LICENSE.txt; do
   crlf=$(grep -c "$(printf '\r')\$" "$file" || true)
   [ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf" ] || fail "$text: $crlf of $lines lines end with CR LF"
 done
+grep -q "^Libxlsxwriter is released under" "$work/unzipped/$name/LICENSE.txt" ||
+  fail "LICENSE.txt lacks the licence of libxlsxwriter, linked into dozimetar-export.exe"
 for text in README.txt MANUAL.txt; do
   head -c 3 "$work/unzipped/$name/$text" | od -An -tx1 | grep -q "ef bb bf" ||
     fail "$text is not marked as UTF-8"
