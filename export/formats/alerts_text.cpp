@@ -1,5 +1,6 @@
 #include "export/formats/alerts_text.h"
 
+#include "export/formats/format_texts.h"
 #include "export/readout/local_time.h"
 #include "text/format.h"
 
@@ -11,22 +12,24 @@ std::string Msv(const Dose& d) {
 }
 
 std::string LevelName(LevelReached level) {
-  return level == LevelReached::Limit ? "GRANICA DOSEGNUTA" : "ISTRAŽNA RAZINA";
+  return level == LevelReached::Limit ? format_texts::kLimitReached
+                                      : format_texts::kInvestigationReached;
 }
 
 }  // namespace
 
 std::string AlertsText(int year, const std::vector<ReadOutAlert>& alerts,
                        const DoseLevels& levels) {
-  std::string text = "# " + std::to_string(year) + ": granica " + LevelText(levels.limitMsv) +
-                     ", istražna razina " + LevelText(levels.investigateMsv) + " godišnje, " +
-                     LevelText(levels.investigateMonthMsv) + " mjesečno\n";
-  if (alerts.empty()) text += "# nijedno očitanje nije dosegnulo razinu\n";
+  std::string text = "# " + std::to_string(year) + format_texts::kAlertsLimit +
+                     LevelText(levels.limitMsv) + format_texts::kAlertsInvestigation +
+                     LevelText(levels.investigateMsv) + format_texts::kAlertsYearly +
+                     LevelText(levels.investigateMonthMsv) + format_texts::kAlertsMonthly;
+  if (alerts.empty()) text += format_texts::kNoAlerts;
   for (const ReadOutAlert& a : alerts) {
     text += IsoLocal(a.time) + "  " + LevelName(a.level) + "  " +
-            (a.wearer.empty() ? "bez imena" : a.wearer) + "  dozimetar " +
-            std::to_string(a.dosimeter) + "  mjesec " + Msv(a.month) + "  godina " + Msv(a.year) +
-            "  " + a.fileName + "\n";
+            (a.wearer.empty() ? format_texts::kUnnamed : a.wearer) + format_texts::kAlertDosimeter +
+            std::to_string(a.dosimeter) + format_texts::kAlertMonth + Msv(a.month) +
+            format_texts::kAlertYear + Msv(a.year) + "  " + a.fileName + "\n";
   }
   return text;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "export/formats/format_texts.h"
 #include "text/format.h"
 
 namespace dz::kex {
@@ -102,18 +103,20 @@ Drawing CumulativeChart(const ReportWearer& w, int year, const Levels& levels) {
   Drawing d;
   d.width = 720;
   d.height = 300;
-  d.title = "Kumulativna doza " + WearerName(w.wearer) + " u " + std::to_string(year) + ". (mSv)";
+  d.title = format_texts::kCumulativeDose + WearerName(w.wearer) + format_texts::kIn +
+            std::to_string(year) + format_texts::kYearMsv;
   const Frame f{56, 16, 704, 262};
   // The axis reaches the limit, so the chart shows how close the year comes to it.
   const double highest = std::max({Msv(w.year.usv), levels.limitMsv, levels.investigateYearMsv});
   const double step = NiceStep(highest, 5);
   const double top = std::ceil(highest / step - 1e-9) * step;
-  ValueAxis(d, f, top, step, "doza (mSv)");
+  ValueAxis(d, f, top, step, format_texts::kDoseMsvAxis);
   MonthAxis(d, f, year);
   LevelLine(d, f, levels.limitMsv, top, Ink::Limit,
-            "granica " + FormatReal(levels.limitMsv, 0, 2) + " mSv");
-  LevelLine(d, f, levels.investigateYearMsv, top, Ink::Investigate,
-            "istražna razina " + FormatReal(levels.investigateYearMsv, 0, 2) + " mSv");
+            format_texts::kLimitLine + FormatReal(levels.limitMsv, 0, 2) + " mSv");
+  LevelLine(
+      d, f, levels.investigateYearMsv, top, Ink::Investigate,
+      format_texts::kInvestigationLine + FormatReal(levels.investigateYearMsv, 0, 2) + " mSv");
 
   // The curve: 0 on 1 January, the year so far at the end of each month up
   // to the last with a dose (a month's end after the last read-out only when
@@ -159,7 +162,7 @@ Drawing MonthBarsChart(const ReportWearer& w, const Levels& levels) {
   Drawing d;
   d.width = 720;
   d.height = 170;
-  d.title = "Mjesečne doze " + WearerName(w.wearer) + " (mSv)";
+  d.title = format_texts::kMonthlyDoses + WearerName(w.wearer) + format_texts::kMsvInBrackets;
   const Frame f{56, 22, 704, 140};
   double highest = levels.investigateMonthMsv;
   for (const Dose& m : w.months) highest = std::max(highest, Msv(m.usv));
@@ -271,18 +274,20 @@ bool ReadOutChart(const ReadOut& r, Drawing& out, std::string& reason) {
   d = Drawing{};
   d.width = 800;
   d.height = 530;
-  d.title = "Dozimetar broj " + std::to_string(r.file.summary.dosimeter) + ": doza i brzina doze";
+  d.title = format_texts::kDosimeterNumberThen + std::to_string(r.file.summary.dosimeter) +
+            format_texts::kDoseAndRate;
   d.items.push_back(ChartLabel{64, 18,
-                               "Dozimetar broj: " + std::to_string(r.file.summary.dosimeter) +
-                                   "   Korisnik: " + UserText(r.file.summary),
+                               format_texts::kDosimeterNumberIs +
+                                   std::to_string(r.file.summary.dosimeter) +
+                                   format_texts::kChartUser + UserText(r.file.summary),
                                Ink::Text});
   const Frame dose{64, 34, 784, 264}, rate{64, 310, 784, 480};
   auto x = [&](const Frame& f, const DoseRecord* rec) {
     return f.left + static_cast<double>(EpochSeconds(rec->time) - from) / (to - from) * f.Width();
   };
-  ValueAxis(d, dose, doseMax, doseStep, "doza (uSv)", Ink::Curve);
+  ValueAxis(d, dose, doseMax, doseStep, format_texts::kDoseUsvAxis, Ink::Curve);
   TimeAxis(d, dose, from, to, false);
-  ValueAxis(d, rate, rateMax, rateStep, "brzina doze (uSv/h)", Ink::Rate);
+  ValueAxis(d, rate, rateMax, rateStep, format_texts::kRateAxis, Ink::Rate);
   TimeAxis(d, rate, from, to, true);
   ChartPolyline doseLine{{}, Ink::Curve}, rateLine{{}, Ink::Rate};
   double before = x(rate, records.front());
@@ -301,8 +306,7 @@ bool ReadOutChart(const ReadOut& r, Drawing& out, std::string& reason) {
   }
   d.items.push_back(std::move(doseLine));
   if (!rateLine.points.empty()) d.items.push_back(std::move(rateLine));
-  d.items.push_back(
-      ChartLabel{784, 524, "vrijeme (lokalno, prema instrumentu)", Ink::Faint, Anchor::End});
+  d.items.push_back(ChartLabel{784, 524, format_texts::kTimeAxis, Ink::Faint, Anchor::End});
   return true;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "export/formats/dose_charts.h"
+#include "export/formats/format_texts.h"
 #include "export/formats/markup.h"
-#include "export/formats/page_texts.h"
 #include "export/formats/report_identities.h"
 #include "export/formats/svg_chart.h"
 #include "text/format.h"
@@ -12,7 +12,7 @@
 namespace dz::kex {
 namespace {
 
-namespace page = page_texts;
+namespace page = format_texts;
 
 // Print: A4, the overview and then one wearer a page.  Screen: a column that
 // narrows to a phone, wide tables scrolling on their own.
@@ -175,7 +175,7 @@ void UnreadOfWearer(std::string& out, const ReportWearer& w, const YearFigures& 
   for (const DosimeterSeen& d : UnreadDosimeters(y.dosimeters, c.madeAt, levels.unreadDays)) {
     if (std::find(w.dosimeters.begin(), w.dosimeters.end(), d.number) == w.dosimeters.end())
       continue;
-    out += std::string("<p class=\"flags unread\">") + page::kUnreadDosimeter +
+    out += std::string("<p class=\"flags unread\">") + page::kDosimeterNumberThen +
            std::to_string(d.number) + page::kNotReadSince + DateText(d.lastReadOut) + " (" +
            std::to_string(DaysBetween(d.lastReadOut, c.madeAt).value_or(0)) + page::kDaysClose +
            "</p>\n";

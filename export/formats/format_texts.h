@@ -1,11 +1,12 @@
-// The Croatian texts of the yearly report's page, without its markup: the
-// headings, the columns, the notes and the lines of each wearer's page.
-// Each byte counts: the page's golden files compare them.  A new text of the
-// page goes here, named for where it shows; the markup around it stays in
-// the code that writes the page.
+// The Croatian texts of what the exporter writes for people: the yearly
+// report's page (without its markup), its charts and the list of alerts.
+// Each byte counts: the page's golden files and the tests of the text
+// outputs compare them.  A new text of a format goes here,
+// named for where it shows; markup and separators stay in the code that
+// writes them.
 #pragma once
 
-namespace dz::kex::page_texts {
+namespace dz::kex::format_texts {
 
 // The title (of the page and of its first heading), then the year and ".".
 inline constexpr char kTitle[] = "Godišnje izvješće o dozama ";
@@ -41,7 +42,7 @@ inline constexpr char kOib[] = " · OIB ";
 inline constexpr char kDosimeterNumberIs[] = "Dozimetar broj: ";
 inline constexpr char kTotalDoseIn[] = " · ukupna doza u ";  // then the year
 inline constexpr char kOfLimitReadOuts[] = " granice) · očitavanja: ";
-inline constexpr char kUnreadDosimeter[] = "Dozimetar broj ";  // N nije očitan od DATE (D dana)
+inline constexpr char kDosimeterNumberThen[] = "Dozimetar broj ";  // N nije očitan od ...
 inline constexpr char kNotReadSince[] = " nije očitan od ";
 inline constexpr char kDaysClose[] = " dana)";
 inline constexpr char kEstimate[] = "procjena";
@@ -58,9 +59,36 @@ inline constexpr char kRecalibratedNote[] =
     "očitanja vrednuje se faktorom tog očitanja, pa se zbroj razlikuje od ukupne doze koju "
     "pokazuje instrument.";
 
+// The charts, on the page and alone (--chart).
+inline constexpr char kCumulativeDose[] = "Kumulativna doza ";  // WEARER u YEAR. (mSv)
+inline constexpr char kIn[] = " u ";
+inline constexpr char kYearMsv[] = ". (mSv)";
+inline constexpr char kDoseMsvAxis[] = "doza (mSv)";
+inline constexpr char kLimitLine[] = "granica ";  // then the level and " mSv"
+inline constexpr char kInvestigationLine[] = "istražna razina ";
+inline constexpr char kMonthlyDoses[] = "Mjesečne doze ";  // WEARER (mSv)
+inline constexpr char kMsvInBrackets[] = " (mSv)";
+inline constexpr char kDoseAndRate[] = ": doza i brzina doze";  // after the number
+inline constexpr char kChartUser[] = "   Korisnik: ";
+inline constexpr char kDoseUsvAxis[] = "doza (uSv)";
+inline constexpr char kRateAxis[] = "brzina doze (uSv/h)";
+inline constexpr char kTimeAxis[] = "vrijeme (lokalno, prema instrumentu)";
+
+// The list of alerts (--alerts).
+inline constexpr char kLimitReached[] = "GRANICA DOSEGNUTA";
+inline constexpr char kInvestigationReached[] = "ISTRAŽNA RAZINA";
+inline constexpr char kAlertsLimit[] = ": granica ";  // # YEAR: granica L, istražna razina ...
+inline constexpr char kAlertsInvestigation[] = ", istražna razina ";
+inline constexpr char kAlertsYearly[] = " godišnje, ";
+inline constexpr char kAlertsMonthly[] = " mjesečno\n";
+inline constexpr char kNoAlerts[] = "# nijedno očitanje nije dosegnulo razinu\n";
+inline constexpr char kAlertDosimeter[] = "  dozimetar ";
+inline constexpr char kAlertMonth[] = "  mjesec ";
+inline constexpr char kAlertYear[] = "  godina ";
+
 // The footer.
 inline constexpr char kArchive[] = "Arhiva: ";
 inline constexpr char kMadeAt[] = " · izrađeno: ";
 inline constexpr char kMadeBy[] = " · dozimetar-export ";
 
-}  // namespace dz::kex::page_texts
+}  // namespace dz::kex::format_texts
