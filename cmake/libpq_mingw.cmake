@@ -36,3 +36,7 @@ add_library(dozimetar_libpq INTERFACE)
 add_dependencies(dozimetar_libpq dozimetar_libpq_build)
 target_include_directories(dozimetar_libpq INTERFACE ${libpq_dir}/include)
 target_link_libraries(dozimetar_libpq INTERFACE ${libpq_libraries} shell32 ws2_32 secur32)
+
+# PostgreSQL's licence asks its notice in every copy: it goes into the
+# packages' LICENSE.txt (packaging/windows/make_packages.sh).
+configure_file(${pg_tree}/COPYRIGHT ${CMAKE_BINARY_DIR}/licenses/libpq.txt COPYONLY)

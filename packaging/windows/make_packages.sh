@@ -58,7 +58,7 @@ rm -f "$out/MANUAL.tmp"
   cat "$src/LICENSE"
   for notice in "$build"/licenses/*.txt; do
     [ -f "$notice" ] || continue
-    printf '\n\n%s, linked into dozimetar-export.exe:\n\n' "$(basename "$notice" .txt)"
+    printf '\n\n%s, linked into the programs:\n\n' "$(basename "$notice" .txt)"
     cat "$notice"
   done
 } >"$out/LICENSE.tmp"

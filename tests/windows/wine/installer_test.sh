@@ -38,6 +38,8 @@ for text in README.txt MANUAL.txt LICENSE.txt; do
 done
 grep -q "^Libxlsxwriter is released under" "$work/unzipped/$name/LICENSE.txt" ||
   fail "LICENSE.txt lacks the licence of libxlsxwriter, linked into dozimetar-export.exe"
+grep -q "^PostgreSQL Database Management System" "$work/unzipped/$name/LICENSE.txt" ||
+  fail "LICENSE.txt lacks the licence of libpq, linked into the programs"
 for text in README.txt MANUAL.txt; do
   head -c 3 "$work/unzipped/$name/$text" | od -An -tx1 | grep -q "ef bb bf" ||
     fail "$text is not marked as UTF-8"
