@@ -122,10 +122,17 @@ struct Piece {
   double instrumentUsv = 0;  // the same impulses at the period's latest factor C
 };
 
-// Where the stretch of read-out k of `period` begins: after the point of the
-// read-out before it, or (the first) at the period's beginning.
+// Where the stretch of read-out k of `period` begins (exclusive): at the
+// point of the read-out before it, or for the first just before the period's
+// beginning (its first record, or the read-out's point, where the start is
+// not known).  A span correction of the dosimeter before the period cuts
+// none of its stretches.
 Instant StretchBegin(const PeriodView& period, size_t k) {
-  return k == 0 ? kBeforeAll : period.readOuts[k - 1].pointTime;
+  if (k > 0) return period.readOuts[k - 1].pointTime;
+  Instant first = period.readOuts[0].pointTime;
+  if (period.startTime) first = std::min(first, *period.startTime);
+  if (period.firstRecord) first = std::min(first, *period.firstRecord);
+  return first - 1;
 }
 
 // The stretches of `period` within (after, upTo], one piece for each
@@ -291,7 +298,7 @@ namespace {
 // Where a stretch's first line begins when it is the period's first: the
 // period's start, or its first record, or the read-out itself.
 Instant ShownBegin(const PeriodView& p, size_t k, Instant begin) {
-  if (begin != kBeforeAll) return begin;
+  if (k != 0 || begin != StretchBegin(p, 0)) return begin;
   const ReadOutPoint& r = p.readOuts[k];
   return p.startTime     ? *p.startTime
          : p.firstRecord ? std::min(*p.firstRecord, r.pointTime)
@@ -490,7 +497,7 @@ bool YearSummary(ArchiveBackend& archive, int year, const std::optional<std::str
       const size_t k = static_cast<size_t>(&r - p.readOuts.data());
       const int before = k > 0 ? p.readOuts[k - 1].factorC : r.factorC;
       w.readOuts.push_back({p.dosimeter, at, r.fileName, piece.dose, piece.correction, afterYear,
-                            r.factorC, before != r.factorC ? before : 0});
+                            r.factorC, before != r.factorC ? before : 0, r.id});
       worn[piece.holder.Key()].insert(p.dosimeter);
     }
   }

@@ -83,6 +83,9 @@ struct YearReadOut {
   bool afterYear = false;
   int factorC = 0;       // of the read-out: its stretch is valued at it
   int factorBefore = 0;  // of the period's read-out before, where it differs; 0 otherwise
+  // The read-out in the archive: the shares of one stretch that a span cut
+  // are one read-out's.
+  int64_t readOutId = 0;
 };
 // A person's year, or a wearer's whose name no person owns.
 struct WearerYear {

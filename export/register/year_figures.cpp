@@ -2,12 +2,18 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 namespace dz::kex {
 
 size_t ReadOutsInYear(const ReportWearer& w) {
+  // A stretch a span correction cut is one read-out, however many of its
+  // shares are this wearer's.
+  std::set<std::pair<int, int64_t>> seen;
   size_t n = 0;
-  for (const ReportReadOut& r : w.readOuts) n += r.afterYear ? 0 : 1;
+  for (const ReportReadOut& r : w.readOuts)
+    if (!r.afterYear && (r.readOutId == 0 || seen.insert({r.dosimeter, r.readOutId}).second)) ++n;
   return n;
 }
 

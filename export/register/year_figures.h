@@ -5,6 +5,7 @@
 // the page and the summary only read it.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct ReportReadOut {
   // A readjust changed factor C since the period's read-out before: that
   // read-out's factor and this one's (0 and 0 when it did not).
   int factorBefore = 0, factorC = 0;
+  int64_t readOutId = 0;  // the read-out in the archive (0: not known)
 };
 
 struct ReportWearer {

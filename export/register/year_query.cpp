@@ -104,7 +104,7 @@ bool QueryYearFigures(ArchiveBackend& archive, int year, YearFigures& out, std::
       running.estimated = running.estimated || ro.dose.estimated;
       r.readOuts.push_back({IsoLocal(ro.time), ro.dosimeter, FigureOf(ro.dose), running,
                             ro.correction, ro.afterYear, ro.factorBefore,
-                            ro.factorBefore ? ro.factorC : 0});
+                            ro.factorBefore ? ro.factorC : 0, ro.readOutId});
     }
     out.wearers.push_back(std::move(r));
   }

@@ -298,6 +298,27 @@ class Persons(unittest.TestCase):
         # Both likely splits are joined now: none is shown.
         self.assertNotIn("possibly one person", answers["SQLite"][6] + answers["SQLite"][7])
 
+    def test_a_read_out_cut_by_a_span_counts_once_in_the_year(self):
+        # 101's January read-out (Čačić, records from 5 January 11:00 on) is
+        # cut by a day given to Kovač: Čačić keeps both ends of it, still one
+        # read-out of his; Kovač has one more read-out behind her dose.
+        done = export(self.sqlite, "--reassign", "101", "--period", "2026-01-06..2026-01-06",
+                      "--to-wearer", "Kovač Lana", "--reason", "a day on 101")
+        self.assertEqual(done[0], 0, done[2])
+        year = {r["wearer"]: r for r in rows(answer(self.sqlite, "--year-summary", "2026",
+                                                    "--now", "2026-06-01", "--csv"))}
+        self.assertEqual(year["Čačić Đuro"]["read_outs"], "3")
+        self.assertEqual(year["Kovač Lana"]["read_outs"], "3")
+        # The span lies in the first period of 101 alone: the later periods'
+        # stretches are whole, and no stretch ends before it begins.
+        history = rows(answer(self.sqlite, "--assignments", "--dosimeter", "101", "--csv"))
+        self.assertEqual([(r["wearer"], r["first"][:10], r["last"][:10]) for r in history],
+                         [("Čačić Đuro", "2026-01-05", "2026-01-05"),
+                          ("Kovač Lana", "2026-01-05", "2026-01-06"),
+                          ("Čačić Đuro", "2026-01-06", "2026-03-02"),
+                          ("Cacic Duro", "2026-03-02", "2026-04-01"),
+                          ("Čačić Đuro", "2026-04-01", "2026-05-04")])
+
     def test_a_desk_may_not_correct_on_postgresql(self):
         desk = self.uri(DESK)
         for args in (["--person-add", "P1", "Horvat Ivo"],
