@@ -11,6 +11,7 @@
 #include "export/formats/json_output.h"
 #include "export/formats/xlsx_output.h"
 #include "export/readout/local_time.h"
+#include "support/temp_dir.h"
 #include "support/zone_scope.h"
 
 namespace dz::kex {
@@ -217,6 +218,48 @@ TEST(ExportXlsx, ATableLongerThanASheetIsRefusedNotCut) {
   EXPECT_FALSE(XlsxWorkbook(t, bytes, reason));
   EXPECT_EQ(reason.rfind("1048576 rows are more than a spreadsheet holds", 0), 0) << reason;
   EXPECT_TRUE(bytes.empty());
+}
+
+// The system's temporary folder set to `folder` while the scope lives.
+class TemporaryFolderScope {
+ public:
+  explicit TemporaryFolderScope(const std::filesystem::path& folder) {
+#ifdef _WIN32
+    if (const wchar_t* old = _wgetenv(L"TMP")) before_ = old;
+    _wputenv_s(L"TMP", folder.wstring().c_str());
+#else
+    if (const char* old = std::getenv("TMPDIR")) before_ = old;
+    setenv("TMPDIR", folder.c_str(), 1);
+#endif
+  }
+  ~TemporaryFolderScope() {
+#ifdef _WIN32
+    _wputenv_s(L"TMP", before_.c_str());
+#else
+    if (before_.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", before_.c_str(), 1);
+#endif
+  }
+
+ private:
+  std::filesystem::path::string_type before_;
+};
+
+TEST(ExportXlsx, ATemporaryFolderOfCroatianLettersServesTheLibrary) {
+  // The library opens its files by narrow names; on Windows the folder is
+  // given by its short name.
+  test::TempDir dir("dz-xlsx-");
+  const std::filesystem::path folder =
+      std::filesystem::path(dir.path()) / std::filesystem::path(u8"Privremeno čćžšđ");
+  std::filesystem::create_directory(folder);
+  TemporaryFolderScope scope(folder);
+  Table t{"records", {"wearer"}, {{TextCell("Đurić Željka")}}};
+  std::string bytes, reason;
+  ASSERT_TRUE(XlsxWorkbook(t, bytes, reason)) << reason;
+  EXPECT_EQ(bytes.substr(0, 2), "PK");
+  EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the library's files are gone";
 }
 
 }  // namespace dz::kex
