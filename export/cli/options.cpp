@@ -397,9 +397,6 @@ std::string CheckSpreadsheet(const Options& o) {
     return "-o FILE.xlsx writes a spreadsheet: --csv and --csv-excel do not go with it";
   if (xlsx && !WritesTable(o)) return std::string("-o FILE.xlsx goes with ") + kTableCommands;
   if (o.csvExcel && !WritesTable(o)) return std::string("--csv-excel goes with ") + kTableCommands;
-  if (xlsx && !XlsxAvailable())
-    return "-o FILE.xlsx: this build of dozimetar-export writes no spreadsheets; --csv-excel "
-           "writes a CSV that the spreadsheet opens";
   return "";
 }
 

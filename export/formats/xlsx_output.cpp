@@ -235,11 +235,34 @@ bool ReadBack(const fs::path& file, std::string& bytes, std::string& reason) {
   return true;
 }
 
-}  // namespace
-
-bool XlsxAvailable() {
-  return true;
+// The workbook made in a private folder, read back, and the folder removed.
+bool WorkbookInFolder(const Table& table, std::string& bytes, std::string& reason) {
+  fs::path folder;
+  if (!MakePrivateFolder(folder, reason)) return false;
+  const fs::path sheet = folder / "sheet.xlsx";
+  std::string folderName;
+  bool ok = LibraryPath(folder, folderName, reason);
+  if (ok) {
+    const std::string file = folderName + "/sheet.xlsx";
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;  // rows go to the file as they are written
+    options.tmpdir = const_cast<char*>(folderName.c_str());
+    lxw_error e = LXW_ERROR_MEMORY_MALLOC_FAILED;
+    if (lxw_workbook* wb = workbook_new_opt(file.c_str(), &options)) {
+      e = WriteSheet(wb, table);
+      const lxw_error closed = workbook_close(wb);
+      if (e == LXW_NO_ERROR) e = closed;
+    }
+    ok = e == LXW_NO_ERROR;
+    if (!ok) reason = std::string("the spreadsheet cannot be made: ") + lxw_strerror(e);
+  }
+  if (ok && !ReadBack(sheet, bytes, reason)) ok = false;
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return ok;
 }
+
+}  // namespace
 
 bool XlsxWorkbook(const Table& table, std::string& bytes, std::string& reason) {
   // A sheet holds 1048576 rows: more is said, never cut short.
@@ -248,30 +271,10 @@ bool XlsxWorkbook(const Table& table, std::string& bytes, std::string& reason) {
              std::to_string(LXW_ROW_MAX - 1) + " under the header); write fewer or as CSV";
     return false;
   }
-  fs::path folder;
-  if (!MakePrivateFolder(folder, reason)) return false;
-  const fs::path sheet = folder / "sheet.xlsx";
-  std::string folderName;
-  if (!LibraryPath(folder, folderName, reason)) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    return false;
-  }
-  const std::string file = folderName + "/sheet.xlsx";
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;  // rows go to the file as they are written
-  options.tmpdir = const_cast<char*>(folderName.c_str());
-  lxw_error e = LXW_ERROR_MEMORY_MALLOC_FAILED;
-  if (lxw_workbook* wb = workbook_new_opt(file.c_str(), &options)) {
-    e = WriteSheet(wb, table);
-    const lxw_error closed = workbook_close(wb);
-    if (e == LXW_NO_ERROR) e = closed;
-  }
-  bool ok = e == LXW_NO_ERROR;
-  if (!ok) reason = std::string("the spreadsheet cannot be made: ") + lxw_strerror(e);
-  if (ok && !ReadBack(sheet, bytes, reason)) ok = false;
-  std::error_code ec;
-  fs::remove_all(folder, ec);
+  // A signal that ends the program meanwhile waits until the private folder
+  // is gone: none is left behind in the temporary folder.
+  bool ok = false;
+  WithEndingSignalsHeld([&] { ok = WorkbookInFolder(table, bytes, reason); });
   return ok;
 }
 

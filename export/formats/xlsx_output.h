@@ -9,8 +9,6 @@
 
 namespace dz::kex {
 
-// Whether this build can write spreadsheets.
-bool XlsxAvailable();
 // The workbook's bytes.  False with `reason` when it cannot be made.
 bool XlsxWorkbook(const Table& table, std::string& bytes, std::string& reason);
 // Whether an output path names a spreadsheet (ends with .xlsx, in any case).

@@ -4,8 +4,10 @@ openpyxl and held against its CSV; and --csv-excel, the CSV a Croatian
 spreadsheet opens as it is."""
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 import kex_fixture
@@ -148,6 +150,30 @@ class Spreadsheets(unittest.TestCase):
                 code, _, err = run("--archive", self.archive, "--list", "-o", path)
                 self.assertEqual(code, 1, err)
                 self.assertIn("dozimetar-export: " + path + ":", err)
+
+
+class EndedWhileWriting(unittest.TestCase):
+    def test_a_signal_while_the_sheet_is_made_leaves_nothing_behind(self):
+        tmp = tempfile.mkdtemp(prefix="dz-sheets-signal-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        private = os.path.join(tmp, "tmp")
+        os.mkdir(private)
+        files = [kex_fixture.write_kex(tmp, "R%02d.KEX" % n, dosimeter=100 + n, records=4064,
+                                       step=10, start=(2026, 1, 1, 0, 0, 0),
+                                       read_out=(2026, 12, 30, 0, 0, 0)) for n in range(30)]
+        out = os.path.join(tmp, "all.xlsx")
+        proc = subprocess.Popen([EXPORT_BIN, "-o", out, *files], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, env=dict(ENV, TMPDIR=private))
+        self.addCleanup(proc.kill)
+        deadline = time.monotonic() + 60
+        while not os.listdir(private) and proc.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.005)
+        self.assertIsNone(proc.poll(), "the sheet was made before the test saw its folder")
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(timeout=60), -signal.SIGTERM)
+        self.assertEqual(os.listdir(private), [], "the library's folder is gone")
+        self.assertFalse(os.path.exists(out))
+        self.assertEqual(sorted(os.listdir(tmp)), sorted(["tmp", *map(os.path.basename, files)]))
 
 
 if __name__ == "__main__":
