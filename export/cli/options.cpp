@@ -9,6 +9,7 @@
 #include "export/readout/local_time.h"
 #include "export/register/identities.h"
 #include "export/register/year_figures.h"
+#include "text/utf8.h"
 
 namespace dz::kex {
 namespace {
@@ -118,10 +119,26 @@ std::string Trimmed(const std::string& s) {
 }
 
 // An identifier and a name, neither of them blank.
-bool SetPersonText(const std::string& id, const std::string& name, std::string& error) {
+// A value the register keeps and every listing shows again (a name, an
+// identifier, a reason): UTF-8 text with no control character (C0, DEL, C1),
+// which could forge a line of --corrections or steer the terminal that
+// shows it.  Bidirectional controls are written out wherever it is shown.
+bool PlainText(std::string_view option, const std::string& value, std::string& error) {
+  for (size_t at = 0; at < value.size();) {
+    const std::optional<char32_t> c = DecodeUtf8(value, at);
+    if (!c || *c < 0x20 || (*c >= 0x7F && *c <= 0x9F)) {
+      error = std::string(option) + " may not hold control characters or invalid UTF-8";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SetPersonText(std::string_view option, const std::string& id, const std::string& name,
+                   std::string& error) {
   if (Trimmed(id).empty() || Trimmed(name).empty())
     error = "a person needs an identifier and a name, neither blank";
-  return error.empty();
+  return error.empty() && PlainText(option, id, error) && PlainText(option, name, error);
 }
 
 // A date or time of --from, --to or --read-out (a bare date of --to is its
@@ -237,7 +254,7 @@ constexpr OptionRow kOptionRows[] = {
        o.personAdd = true;
        o.personId = g.values[0];
        o.fullName = g.values[1];
-       return SetPersonText(o.personId, o.fullName, e);
+       return SetPersonText(g.name, o.personId, o.fullName, e);
      },
      "--person-add takes an identifier and a full name: ID NAME"},
     {"--person-name", "", 2, false,
@@ -245,7 +262,7 @@ constexpr OptionRow kOptionRows[] = {
        o.personName = true;
        o.personId = g.values[0];
        o.nameWearer = g.values[1];
-       return SetPersonText(o.personId, o.nameWearer, e);
+       return SetPersonText(g.name, o.personId, o.nameWearer, e);
      },
      "--person-name takes a person's identifier and a wearer name: ID WEARER"},
     {"--oib", "", 1, false,
@@ -270,21 +287,21 @@ constexpr OptionRow kOptionRows[] = {
     {"--read-out", "", 1, false,
      [](G g, Options& o, E e) { return SetBound(g, false, o.readOutAt, e); }},
     {"--to-wearer", "", 1, false,
-     [](G g, Options& o, E) {
+     [](G g, Options& o, E e) {
        o.toWearer = g.values[0];
-       return true;
+       return PlainText(g.name, g.values[0], e);
      }},
     {"--to-person", "", 1, false,
      [](G g, Options& o, E e) {
        o.toPerson = g.values[0];
        if (g.values[0].empty()) e = "--to-person needs a person's identifier";
-       return e.empty();
+       return e.empty() && PlainText(g.name, g.values[0], e);
      }},
     {"--reason", "", 1, false,
      [](G g, Options& o, E e) {
        o.reason = g.values[0];
        if (Trimmed(g.values[0]).empty()) e = "--reason needs the reason in words";
-       return e.empty();
+       return e.empty() && PlainText(g.name, g.values[0], e);
      }},
     {"--undo", "", 1, false,
      [](G g, Options& o, E e) {

@@ -44,6 +44,26 @@ TEST(ExportOptions, AnOptionGivenTwiceIsWrongUsage) {
       {{"--archive"}, "option --archive needs a value"},
       {{"--copy-archive", "A"}, "--copy-archive takes two archives: FROM TO"},
       {{"--frobnicate", "a.KEX"}, "unknown option --frobnicate"},
+      // What a correction or a person records is shown in every listing: a
+      // control character there could forge a line or steer the terminal.
+      {{"--archive", "A", "--reassign", "7", "--read-out", "2026-03-02T09:30", "--to-wearer",
+        "Novak Ivo", "--reason", "typo\n2  by chief: all to X"},
+       "--reason may not hold control characters or invalid UTF-8"},
+      {{"--archive", "A", "--reassign", "7", "--read-out", "2026-03-02T09:30", "--to-wearer",
+        "Novak \x1b[2JIvo", "--reason", "typo"},
+       "--to-wearer may not hold control characters or invalid UTF-8"},
+      {{"--archive", "A", "--person-add", "P\t1", "Ana"},
+       "--person-add may not hold control characters or invalid UTF-8"},
+      {{"--archive", "A", "--person-name", "P1",
+        "Ana \xff"
+        "B"},
+       "--person-name may not hold control characters or invalid UTF-8"},
+      {{"--archive", "A", "--person-add", "P1",
+        "\xc4\x8c"
+        "a\xc4\x8d"
+        "i\xc4\x87 \xc4\x90"
+        "uro"},
+       ""},
       // What follows '=' may be a password: it is not shown.
       {{"--archive=postgresql://desk:Secret@db/reg", "--list"}, "unknown option --archive=..."},
   };
