@@ -1,9 +1,9 @@
 // The Croatian texts of what the exporter writes for people: the yearly
-// report's page (without its markup), its charts and the list of alerts.
-// Each byte counts: the page's golden files and the tests of the text
-// outputs compare them.  A new text of a format goes here,
-// named for where it shows; markup and separators stay in the code that
-// writes them.
+// report's page (without its markup), its charts, the yearly summary as
+// text and the list of alerts.  Each byte counts: the page's golden files
+// and the tests of the text outputs compare them.  A new text of a format
+// goes here, named for where it shows; markup and separators stay in the
+// code that writes them.
 #pragma once
 
 namespace dz::kex::format_texts {
@@ -74,6 +74,17 @@ inline constexpr char kDoseUsvAxis[] = "doza (uSv)";
 inline constexpr char kRateAxis[] = "brzina doze (uSv/h)";
 inline constexpr char kTimeAxis[] = "vrijeme (lokalno, prema instrumentu)";
 
+// The yearly summary as text (--year-summary).
+inline constexpr char kSummaryTitle[] = "Godišnji pregled doza ";  // YEAR. (mSv); granica L
+inline constexpr char kSummaryLimit[] = ". (mSv); granica ";
+inline constexpr char kSummaryInvestigation[] = ", istražna razina ";
+inline constexpr char kSummaryInYear[] = " u godini, ";
+inline constexpr char kSummaryInMonth[] = " u mjesecu\n";
+inline constexpr char kPersonColumn[] = "Osoba";
+inline constexpr char kOibColumn[] = "OIB";
+inline constexpr char kYearColumn[] = "godina";
+inline constexpr char kMarksColumn[] = "  oznake\n";
+
 // The list of alerts (--alerts).
 inline constexpr char kLimitReached[] = "GRANICA DOSEGNUTA";
 inline constexpr char kInvestigationReached[] = "ISTRAŽNA RAZINA";
@@ -85,6 +96,22 @@ inline constexpr char kNoAlerts[] = "# nijedno očitanje nije dosegnulo razinu\n
 inline constexpr char kAlertDosimeter[] = "  dozimetar ";
 inline constexpr char kAlertMonth[] = "  mjesec ";
 inline constexpr char kAlertYear[] = "  godina ";
+
+// The persons, the names that may be one person's, the dosimeters' history
+// and the corrections.
+inline constexpr char kPersons[] = "Osobe";
+inline constexpr char kPersonId[] = "Oznaka";
+inline constexpr char kFullName[] = "Ime i prezime";
+inline constexpr char kNamesOnDosimeters[] = "Imena na dozimetrima";
+inline constexpr char kLikelySame[] = "Moguće ista osoba";
+inline constexpr char kLikelySameNote[] =
+    "Imena koja se razlikuju samo u dijakritičkim znakovima, velikim slovima ili razmacima; nikad "
+    "se ne spajaju sama.";
+inline constexpr char kHistory[] = "Povijest dozimetara";
+inline constexpr char kDosimeterThen[] = "Dozimetar ";  // then the number
+inline constexpr char kFrom[] = "Od";
+inline constexpr char kTo[] = "Do";
+inline constexpr char kCorrections[] = "Ispravci";
 
 // The footer.
 inline constexpr char kArchive[] = "Arhiva: ";

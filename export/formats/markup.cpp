@@ -37,4 +37,11 @@ std::string MarkupName(std::string_view name) {
   return "<bdi>" + MarkupText(name) + "</bdi>";
 }
 
+std::string Head(std::initializer_list<Column> columns) {
+  std::string row = "<thead><tr>";
+  for (const Column& c : columns)
+    row += std::string(c.figures ? "<th class=\"n\">" : "<th>") + c.heading + "</th>";
+  return row + "</tr></thead>\n";
+}
+
 }  // namespace dz::kex

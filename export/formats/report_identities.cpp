@@ -1,13 +1,17 @@
 #include "export/formats/report_identities.h"
 
+#include "export/formats/format_texts.h"
 #include "export/formats/markup.h"
 #include "text/format.h"
 
 namespace dz::kex {
 namespace {
 
+namespace page = format_texts;
+
 std::string NameCell(const std::string& wearer) {
-  return wearer.empty() ? "<span class=\"unnamed\">bez imena</span>" : MarkupName(wearer);
+  return wearer.empty() ? std::string("<span class=\"unnamed\">") + page::kUnnamed + "</span>"
+                        : MarkupName(wearer);
 }
 
 }  // namespace
@@ -21,8 +25,9 @@ std::string CorrectionMark(int64_t correction) {
 void PersonsSection(std::string& out, const YearFigures& y) {
   if (y.personList.empty()) return;
   out +=
-      "<h2>Osobe</h2>\n<div class=\"scroll\"><table id=\"osobe\">\n<thead><tr><th>Oznaka</th>"
-      "<th>Ime i prezime</th><th>OIB</th><th>Imena na dozimetrima</th></tr></thead>\n<tbody>\n";
+      std::string("<h2>") + page::kPersons + "</h2>\n<div class=\"scroll\"><table id=\"osobe\">\n" +
+      Head({{page::kPersonId}, {page::kFullName}, {page::kOibColumn}, {page::kNamesOnDosimeters}}) +
+      "<tbody>\n";
   for (const ReportPerson& p : y.personList) {
     std::string names;
     for (const std::string& n : p.names) names += (names.empty() ? "" : "<br>") + MarkupName(n);
@@ -34,10 +39,8 @@ void PersonsSection(std::string& out, const YearFigures& y) {
 
 void SplitsSection(std::string& out, const YearFigures& y, const std::string& archive) {
   if (y.likelySplits.empty()) return;
-  out +=
-      "<h2>Moguće ista osoba</h2>\n<p class=\"note\">Imena koja se razlikuju samo u dijakritičkim "
-      "znakovima, velikim slovima ili razmacima; nikad se ne spajaju sama.</p>\n"
-      "<ul id=\"moguce-ista-osoba\">\n";
+  out += std::string("<h2>") + page::kLikelySame + "</h2>\n<p class=\"note\">" +
+         page::kLikelySameNote + "</p>\n<ul id=\"moguce-ista-osoba\">\n";
   for (const auto& group : y.likelySplits) {
     std::string names, commands;
     for (const std::string& n : group) {
@@ -52,15 +55,19 @@ void SplitsSection(std::string& out, const YearFigures& y, const std::string& ar
 
 void HistorySection(std::string& out, const YearFigures& y) {
   if (y.history.empty()) return;
-  out += "<h2>Povijest dozimetara</h2>\n";
+  out += std::string("<h2>") + page::kHistory + "</h2>\n";
   for (size_t i = 0; i < y.history.size(); ++i) {
     const ReportAssignment& a = y.history[i];
     if (i == 0 || y.history[i - 1].dosimeter != a.dosimeter) {
-      out += "<h3>Dozimetar " + std::to_string(a.dosimeter) +
+      out += std::string("<h3>") + page::kDosimeterThen + std::to_string(a.dosimeter) +
              "</h3>\n<div class=\"scroll\"><table class=\"povijest\" id=\"povijest-" +
-             std::to_string(a.dosimeter) +
-             "\">\n<thead><tr><th>Od</th><th>Do</th><th>Korisnik</th><th>Osoba</th>"
-             "<th class=\"n\">Očitavanja</th></tr></thead>\n<tbody>\n";
+             std::to_string(a.dosimeter) + "\">\n" +
+             Head({{page::kFrom},
+                   {page::kTo},
+                   {page::kWearer},
+                   {page::kPersonColumn},
+                   {page::kReadOuts, true}}) +
+             "<tbody>\n";
     }
     std::string marks;
     for (int64_t c : a.corrections) marks += CorrectionMark(c);
@@ -74,7 +81,8 @@ void HistorySection(std::string& out, const YearFigures& y) {
 
 void CorrectionsSection(std::string& out, const YearFigures& y) {
   if (y.corrections.empty()) return;
-  out += "<section class=\"ispravci\">\n<h2>Ispravci</h2>\n<ol class=\"ispravci\">\n";
+  out += std::string("<section class=\"ispravci\">\n<h2>") + page::kCorrections +
+         "</h2>\n<ol class=\"ispravci\">\n";
   for (const ReportCorrection& c : y.corrections)
     out += "<li id=\"ispravak-" + std::to_string(c.number) + "\" value=\"" +
            std::to_string(c.number) + "\">" + MarkupText(c.reason) + " <span class=\"note\">(" +

@@ -81,18 +81,6 @@ std::string HighestMonth(const ReportWearer& w, const WearerFlags& f) {
   return std::string(MonthShort(f.highestMonth)) + ": " + MsvText(w.months[f.highestMonth]);
 }
 
-// A table's head: its columns' headings, figures' columns right-aligned.
-struct Column {
-  const char* heading;
-  bool figures = false;
-};
-std::string Head(std::initializer_list<Column> columns) {
-  std::string row = "<thead><tr>";
-  for (const Column& c : columns)
-    row += std::string(c.figures ? "<th class=\"n\">" : "<th>") + c.heading + "</th>";
-  return row + "</tr></thead>\n";
-}
-
 std::string Id(size_t index) {
   return "w" + std::to_string(index + 1);
 }

@@ -2,6 +2,7 @@
 
 #include "export/formats/csv_output.h"
 #include "export/formats/dose_charts.h"
+#include "export/formats/format_texts.h"
 
 namespace dz::kex {
 namespace {
@@ -40,10 +41,11 @@ std::string Figure(const Dose& d) {
 }  // namespace
 
 std::string YearSummaryText(const YearFigures& y, const Levels& levels, bool wide) {
-  std::string out = "Godišnji pregled doza " + std::to_string(y.year) + ". (mSv); granica " +
-                    MsvText({levels.limitMsv * 1000, false}) + ", istražna razina " +
-                    MsvText({levels.investigateYearMsv * 1000, false}) + " u godini, " +
-                    MsvText({levels.investigateMonthMsv * 1000, false}) + " u mjesecu\n";
+  std::string out =
+      format_texts::kSummaryTitle + std::to_string(y.year) + format_texts::kSummaryLimit +
+      MsvText({levels.limitMsv * 1000, false}) + format_texts::kSummaryInvestigation +
+      MsvText({levels.investigateYearMsv * 1000, false}) + format_texts::kSummaryInYear +
+      MsvText({levels.investigateMonthMsv * 1000, false}) + format_texts::kSummaryInMonth;
   const int perLine = wide ? 12 : 6;
   const std::string under(kWearerColumns, ' ');  // below the name and the dosimeters
   // With persons in the register each row says whose it is, for the
@@ -51,14 +53,16 @@ std::string YearSummaryText(const YearFigures& y, const Levels& levels, bool wid
   const auto whose = [&](const std::string& person, const std::string& oib) {
     return Left(person, 10) + "  " + Left(oib, 11) + "  ";
   };
-  if (y.persons && wide) out += whose("Osoba", "OIB");
-  out += Left("Korisnik", 20) + "  " + Left("Dozimetar broj", 14);
+  if (y.persons && wide) out += whose(format_texts::kPersonColumn, format_texts::kOibColumn);
+  out += Left(format_texts::kWearer, 20) + "  " + Left(format_texts::kDosimeterNumber, 14);
   for (int m = 0; m < perLine; ++m) out += Right(MonthShort(m), 8);
-  out += Right("godina", 10) + (wide ? "  oznake\n" : "\n");
+  out += Right(format_texts::kYearColumn, 10) + (wide ? format_texts::kMarksColumn : "\n");
   if (!wide) {
-    out += y.persons ? Left(whose("Osoba", "OIB"), kWearerColumns) : under;
+    out += y.persons
+               ? Left(whose(format_texts::kPersonColumn, format_texts::kOibColumn), kWearerColumns)
+               : under;
     for (int m = 6; m < 12; ++m) out += Right(MonthShort(m), 8);
-    out += "  oznake\n";
+    out += format_texts::kMarksColumn;
   }
   bool estimated = false;
   for (const ReportWearer& w : y.wearers) {
