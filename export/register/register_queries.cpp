@@ -295,10 +295,14 @@ bool LoadAttribution(ArchiveBackend& archive, std::optional<Attribution>& out,
 
 namespace {
 
-// Where a stretch's first line begins when it is the period's first: the
-// period's start, or its first record, or the read-out itself.
+// Where a share of read-out k's stretch is shown to begin: just after the cut
+// for a share a span's end cut off (the span's own first instant); for the
+// stretch's beginning, the point of the read-out before, or in the period's
+// first stretch the period's start, or its first record, or the read-out.
 Instant ShownBegin(const PeriodView& p, size_t k, Instant begin) {
-  if (k != 0 || begin != StretchBegin(p, 0)) return begin;
+  // A share that a span's end cut off begins just after the cut.
+  if (begin != StretchBegin(p, k)) return begin + 1;
+  if (k != 0) return begin;
   const ReadOutPoint& r = p.readOuts[k];
   return p.startTime     ? *p.startTime
          : p.firstRecord ? std::min(*p.firstRecord, r.pointTime)

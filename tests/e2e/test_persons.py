@@ -312,12 +312,12 @@ class Persons(unittest.TestCase):
         # The span lies in the first period of 101 alone: the later periods'
         # stretches are whole, and no stretch ends before it begins.
         history = rows(answer(self.sqlite, "--assignments", "--dosimeter", "101", "--csv"))
-        self.assertEqual([(r["wearer"], r["first"][:10], r["last"][:10]) for r in history],
-                         [("Čačić Đuro", "2026-01-05", "2026-01-05"),
-                          ("Kovač Lana", "2026-01-05", "2026-01-06"),
-                          ("Čačić Đuro", "2026-01-06", "2026-03-02"),
-                          ("Cacic Duro", "2026-03-02", "2026-04-01"),
-                          ("Čačić Đuro", "2026-04-01", "2026-05-04")])
+        self.assertEqual([(r["wearer"], r["first"][:19], r["last"][:10]) for r in history],
+                         [("Čačić Đuro", "2026-01-05T10:00:00", "2026-01-05"),
+                          ("Kovač Lana", "2026-01-06T00:00:00", "2026-01-06"),
+                          ("Čačić Đuro", "2026-01-07T00:00:00", "2026-03-02"),
+                          ("Cacic Duro", "2026-03-02T10:00:00", "2026-04-01"),
+                          ("Čačić Đuro", "2026-04-01T10:00:00", "2026-05-04")])
 
     def test_a_desk_may_not_correct_on_postgresql(self):
         desk = self.uri(DESK)
