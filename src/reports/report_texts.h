@@ -15,6 +15,10 @@ inline constexpr char kSoftwareOutdated[] =
     "zastarjeli KEX3 software - posjeti ";  // then the web address
 inline constexpr char kTransferAborted[] = "transfer aborted";
 inline constexpr char kNotRead[] = "podaci s instrumenta nisu procitani";
+// The values, or the firmware version, never read the same twice in a row
+// (as many reads as kAgreeingReadsAtMost allows).
+inline constexpr char kUnsettled[] =
+    "vrijednosti s instrumenta nisu potvrdjene (5 citanja, nikad dva ista zaredom)";
 
 // The units of a dose and its impulses, in the summary and in a report's lines.
 inline constexpr char kMrInFile[] = " mR   ";

@@ -88,12 +88,12 @@ void RenderSummary(Program& p, const SummaryValues& values) {
     con.WriteErrorLine(report_texts::kTransferAborted);
     out.Abandon(report_texts::kNotRead);
   } else if (SummaryUnsettled(p, values)) {
-    con.WriteErrorLine("  " + std::string(kUnsettledReason));
-    out.Abandon(std::string(kUnsettledReason));
+    con.WriteErrorLine(std::string("  ") + report_texts::kUnsettled);
+    out.Abandon(report_texts::kUnsettled);
   }
 }
 
-static_assert(kAgreeingReadsAtMost == 5, "kUnsettledReason names the reads");
+static_assert(kAgreeingReadsAtMost == 5, "report_texts::kUnsettled names the reads");
 
 bool SummaryUnsettled(const Program& p, const SummaryValues& values) {
   return values.unsettled || !p.link.VersionSettled;

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "data/summary_values.h"
 #include "program.h"
@@ -18,12 +17,10 @@ namespace dz {
 // console, and a file or printer channel is abandoned, so no file shows a dose
 // or a record count the instrument never sent.  So it is when the values, or
 // the firmware version that chooses the unit, never read the same twice in a
-// row: kUnsettledReason on the console, and no file.
+// row: report_texts::kUnsettled on the console, and no file.
 void RenderSummary(Program& p, const SummaryValues& values);
 // The values, or the firmware version, are the last of reads that never agreed.
 bool SummaryUnsettled(const Program& p, const SummaryValues& values);
-inline constexpr std::string_view kUnsettledReason =
-    "vrijednosti s instrumenta nisu potvrdjene (5 citanja, nikad dva ista zaredom)";
 // Renders the block from the connection's reading of the values
 // (SummaryValuesOfConnection: the one this connection verified, or a new one,
 // read afresh whatever abort an earlier wait left; a key that ends a read

@@ -76,7 +76,7 @@ std::optional<StepFault> IdentifyInstrument(Program& p, UnattendedLine& line, Re
   // keeps it); values that never agreed go into no file.
   if (SummaryUnsettled(p, p.reports.LastValues)) {
     return StepFault{ReadOutOutcome::TransferFailed,
-                     station_texts::kSummaryStep + std::string(kUnsettledReason)};
+                     station_texts::kSummaryStep + std::string(report_texts::kUnsettled)};
   }
   return std::nullopt;
 }
