@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "export/cli/archive_run.h"
 #include "export/cli/export_run.h"
@@ -10,6 +11,11 @@
 
 namespace dz::kex {
 namespace {
+
+// One person in two registers: the same full name, and no two OIBs that differ.
+bool SamePerson(const Person& a, const Person& b) {
+  return a.fullName == b.fullName && (a.oib.empty() || b.oib.empty() || a.oib == b.oib);
+}
 
 bool SameCorrection(const Correction& a, const Correction& b, int64_t undoes) {
   return a.kind == b.kind && a.dosimeter == b.dosimeter && a.readOut == b.readOut &&
@@ -35,9 +41,19 @@ int CopyIdentities(ArchiveBackend& source, ArchiveBackend& target, const std::st
     messages += "dozimetar-export: " + to + ": " + what + " not copied: " + why + "\n";
     ok = false;
   };
+  // Identifiers that stand for someone else in TO: neither the person, nor
+  // the names, nor the corrections given to them go there (they would join
+  // two people's doses under one).
+  std::set<std::string> foreign;
   for (const Person& p : from.persons) {
-    bool known = false;
-    for (const Person& q : there.persons) known = known || q.id == p.id;
+    const Person* known = nullptr;
+    for (const Person& q : there.persons)
+      if (q.id == p.id) known = &q;
+    if (known && !SamePerson(*known, p)) {
+      foreign.insert(p.id);
+      failed("person " + p.id,
+             "it is another person there (" + known->fullName + ", not " + p.fullName + ")");
+    }
     if (known) continue;
     if (target.AddPerson(p, reason))
       ++added;
@@ -45,6 +61,7 @@ int CopyIdentities(ArchiveBackend& source, ArchiveBackend& target, const std::st
       failed("person " + p.id, reason);
   }
   for (const PersonName& n : from.names) {
+    if (foreign.contains(n.person)) continue;
     bool known = false;
     for (const PersonName& m : there.names)
       known = known || (m.person == n.person && m.wearer == n.wearer && m.from == n.from &&
@@ -57,6 +74,16 @@ int CopyIdentities(ArchiveBackend& source, ArchiveBackend& target, const std::st
   }
   std::map<int64_t, int64_t> numberThere;
   for (Correction c : from.corrections) {
+    if (foreign.contains(c.toPerson)) {
+      failed("correction " + std::to_string(c.number),
+             "it goes to person " + c.toPerson + ", another person there");
+      continue;
+    }
+    if (c.undoes && !numberThere.contains(c.undoes)) {
+      failed("correction " + std::to_string(c.number),
+             "it undoes correction " + std::to_string(c.undoes) + ", which was not copied");
+      continue;
+    }
     const int64_t undoes = c.undoes ? numberThere[c.undoes] : 0;
     const Correction* known = nullptr;
     for (const Correction& d : there.corrections)

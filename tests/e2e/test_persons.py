@@ -319,6 +319,26 @@ class Persons(unittest.TestCase):
                           ("Cacic Duro", "2026-03-02T10:00:00", "2026-04-01"),
                           ("Čačić Đuro", "2026-04-01T10:00:00", "2026-05-04")])
 
+    def test_a_copy_never_joins_two_persons_of_one_identifier(self):
+        # The target register's P7 is someone else: the copy brings the
+        # read-outs, but neither the source's P7 nor his names, and says so.
+        other = os.path.join(self.tmp, "other.sqlite")
+        for step in (["--person-add", "P7", "Čačić Đuro"], ["--person-name", "P7", "Čačić Đuro"]):
+            self.assertEqual(export(self.sqlite, *step)[0], 0)
+        self.assertEqual(export(other, "--person-add", "P7", "Babić Ana")[0], 0)
+        proc = subprocess.run([EXPORT_BIN, "--copy-archive", self.sqlite, other],
+                              capture_output=True, timeout=120, env=ENV)
+        self.assertEqual(proc.returncode, 1, proc.stderr)
+        self.assertIn("person P7 not copied: it is another person there (Babić Ana, not "
+                      "Čačić Đuro)",
+                      proc.stderr.decode())
+        persons = rows(answer(other, "--persons", "--csv"))
+        self.assertEqual([(r["person"], r["name"], r["wearer"]) for r in persons],
+                         [("P7", "Babić Ana", "")])
+        people = {r["wearer"]: r for r in rows(answer(other, "--people", "--csv"))}
+        self.assertEqual((people["Čačić Đuro"]["person"], people["Čačić Đuro"]["dose_usv"]),
+                         ("", "5911.2497"))
+
     def test_a_desk_may_not_correct_on_postgresql(self):
         desk = self.uri(DESK)
         for args in (["--person-add", "P1", "Horvat Ivo"],
