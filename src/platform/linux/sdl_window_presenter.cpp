@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "input/window_keys.h"
+#include "platform/platform_texts.h"
 #include "surface/picture_scaling.h"
 
 namespace dz {
@@ -152,7 +153,7 @@ uint8_t SdlWindowPresenter::ShowAndWaitKey(const Framebuffer& screen,
   if (!window_) {
     std::string reason;
     if (!MakeWindow(screen, &reason)) {
-      console_.WriteLine("  Nema prozora za grafiku (" + reason + "); slika se sprema u datoteku");
+      console_.WriteLine(platform_texts::kNoWindow + reason + platform_texts::kPictureToFile);
       return fallback_.ShowAndWaitKey(screen, pictureName, terminal);
     }
   }

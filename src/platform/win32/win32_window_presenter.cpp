@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/platform_texts.h"
 #include "platform/win32/win32_keyboard.h"
 #include "platform/win32/win32_text.h"
 #include "surface/picture_scaling.h"
@@ -165,7 +166,7 @@ uint8_t Win32WindowPresenter::ShowAndWaitKey(const Framebuffer& screen,
   if (!window_) {
     std::string reason;
     if (!MakeWindow(screen, &reason)) {
-      console_.WriteLine("  Nema prozora za grafiku (" + reason + "); slika se sprema u datoteku");
+      console_.WriteLine(platform_texts::kNoWindow + reason + platform_texts::kPictureToFile);
       return fallback_.ShowAndWaitKey(screen, pictureName, terminal);
     }
   }
