@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "output/output_texts.h"
+
 namespace dz {
 namespace {
 
@@ -63,7 +65,7 @@ OlderFileStart FileSystemOlderFiles::ReadStart(const std::string& path, size_t l
     return start;
   }
   if (!fs::is_regular_file(status)) {
-    start.reason = "nije obicna datoteka";
+    start.reason = output_texts::kNoPlainFile;
     return start;
   }
   errno = 0;

@@ -16,6 +16,7 @@ inline constexpr char kError[] = "  Greska: ";  // WHAT: REASON
 inline constexpr char kFileLine[] = "  Datoteka ";
 inline constexpr char kNotWritten[] = " nije zapisana.";
 inline constexpr char kOlderFileStays[] = " Prijasnja datoteka tog imena ostaje nepromijenjena.";
+inline constexpr char kNoPlainFile[] = "nije obicna datoteka";  // why an older file is unreadable
 
 // A printer (LPT1, LPT2) and its print command.
 inline constexpr char kPrintOn[] = "  Ispis na ";  // PRINTER nije obavljen.
