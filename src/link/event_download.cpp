@@ -2,6 +2,7 @@
 
 #include "link/link_events.h"
 #include "link/port_access.h"
+#include "link/summary_read.h"
 
 namespace dz::driver {
 namespace {
@@ -24,6 +25,19 @@ EventDownload& Aborted(Program& p, EventDownload& d, int kept) {
   d.kept = kept;
   p.data.EventCount = static_cast<int16_t>(kept);
   return d;
+}
+
+// The instrument keeps counting while the operator works: records written
+// after the connection's summary was read came down with the log.  That
+// reading is then older than the records and would head their file with a
+// smaller count, and a smaller total than the last record's own, so it is
+// read again for the file.
+void ForgetAReadingOlderThanTheLog(Program& p, int kept) {
+  if (!p.data.SummaryHeld) return;
+  const SummaryValues& held = p.data.Summary;
+  if (held.pointerHigh != 0 && RecordCountFromPointer(held.pointerHigh, held.pointerLow) < kept) {
+    ForgetSummaryValues(p);
+  }
 }
 
 }  // namespace
@@ -92,6 +106,7 @@ EventDownload LoadEvents(Program& p) {
   if (p.link.LocalSum == p.link.RemoteSum) {
     d.outcome = LinkOutcome::Ok;
     p.data.LogDownloaded = count <= kMaxEventRecords;
+    ForgetAReadingOlderThanTheLog(p, kept);
   } else {
     d.outcome = LinkOutcome::WrongSum;
     // A changed count byte frames the reply wrongly: whatever is left of it

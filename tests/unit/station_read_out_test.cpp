@@ -17,6 +17,7 @@
 #include "support/fakes.h"
 #include "support/sim_port.h"
 #include "support/unattended_rig.h"
+#include "text/format.h"
 
 namespace dz {
 namespace {
@@ -72,6 +73,39 @@ TEST(StationReadOut, SendsOnlyReadsAndSavesTheOperatorsFiles) {
   EXPECT_EQ(u.outputs.files.files.size(), 2u);
   EXPECT_EQ(r.files, (std::vector<std::string>{t->reports.FileName.substr(0, 8) + ".KEX",
                                                t->reports.FileName}));
+}
+
+// The instrument keeps counting while the operator works: a record it wrote
+// after the summary was read, and downloaded with L, is in the data file
+// under a summary that counts it, with a total dose no lower than its own.
+TEST(DeskReadOut, ARecordWrittenAfterTheSummaryIsCoveredByTheFilesSummary) {
+  test::SimPort port;
+  FillRecords(port);
+  // Flags 0xA0: the download takes the count the instrument announces, not
+  // the stored pointer read at the connect.
+  port.instrument.Memory().config[ee::kFlags] = 0xA0;
+  test::TestProgram t(&port);
+  t->ClockNow = t.clock.now;
+  Connect(*t);
+  ReadEeImage(*t);
+  ReadVersion(*t);
+  ShowInfo(*t);
+  EXPECT_NE(t.console.text.find("Brojac: 5\r\n"), std::string::npos) << t.console.text;
+  port.instrument.Advance(int64_t{3600} * 1000);  // an hour at the desk: one more record
+  const uint16_t pointer = sim::LivePointer(port.instrument.State());
+  ASSERT_EQ(pointer, 0x0100 + (kRecords + 1) * kRecordSize);
+  LoadEvents(*t);
+  ASSERT_EQ(t->data.EventCount, kRecords + 1);
+  SaveDataFile(*t);
+  Disconnect(*t);
+  ASSERT_EQ(t.outputs.files.files.size(), 1u);
+  const std::string file = t.outputs.files.files.begin()->second;
+  EXPECT_NE(file.find("Brojac: 6\r\n"), std::string::npos) << file;
+  const EventRecord& last = t->data.Log.At(kRecords + 1);
+  const int32_t lastTotal = last.bytes[4] << 16 | last.bytes[5] << 8 | last.bytes[6];
+  EXPECT_GE(t->reports.LastValues.totalDose, lastTotal);
+  const std::string totalText = FormatInt(t->reports.LastValues.totalDose, 8) + " impulsa";
+  EXPECT_NE(file.find(totalText), std::string::npos) << file;
 }
 
 // Dosimeters 1234 and 2234 read on one day share their files' names: the
