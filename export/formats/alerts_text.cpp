@@ -2,6 +2,7 @@
 
 #include "export/formats/format_texts.h"
 #include "export/readout/local_time.h"
+#include "export/register/register_texts.h"
 #include "text/format.h"
 
 namespace dz::kex {
@@ -27,9 +28,10 @@ std::string AlertsText(int year, const std::vector<ReadOutAlert>& alerts,
   if (alerts.empty()) text += format_texts::kNoAlerts;
   for (const ReadOutAlert& a : alerts) {
     text += IsoLocal(a.time) + "  " + LevelName(a.level) + "  " +
-            (a.wearer.empty() ? format_texts::kUnnamed : a.wearer) + format_texts::kAlertDosimeter +
-            std::to_string(a.dosimeter) + format_texts::kAlertMonth + Msv(a.month) +
-            format_texts::kAlertYear + Msv(a.year) + "  " + a.fileName + "\n";
+            (a.wearer.empty() ? register_texts::kUnnamed : a.wearer) +
+            format_texts::kAlertDosimeter + std::to_string(a.dosimeter) +
+            format_texts::kAlertMonth + Msv(a.month) + format_texts::kAlertYear + Msv(a.year) +
+            "  " + a.fileName + "\n";
   }
   return text;
 }

@@ -10,7 +10,6 @@ namespace dz::kex::format_texts {
 
 // The title (of the page and of its first heading), then the year and ".".
 inline constexpr char kTitle[] = "Godišnje izvješće o dozama ";
-inline constexpr char kUnnamed[] = "bez imena";
 
 // The overview: the levels, then the table of every wearer.
 inline constexpr char kLimit[] = "Godišnja granica: ";

@@ -2,6 +2,7 @@
 
 #include "export/formats/format_texts.h"
 #include "export/formats/markup.h"
+#include "export/register/register_texts.h"
 #include "text/format.h"
 
 namespace dz::kex {
@@ -10,8 +11,9 @@ namespace {
 namespace page = format_texts;
 
 std::string NameCell(const std::string& wearer) {
-  return wearer.empty() ? std::string("<span class=\"unnamed\">") + page::kUnnamed + "</span>"
-                        : MarkupName(wearer);
+  return wearer.empty()
+             ? std::string("<span class=\"unnamed\">") + register_texts::kUnnamed + "</span>"
+             : MarkupName(wearer);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "export/formats/markup.h"
 #include "export/formats/report_identities.h"
 #include "export/formats/svg_chart.h"
+#include "export/register/register_texts.h"
 #include "text/format.h"
 
 namespace dz::kex {
@@ -62,8 +63,9 @@ footer { margin-top: 2em; padding-top: 0.5em; border-top: 1px solid #d0d0d0; col
 
 // The wearer's name as a cell's content: the unnamed in italics.
 std::string NameHtml(const std::string& wearer) {
-  return wearer.empty() ? std::string("<span class=\"unnamed\">") + page::kUnnamed + "</span>"
-                        : MarkupName(wearer);
+  return wearer.empty()
+             ? std::string("<span class=\"unnamed\">") + register_texts::kUnnamed + "</span>"
+             : MarkupName(wearer);
 }
 
 std::string Dosimeters(const std::vector<int>& numbers) {

@@ -42,7 +42,7 @@ WearerFlags FlagsOf(const ReportWearer& w, const Levels& levels) {
 }
 
 std::string WearerName(const std::string& wearer) {
-  return wearer.empty() ? "bez imena" : wearer;
+  return wearer.empty() ? register_texts::kUnnamed : wearer;
 }
 
 std::string FlagWords(const WearerFlags& f) {
@@ -51,16 +51,14 @@ std::string FlagWords(const WearerFlags& f) {
     if (!out.empty()) out += "; ";
     out += word;
   };
-  if (f.overLimit) add("granica dosegnuta");
-  if (f.investigate) add("istražna razina");
-  if (f.lowerBound) add("zasićen brojač (≥)");
+  if (f.overLimit) add(register_texts::kLimitReached);
+  if (f.investigate) add(register_texts::kInvestigation);
+  if (f.lowerBound) add(register_texts::kSaturated);
   return out;
 }
 
 const char* MonthShort(int month0) {
-  static constexpr const char* kNames[] = {"sij", "velj", "ožu", "tra", "svi", "lip",
-                                           "srp", "kol",  "ruj", "lis", "stu", "pro"};
-  return month0 >= 0 && month0 < 12 ? kNames[month0] : "?";
+  return month0 >= 0 && month0 < 12 ? register_texts::kMonthsShort[month0] : "?";
 }
 
 std::optional<ReportTime> ParseReportTime(const std::string& iso) {

@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "export/register/dose_value.h"
+#include "export/register/register_texts.h"
 
 namespace dz::kex {
 
 // What an estimated figure ("procjena") is, under the report's chart and
 // table and the year summary.
-inline constexpr const char* kEstimateNote =
-    "procjena: puna memorija dozimetra ne bilježi vrijeme doze nakon zadnjeg zapisa; ta je doza "
-    "raspodijeljena na vrijeme do očitanja razmjerno vremenu";
+inline constexpr const char* kEstimateNote = register_texts::kEstimateNote;
 
 struct ReportReadOut {
   std::string time;  // the read-out, ISO 8601 as the archive gives it

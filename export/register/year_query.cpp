@@ -10,6 +10,7 @@
 #include "export/readout/local_time.h"
 #include "export/register/likely_splits.h"
 #include "export/register/register_queries.h"
+#include "export/register/register_texts.h"
 #include "text/croatian_order.h"
 
 namespace dz::kex {
@@ -29,9 +30,10 @@ std::pair<Instant, Instant> starts(int year) {
 }
 
 std::string SpanText(const PersonName& n) {
-  return "\"" + n.wearer + "\"" + (n.from ? " od " + DateText(IsoLocal(*n.from)) : "") +
-         (n.to ? " do " + DateText(IsoLocal(*n.to)) : "") +
-         (n.dosimeter ? " na dozimetru " + std::to_string(*n.dosimeter) : "");
+  return "\"" + n.wearer + "\"" +
+         (n.from ? register_texts::kFrom + DateText(IsoLocal(*n.from)) : "") +
+         (n.to ? register_texts::kTo + DateText(IsoLocal(*n.to)) : "") +
+         (n.dosimeter ? register_texts::kOnDosimeter + std::to_string(*n.dosimeter) : "");
 }
 
 // The persons, the corrections the year's stretches name, each dosimeter's
