@@ -6,6 +6,7 @@
 #include "export/readout/local_time.h"
 #include "export/register/year_figures.h"
 #include "text/croatian_order.h"
+#include "text/utf8.h"
 
 namespace dz::kex {
 namespace {
@@ -117,10 +118,14 @@ std::string CorrectionsText(const Attribution& who) {
         c.kind == CorrectionKind::ReadOut ? "the stretch of the read-out of " + IsoLocal(c.from)
         : c.kind == CorrectionKind::Span  ? "from " + IsoLocal(c.from) + " to " + IsoLocal(c.to)
                                           : "correction " + std::to_string(c.undoes);
-    out += std::to_string(c.number) + "  " + IsoLocal(c.madeAt) + "  by " + c.madeBy +
-           "  dosimeter " + std::to_string(c.dosimeter) + ": " + what +
+    // The reason and the maker come from the register, where another tool
+    // may have written them: no control character of theirs reaches the
+    // terminal, and none can forge a line of this list.
+    out += std::to_string(c.number) + "  " + IsoLocal(c.madeAt) + "  by " +
+           PrintableText(c.madeBy) + "  dosimeter " + std::to_string(c.dosimeter) + ": " + what +
            (c.kind == CorrectionKind::Undo ? " undone" : " to " + Target(who, c)) +
-           (who.Effective(c.number) ? "" : " (undone)") + "\n    reason: " + c.reason + "\n";
+           (who.Effective(c.number) ? "" : " (undone)") +
+           "\n    reason: " + PrintableText(c.reason) + "\n";
   }
   return out;
 }
