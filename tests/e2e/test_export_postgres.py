@@ -232,13 +232,17 @@ class Register(unittest.TestCase):
         out, err = proc.communicate(timeout=120)
         server.start_server()
         self.assertEqual(proc.returncode, 1, err)
-        self.assertIn("127.0.0.1 port %d" % server.port, err)
         self.assertNotIn(PASSWORDS[DESK], out + err)
         # Each read-out there is whole; each one refused is absent, but for
         # one whose commit the server may have made as it went down (the
         # message then says that could not be checked).
         imported = [line.split(":")[0] for line in out.splitlines()]
         refused = [p for p in paths if p + ": error: not imported" in err]
+        # Whether the server went down during a file or between two, each
+        # refusal names it in the program's own words.
+        for line in err.splitlines():
+            if ": error: not imported" in line:
+                self.assertIn("the server 127.0.0.1 port %d" % server.port, line)
         unknown = [p for p in refused if "could not be checked" in
                    err.split(p + ": error: not imported")[1].split("\n")[0]]
         self.assertTrue(refused, err)

@@ -67,7 +67,10 @@ bool PgConnection::Reconnect(std::string& reason) {
   if (!conn_) return false;
   PQreset(conn_);
   if (PQstatus(conn_) == CONNECTION_OK) return Exec("SET client_encoding = 'UTF8'", reason);
-  reason = "cannot connect again: " + CleanMessage(PQerrorMessage(conn_), secrets_);
+  // libpq's words name the host and port in its own form, or not at all
+  // (a socket folder, a service); the operator is always told which server.
+  reason =
+      "cannot connect again to " + Server() + ": " + CleanMessage(PQerrorMessage(conn_), secrets_);
   return false;
 }
 
@@ -87,6 +90,12 @@ std::string PgConnection::Failure(const PGresult* r) {
            " was lost: " + CleanMessage(PQerrorMessage(conn_), secrets_);
   const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   std::string text = CleanMessage(primary ? primary : PQerrorMessage(conn_), secrets_);
+  // A server going down ends its sessions with a message of its own (class
+  // 57P, operator intervention), or libpq tells of the closed line in its own
+  // words (no SQLSTATE) before it marks the connection lost: either way the
+  // operator is told which server it was.
+  if (sqlState_.empty() || sqlState_.rfind("57P", 0) == 0 || sqlState_.rfind("08", 0) == 0)
+    return Server() + ": " + text;
   if (sqlState_ == "42501") text += " (role " + User() + " lacks that right)";
   return text;
 }
