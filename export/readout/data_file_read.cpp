@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "data/kex_file.h"
 #include "platform/file_access.h"
 
 namespace dz::kex {
@@ -66,7 +67,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
     // The summary comes first: a large file that does not begin like a data
     // file is not read to its end.
     if (bytes.size() >= kDataFileHead && bytes.size() - n < kDataFileHead &&
-        std::string_view(bytes).substr(0, kDataFileHead).find("Dozimetar broj:") ==
+        std::string_view(bytes).substr(0, kDataFileHead).find(kex::kNumberLabel) ==
             std::string_view::npos) {
       std::fclose(f);
       reason = "no data file: its first lines are no read-out's summary";

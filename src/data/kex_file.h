@@ -24,6 +24,11 @@ inline constexpr std::string_view kDosePrefix = "  ukupna doza: ";
 inline constexpr std::string_view kCountMiddle = " zapisa u memoriji  Brojac: ";
 inline constexpr std::string_view kStandalone = "  Dozimetar radi kao samostalan instrument.";
 inline constexpr std::string_view kCalibrationPrefix = "  Osjetljivost: ";
+// What a reader looks for to know a summary and read its number and start,
+// whatever the blanks around them: "Dozimetar broj:", "Startno vrijeme   : ".
+inline constexpr std::string_view kNumberLabel = kNumberPrefix.substr(2, kNumberPrefix.size() - 3);
+inline constexpr std::string_view kStartLabel = kStartPrefix.substr(2);
+static_assert(kNumberLabel == "Dozimetar broj:" && kStartLabel == "Startno vrijeme   : ");
 
 // The writer.  "  Osjetljivost: " with the reference and readjust
 // sensitivities, their prescaler dividers and the source code, without the

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/kex_file.h"
 #include "platform/text_outputs.h"
 #include "reports/report_texts.h"
 #include "text/format.h"
@@ -10,8 +11,6 @@
 namespace dz {
 namespace {
 
-constexpr std::string_view kNumberLabel = "Dozimetar broj:";
-constexpr std::string_view kStartLabel = "Startno vrijeme   : ";
 // The lines stand near the top of every dated file: after the title of a
 // report, first in a data file or hex dump.
 constexpr size_t kLookedAt = 4096;
@@ -84,9 +83,9 @@ class OlderDatedFileBackup : public ReplaceStep {
 }  // namespace
 
 std::optional<uint32_t> DosimeterNumberInText(std::string_view text) {
-  const size_t at = text.find(kNumberLabel);
+  const size_t at = text.find(kex::kNumberLabel);
   if (at == std::string_view::npos) return std::nullopt;
-  size_t i = at + kNumberLabel.size();
+  size_t i = at + kex::kNumberLabel.size();
   while (i < text.size() && text[i] == ' ') ++i;
   uint32_t n = 0;
   size_t digits = 0;
@@ -98,9 +97,9 @@ std::optional<uint32_t> DosimeterNumberInText(std::string_view text) {
 }
 
 std::optional<std::string> StartTimeInText(std::string_view text) {
-  const size_t at = text.find(kStartLabel);
+  const size_t at = text.find(kex::kStartLabel);
   if (at == std::string_view::npos) return std::nullopt;
-  const size_t from = at + kStartLabel.size();
+  const size_t from = at + kex::kStartLabel.size();
   const size_t end = text.find_first_of("\r\n", from);
   if (end == std::string_view::npos) return std::nullopt;  // cut off: not the whole line
   return std::string(text.substr(from, end - from));
