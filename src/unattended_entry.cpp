@@ -14,15 +14,21 @@ namespace {
 // closes it, through the register's import (the exporter's too).
 class ExporterArchive : public ReadOutArchive {
  public:
-  ExporterArchive(std::string path, bool networkAllowed, Console& console)
-      : path_(std::move(path)), networkAllowed_(networkAllowed), console_(console) {}
+  // `keepWaiting` is asked while another import holds the archive: ESC
+  // gives that wait up, as it ends every other wait of the station.
+  ExporterArchive(std::string path, bool networkAllowed, Console& console,
+                  std::function<bool()> keepWaiting)
+      : path_(std::move(path)),
+        networkAllowed_(networkAllowed),
+        console_(console),
+        keepWaiting_(std::move(keepWaiting)) {}
   bool Prepare(std::string& why) override {
-    return kex::PrepareArchive(path_, Waiting(), why, networkAllowed_);
+    return kex::PrepareArchive(path_, Waiting(), why, networkAllowed_, keepWaiting_);
   }
   bool Import(const std::string& dataFile, std::string& why, ArchiveFiling& filed) override {
     kex::WearerFigures figures;
     if (!kex::ImportDataFile(path_, dataFile, Waiting(), why, &filed.warnings, &figures,
-                             networkAllowed_))
+                             networkAllowed_, keepWaiting_))
       return false;
     filed.figuresKnown = figures.known;
     filed.monthUsv = figures.monthUsv;
@@ -39,6 +45,7 @@ class ExporterArchive : public ReadOutArchive {
   std::string path_;
   bool networkAllowed_;
   Console& console_;
+  std::function<bool()> keepWaiting_;
 };
 
 }  // namespace
@@ -53,7 +60,8 @@ int RunUnattended(const UnattendedRequest& r, const UnattendedMachine& m) {
   UnattendedLine line(m.port, m.keys, m.clock);
   Program p(Services{line, console, line, m.clock, m.tone, m.outputs, nullptr, m.settings,
                      m.endProgram, m.argCount, m.argText, m.ports});
-  ExporterArchive archive(r.archive, r.networkArchiveAllowed, console);
+  ExporterArchive archive(r.archive, r.networkArchiveAllowed, console,
+                          [&line] { return !line.PollEsc(); });
   const FilingSetup filing{r.archive.empty() ? nullptr : &archive, r.levels, r.resetPercent};
   if (r.mode == UnattendedRequest::Mode::ReadOut) return RunReadOutCommand(p, line, r, filing);
   StationSetup setup{filing, m.log};

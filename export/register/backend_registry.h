@@ -25,6 +25,9 @@ struct OpenRequest {
   // Open an archive file on a network file system all the same
   // (--allow-network-archive); a register on a server is reached there anyway.
   bool networkAllowed = false;
+  // Asked while an import waits for another's lock: false gives the wait up
+  // at once (the operator pressed ESC), and the open fails.
+  std::function<bool()> keepWaiting = nullptr;
 };
 
 struct BackendEntry {

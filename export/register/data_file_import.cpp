@@ -43,10 +43,11 @@ WearerFigures FiguresOf(ArchiveBackend& archive, const FileImport& imported) {
 // dozimetar-export makes it.  Null with `why` ("FILE: reason").
 std::unique_ptr<ArchiveBackend> OpenForImport(const std::string& archivePath,
                                               const std::function<void()>& onWait, std::string& why,
-                                              bool networkAllowed) {
+                                              bool networkAllowed,
+                                              const std::function<bool()>& keepWaiting) {
   std::string reason;
-  std::unique_ptr<ArchiveBackend> archive =
-      OpenArchive({archivePath, ArchiveAccess::Import, false, onWait, networkAllowed}, reason);
+  std::unique_ptr<ArchiveBackend> archive = OpenArchive(
+      {archivePath, ArchiveAccess::Import, false, onWait, networkAllowed, keepWaiting}, reason);
   if (!archive) why = ShownArchive(archivePath) + ": " + reason;
   return archive;
 }
@@ -54,16 +55,17 @@ std::unique_ptr<ArchiveBackend> OpenForImport(const std::string& archivePath,
 }  // namespace
 
 bool PrepareArchive(const std::string& archivePath, const std::function<void()>& onWait,
-                    std::string& why, bool networkAllowed) {
-  return OpenForImport(archivePath, onWait, why, networkAllowed) != nullptr;
+                    std::string& why, bool networkAllowed,
+                    const std::function<bool()>& keepWaiting) {
+  return OpenForImport(archivePath, onWait, why, networkAllowed, keepWaiting) != nullptr;
 }
 
 bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
                     const std::function<void()>& onWait, std::string& why,
-                    std::vector<std::string>* warnings, WearerFigures* figures,
-                    bool networkAllowed) {
+                    std::vector<std::string>* warnings, WearerFigures* figures, bool networkAllowed,
+                    const std::function<bool()>& keepWaiting) {
   const std::unique_ptr<ArchiveBackend> archive =
-      OpenForImport(archivePath, onWait, why, networkAllowed);
+      OpenForImport(archivePath, onWait, why, networkAllowed, keepWaiting);
   if (!archive) return false;
   const std::vector<FileImport> imports = ImportFiles({dataFile}, *archive);
   if (imports.size() != 1 || !imports.front().imported) {

@@ -16,8 +16,12 @@ namespace dz::kex {
 // read-out.
 // An SQLite archive on a network file system is refused unless
 // `networkAllowed`, here and in ImportDataFile.
+// `keepWaiting`, when given, is asked while another import holds the archive:
+// false gives the wait up (the operator pressed ESC), here and in
+// ImportDataFile.
 bool PrepareArchive(const std::string& archivePath, const std::function<void()>& onWait,
-                    std::string& why, bool networkAllowed = false);
+                    std::string& why, bool networkAllowed = false,
+                    const std::function<bool()>& keepWaiting = {});
 
 // True when the read-out of `dataFile` is in the archive at `archivePath`
 // (added now, or there already from an earlier import).  Otherwise `why` says
@@ -38,7 +42,7 @@ struct WearerFigures {
 // import (unknown when the archive could not answer; the import stands).
 bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
                     const std::function<void()>& onWait, std::string& why,
-                    std::vector<std::string>* warnings = nullptr,
-                    WearerFigures* figures = nullptr, bool networkAllowed = false);
+                    std::vector<std::string>* warnings = nullptr, WearerFigures* figures = nullptr,
+                    bool networkAllowed = false, const std::function<bool()>& keepWaiting = {});
 
 }  // namespace dz::kex

@@ -8,6 +8,7 @@ an earlier exporter upgraded whole by the station's import."""
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import tempfile
 import time
@@ -479,6 +480,32 @@ class Station(unittest.TestCase):
         self.assertLess(time.monotonic() - pressed, 5)
         self.assertEqual(files_of(self.work), {})
         self.assertIn("GRESKA: zapisi: prekinuto tipkom ESC", self.log_lines()[0])
+
+    def test_esc_gives_up_the_wait_for_an_archive_another_import_holds(self):
+        archive = os.path.join(self.tmp, "doses.db")
+        dz = Dozimetar(("--station", "--archive", archive), com1=self.port, cwd=self.work,
+                       timeout=30)
+        self.addCleanup(dz.close)
+        dz.expect_exact("Stanica: cekam dozimetar")
+        # Another desk's import holds the archive's write lock, for longer
+        # than any operator waits.
+        holder = sqlite3.connect(archive, isolation_level=None)
+        self.addCleanup(holder.close)
+        holder.execute("BEGIN IMMEDIATE")
+        self.instrument(101)
+        dz.expect_exact("cekam arhivu (drugi uvoz je u tijeku)")
+        pressed = time.monotonic()
+        dz.send(ESC)
+        dz.expect(r"\r\n(\d\d:\d\d:\d\d  Dozimetar broj: 101  .*)\r\n")
+        self.assertIn("  nije arhivirano: ", dz.child.match.group(1))
+        dz.expect_exact("Stanica: kraj")
+        self.assertEqual(dz.wait_exit(), 0)
+        self.assertLess(time.monotonic() - pressed, 5)
+        # The read-out's files stay, to be imported later, and the log says
+        # it was not archived.
+        self.assertEqual(len(files_of(self.work)), 2)
+        self.assertIn("  nije arhivirano: ", self.log_lines()[0])
+        holder.execute("ROLLBACK")
 
 
 if __name__ == "__main__":

@@ -436,10 +436,12 @@ SELECT offset_seconds, impulses, special_seconds FROM records WHERE period = ?1 
 
 std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path, ArchiveAccess access,
                                                   const std::function<void()>& onWait,
-                                                  std::string& reason, bool networkAllowed) {
+                                                  std::string& reason, bool networkAllowed,
+                                                  const std::function<bool()>& keepWaiting) {
   SqliteOpening opening;
   opening.access = access == ArchiveAccess::Import ? SqliteAccess::Import : SqliteAccess::Query;
   opening.onWait = onWait;
+  opening.keepWaiting = keepWaiting;
   opening.networkAllowed = networkAllowed;
   auto connection = OpenSqliteFile(path, opening, reason);
   if (!connection) return nullptr;

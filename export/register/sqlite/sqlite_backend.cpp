@@ -16,7 +16,7 @@ BackendEntry SqliteBackend() {
   b.name = "SQLite";
   b.recognises = [](const std::string&) { return true; };
   b.open = [](const OpenRequest& r, std::string& reason) {
-    return OpenSqliteArchive(r.target, r.access, r.onWait, reason, r.networkAllowed);
+    return OpenSqliteArchive(r.target, r.access, r.onWait, reason, r.networkAllowed, r.keepWaiting);
   };
   b.shown = [](const std::string& target) { return target; };
   b.check = CheckArchive;

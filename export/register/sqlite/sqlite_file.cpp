@@ -43,14 +43,16 @@ bool ChecksumVfsReady(std::string& reason) {
 }
 
 // The busy handler: waits in small steps, says once after a second that it
-// waits, and gives up after the limit, or at once when the archive's path
-// names another file now (the connection then opens that one).
+// waits, and gives up after the limit, when the one who waits no longer
+// wants to, or at once when the archive's path names another file now (the
+// connection then opens that one).
 int WaitForLock(void* state, int count) {
   auto& w = *static_cast<SqliteConnection::Wait*>(state);
   const auto now = std::chrono::steady_clock::now();
   if (count == 0 || count <= w.lastCount) w.since = now;  // a new wait
   w.lastCount = count;
   if (now - w.since >= w.limit) return 0;
+  if (w.keepWaiting && !w.keepWaiting()) return 0;
   if (!w.path.empty() && !(IdentityOf(w.path) == w.identity)) return 0;
   if (!w.told && now - w.since >= kWaitNotice) {
     w.told = true;
@@ -161,6 +163,7 @@ std::unique_ptr<SqliteConnection> OpenInPlace(const std::string& path, const Sql
     }
     auto wait = std::make_unique<SqliteConnection::Wait>();
     wait->onWait = opening.onWait;
+    wait->keepWaiting = opening.keepWaiting;
     wait->limit = opening.waitLimit;
     wait->path = path;
     wait->identity = before;

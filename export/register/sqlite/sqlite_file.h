@@ -41,6 +41,8 @@ struct SqliteOpening {
   SqliteAccess access = SqliteAccess::Query;
   // Called once when a wait for another connection's lock passes 1 s.
   std::function<void()> onWait;
+  // Asked at each step of such a wait: false gives it up at once.
+  std::function<bool()> keepWaiting;
   std::chrono::seconds waitLimit{kArchiveWaitSeconds};
   // An archive on a network file system is refused (its locks do not hold
   // there) unless the operator says it is one desk's only; `fileSystemOf`
@@ -72,6 +74,7 @@ class SqliteConnection {
  public:
   struct Wait {
     std::function<void()> onWait;
+    std::function<bool()> keepWaiting;
     std::chrono::seconds limit{};
     std::chrono::steady_clock::time_point since{};
     int lastCount = -1;
