@@ -108,6 +108,9 @@ struct ReportState {
   // Where the dated saves moved older files aside, as the console said it
   // ("prijasnja datoteka ... sacuvana je kao NAME.~N~"); the caller clears it.
   std::vector<std::string> KeptOlder;
+  // The bytes of the data file last saved whole, as they went to the disk
+  // (the station files the read-out from them); empty when that save failed.
+  std::string LastDataFile;
 };
 
 struct GraphicsState {

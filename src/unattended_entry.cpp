@@ -25,10 +25,10 @@ class ExporterArchive : public ReadOutArchive {
   bool Prepare(std::string& why) override {
     return kex::PrepareArchive(path_, Waiting(), why, networkAllowed_, keepWaiting_);
   }
-  bool Import(const std::string& dataFile, std::string& why, ArchiveFiling& filed) override {
+  bool Import(const SavedDataFile& saved, std::string& why, ArchiveFiling& filed) override {
     kex::WearerFigures figures;
-    if (!kex::ImportDataFile(path_, dataFile, Waiting(), why, &filed.warnings, &figures,
-                             networkAllowed_, keepWaiting_))
+    if (!kex::ImportDataFile(path_, {saved.name, saved.bytes, saved.factorC}, Waiting(), why,
+                             &filed.warnings, &figures, networkAllowed_, keepWaiting_))
       return false;
     filed.figuresKnown = figures.known;
     filed.monthUsv = figures.monthUsv;

@@ -37,8 +37,10 @@ std::string Range(const std::vector<int>& fits) {
   return "C = " + std::to_string(fits.front()) + " to " + std::to_string(fits.back());
 }
 
-// Fixes factor C from the summary, checked against the calibration line.
-bool FixFactorC(ReadOut& r, Diagnostic& error) {
+// Fixes factor C from the summary, checked against the calibration line;
+// the instrument's own factor, when the file was saved just now, is used as
+// it is, and the file is only checked against it.
+bool FixFactorC(ReadOut& r, std::optional<uint8_t> instrumentC, Diagnostic& error) {
   const Summary& s = r.file.summary;
   const Calibration& cal = r.file.calibration;
   const std::vector<int> fits = SummaryFactors(s);
@@ -47,6 +49,17 @@ bool FixFactorC(ReadOut& r, Diagnostic& error) {
                            std::to_string(s.totalImpulses) + " impulses";
   const std::string calText =
       "the readjust sensitivity " + std::to_string(cal.adjSensitivity) + " of the calibration line";
+  if (instrumentC && std::find(fits.begin(), fits.end(), *instrumentC) == fits.end()) {
+    r.factorC = *instrumentC;
+    r.warnings.push_back(
+        {s.doseLine, dose + " fit " + (fits.empty() ? "no factor C" : Range(fits)) +
+                         "; the instrument's C = " + std::to_string(*instrumentC) + " is used"});
+    return true;
+  }
+  if (instrumentC && fits.size() > 1) {
+    r.factorC = *instrumentC;
+    return true;
+  }
   if (fits.empty()) {
     if (!fromCal) {
       error = {s.doseLine, dose + " fits no factor C, and " + calText + " gives none"};
@@ -239,12 +252,13 @@ void CheckRecords(ReadOut& r) {
 
 }  // namespace
 
-bool DeriveReadOut(std::string name, File file, ReadOut& out, Diagnostic& error) {
+bool DeriveReadOut(std::string name, File file, ReadOut& out, Diagnostic& error,
+                   std::optional<uint8_t> instrumentC) {
   out = ReadOut{};
   out.name = std::move(name);
   out.file = std::move(file);
   for (const Diagnostic& d : out.file.notes) out.warnings.push_back(d);
-  if (!FixFactorC(out, error)) return false;
+  if (!FixFactorC(out, instrumentC, error)) return false;
   const uint8_t c = out.factorC;
   out.totalUsv = ImpulsesToUsv(c, out.file.summary.totalImpulses);
   out.records.reserve(out.file.records.size());
@@ -281,10 +295,11 @@ bool DeriveReadOut(std::string name, File file, ReadOut& out, Diagnostic& error)
   return true;
 }
 
-bool ReadReadOut(std::string name, std::string_view bytes, ReadOut& out, Diagnostic& error) {
+bool ReadReadOut(std::string name, std::string_view bytes, ReadOut& out, Diagnostic& error,
+                 std::optional<uint8_t> instrumentC) {
   File file;
   if (!ReadFile(bytes, file, error)) return false;
-  return DeriveReadOut(std::move(name), std::move(file), out, error);
+  return DeriveReadOut(std::move(name), std::move(file), out, error, instrumentC);
 }
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "export/readout/instant.h"
 #include "data/kex_file.h"
+#include "export/readout/instant.h"
 #include "export/readout/local_time.h"
 #include "reports/event_time.h"
 
@@ -44,11 +44,15 @@ struct ReadOut {
 };
 
 // Turns a read file into dose records and warnings.  False only when no
-// factor C can be had from the file (`error` says why).
-bool DeriveReadOut(std::string name, File file, ReadOut& out, Diagnostic& error);
+// factor C can be had from the file (`error` says why).  `instrumentC`, for a
+// file saved just now from the instrument, is the factor its doses were
+// figured with: it is used, and a summary that does not fit it is warned of.
+bool DeriveReadOut(std::string name, File file, ReadOut& out, Diagnostic& error,
+                   std::optional<uint8_t> instrumentC = std::nullopt);
 
 // Reads and derives in one: the file's bytes to a read-out.
-bool ReadReadOut(std::string name, std::string_view bytes, ReadOut& out, Diagnostic& error);
+bool ReadReadOut(std::string name, std::string_view bytes, ReadOut& out, Diagnostic& error,
+                 std::optional<uint8_t> instrumentC = std::nullopt);
 
 // "YYYY-MM-DDThh:mm:ss" of a record time; empty when its date is unknown.
 std::string IsoTime(const EventTime& t);

@@ -60,20 +60,18 @@ bool PrepareArchive(const std::string& archivePath, const std::function<void()>&
   return OpenForImport(archivePath, onWait, why, networkAllowed, keepWaiting) != nullptr;
 }
 
-bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
+bool ImportDataFile(const std::string& archivePath, const SavedBytes& dataFile,
                     const std::function<void()>& onWait, std::string& why,
                     std::vector<std::string>* warnings, WearerFigures* figures, bool networkAllowed,
                     const std::function<bool()>& keepWaiting) {
   const std::unique_ptr<ArchiveBackend> archive =
       OpenForImport(archivePath, onWait, why, networkAllowed, keepWaiting);
   if (!archive) return false;
-  const std::vector<FileImport> imports = ImportFiles({dataFile}, *archive);
-  if (imports.size() != 1 || !imports.front().imported) {
-    why = imports.empty() ? dataFile + ": not imported"
-                          : FileRemark(dataFile, imports.front().error, "error");
+  const FileImport imported = ImportSaved(dataFile, *archive);
+  if (!imported.imported) {
+    why = FileRemark(dataFile.name, imported.error, "error");
     return false;
   }
-  const FileImport& imported = imports.front();
   if (warnings) {
     warnings->clear();
     for (const Diagnostic& w : imported.warnings) warnings->push_back(w.text);

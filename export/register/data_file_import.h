@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "export/register/import.h"
+
 namespace dz::kex {
 
 // Opens the archive as an import opens it, making an SQLite archive that is
@@ -23,7 +25,8 @@ bool PrepareArchive(const std::string& archivePath, const std::function<void()>&
                     std::string& why, bool networkAllowed = false,
                     const std::function<bool()>& keepWaiting = {});
 
-// True when the read-out of `dataFile` is in the archive at `archivePath`
+// True when the read-out of `dataFile` (the bytes a read-out just saved, not
+// read again from the disk) is in the archive at `archivePath`
 // (added now, or there already from an earlier import).  Otherwise `why` says
 // why not; the archive is then as it was, and the file is never touched.
 // `onWait` is called once when another import holds the archive for more than
@@ -40,7 +43,7 @@ struct WearerFigures {
 
 // `figures`, when given, receives the read-out's wearer's figures after the
 // import (unknown when the archive could not answer; the import stands).
-bool ImportDataFile(const std::string& archivePath, const std::string& dataFile,
+bool ImportDataFile(const std::string& archivePath, const SavedBytes& dataFile,
                     const std::function<void()>& onWait, std::string& why,
                     std::vector<std::string>* warnings = nullptr, WearerFigures* figures = nullptr,
                     bool networkAllowed = false, const std::function<bool()>& keepWaiting = {});

@@ -21,17 +21,24 @@ struct Prepared {
   std::string hash;
 };
 
-Prepared Prepare(const std::string& name) {
+Prepared PrepareBytes(const std::string& name, std::string_view bytes,
+                      std::optional<uint8_t> factorC) {
   Prepared p;
   p.name = name;
+  p.ok = ReadReadOut(name, bytes, p.readOut, p.error, factorC);
+  if (p.ok) p.hash = Sha256Hex(bytes);
+  return p;
+}
+
+Prepared Prepare(const std::string& name) {
   std::string bytes, reason;
   if (!ReadWholeFile(name, bytes, reason)) {
+    Prepared p;
+    p.name = name;
     p.error = {0, "cannot be read: " + reason};
     return p;
   }
-  p.ok = ReadReadOut(name, bytes, p.readOut, p.error);
-  if (p.ok) p.hash = Sha256Hex(bytes);
-  return p;
+  return PrepareBytes(name, bytes, std::nullopt);
 }
 
 // A readjust between two read-outs of one measuring period changes factor C:
@@ -87,6 +94,11 @@ FileImport Import(Prepared& p, ArchiveBackend& archive) {
 }
 
 }  // namespace
+
+FileImport ImportSaved(const SavedBytes& saved, ArchiveBackend& archive) {
+  Prepared p = PrepareBytes(saved.name, saved.bytes, saved.factorC);
+  return Import(p, archive);
+}
 
 std::vector<FileImport> ImportFiles(const std::vector<std::string>& names,
                                     ArchiveBackend& archive) {

@@ -3,7 +3,10 @@
 // was added, the warnings about it, why it failed), for the exporter's lines
 // and the read-out station alike.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/kex_file.h"
@@ -28,6 +31,19 @@ struct ImportTotals {
   int files = 0, known = 0, failed = 0;
   long newRecords = 0, knownRecords = 0;
 };
+
+// A data file in memory, as a read-out has just saved it: its name, its very
+// bytes (hashed for its identity as the file's would be), and the factor C
+// of the instrument it came from.
+struct SavedBytes {
+  std::string name;
+  std::string_view bytes;
+  std::optional<uint8_t> factorC;
+};
+
+// Imports a saved file from its bytes, in a transaction of its own, as
+// ImportFiles imports the file: the same rows and the same identity.
+FileImport ImportSaved(const SavedBytes& saved, ArchiveBackend& archive);
 
 // Imports each file in a transaction of its own, reading and checking the next
 // file on a second thread meanwhile.  A file that cannot be read or imported

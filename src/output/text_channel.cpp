@@ -44,6 +44,7 @@ TextChannel::~TextChannel() = default;
 bool TextChannel::Open(std::string_view name) {
   if (sink_) Close();
   name_ = std::string(name);
+  copy_ = nullptr;
   failed_ = false;
   reported_ = false;
   olderFileStayed_ = false;
@@ -120,6 +121,7 @@ bool TextChannel::OpenCommand(const std::string& command) {
 
 void TextChannel::Write(std::string_view text) {
   if (!sink_ || failed_) return;
+  if (copy_) copy_->append(text);
   if (sink_->kind == SinkKind::Console) {
     console_.Write(text);
     return;

@@ -58,6 +58,10 @@ class TextChannel {
   // Arms `step` for the file this channel has open; dropped unused when the
   // save fails before its end, or when the channel is not a file.
   void BeforeReplace(std::unique_ptr<ReplaceStep> step);
+  // The text written from now on is also appended to `*copy` (null: no
+  // more), so that a writer has the very bytes it saved without reading the
+  // file back.  Open ends the copy.
+  void CopyInto(std::string* copy) { copy_ = copy; }
 
   bool IsOpen() const;
   bool Failed() const;  // a write or the open failed since Open
@@ -97,6 +101,7 @@ class TextChannel {
   bool reported_ = false;
   bool olderFileStayed_ = false;
   int stallTimeoutMs_ = 30000;
+  std::string* copy_ = nullptr;
 };
 
 }  // namespace dz

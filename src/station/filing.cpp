@@ -83,7 +83,7 @@ void FileReadOut(Program& p, UnattendedLine& line, const FilingSetup& s, ReadOut
   r.archiveAsked = true;
   std::string why;
   ArchiveFiling filed;
-  if (!s.archive->Import(r.files.front(), why, filed)) {
+  if (!s.archive->Import(r.dataFile, why, filed)) {
     r.archiveText = station_texts::kNotArchived + why;
     return;
   }

@@ -32,10 +32,11 @@ class ReadOutArchive {
   // that is missing, as an import would.  False with the reason when it
   // cannot be opened or made: the station then does not start.
   virtual bool Prepare(std::string& why) = 0;
-  // Imports a saved data file.  True when the read-out is in the archive and
-  // on its disk, with what the import found in `filed`; otherwise `why` says
-  // why not, and the file stays as it was saved.
-  virtual bool Import(const std::string& dataFile, std::string& why, ArchiveFiling& filed) = 0;
+  // Imports a saved data file from the bytes the read-out wrote (the file on
+  // the disk is not read again).  True when the read-out is in the archive
+  // and on its disk, with what the import found in `filed`; otherwise `why`
+  // says why not, and the file stays as it was saved.
+  virtual bool Import(const SavedDataFile& saved, std::string& why, ArchiveFiling& filed) = 0;
 };
 
 struct FilingSetup {

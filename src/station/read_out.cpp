@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "data/dose.h"
 #include "data/firmware.h"
 #include "reports/data_file.h"
 #include "reports/dose_report.h"
@@ -119,6 +120,7 @@ std::optional<StepFault> SaveFiles(Program& p, UnattendedLine& line, ReadOutResu
   if (dataSaved) {
     r.files.push_back(p.reports.FileName);
     r.savedTotal = p.reports.LastValues.totalDose;
+    r.dataFile = {p.reports.FileName, p.reports.LastDataFile, FactorC(p.data.Image)};
   } else {
     notSaved(p.reports.FileName);
   }

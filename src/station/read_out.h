@@ -21,6 +21,14 @@ enum class ReadOutOutcome {
   SaveFailed,      // a file could not be saved; an older one of its name stays
 };
 
+// A data file as the read-out saved it: its name, its very bytes, and the
+// instrument's factor C the doses in it were figured with.
+struct SavedDataFile {
+  std::string name;
+  std::string bytes;
+  uint8_t factorC = 0;
+};
+
 struct ReadOutResult {
   ReadOutOutcome outcome = ReadOutOutcome::NoAnswer;
   std::string why;          // what went wrong, in the program's words; empty when saved
@@ -37,6 +45,7 @@ struct ReadOutResult {
   bool escPressed = false;
   std::string memory;      // how full the event memory is; empty while there is room
   int32_t savedTotal = 0;  // the total dose in the saved data file, impulses
+  SavedDataFile dataFile;  // when it was saved: what the archive files
 
   // What became of the read-out in the archive (FileReadOut).
   bool archiveAsked = false;

@@ -4,9 +4,11 @@ memory said on the line and in STANICA.LOG, the reset of a full memory made
 only once the read-out is in the archive (and never when the import failed or
 the archive cannot be reached), and the alert of a wearer's dose at a level,
 on SQLite and on PostgreSQL, with dozimetar-export --alerts."""
+import contextlib
 import datetime
 import os
 import shutil
+import sqlite3
 import subprocess
 import tempfile
 import time
@@ -24,6 +26,20 @@ ARCHIVED = r"  arhivirano(?: \(upozorenje: [^)]*\))?"
 
 def export(*args):
     return subprocess.run([EXPORT_BIN, *args], capture_output=True, text=True, timeout=120)
+
+
+def archive_rows(path):
+    """Every row of every table of an SQLite archive, table by table, but
+    for the moment each read-out was imported."""
+    with contextlib.closing(sqlite3.connect(path)) as db:
+        tables = [t for (t,) in db.execute(
+            "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")]
+        rows = {}
+        for t in tables:
+            columns = ", ".join('"%s"' % c for (_, c, *_) in db.execute('PRAGMA table_info("%s")' % t)
+                                if c != "imported_at")
+            rows[t] = sorted(db.execute('SELECT %s FROM "%s"' % (columns, t)).fetchall(), key=repr)
+        return rows
 
 
 def pointer(state):
@@ -133,6 +149,30 @@ class StationReset(unittest.TestCase):
         after = sim.read_state()
         self.assertEqual((after.config, after.events), (before.config, before.events))
         self.assertNotIn(ord("s"), commands_sent(sim))
+
+    def test_the_station_files_the_same_rows_as_an_import_of_its_file(self):
+        # The station files a read-out from the bytes it saved, with the
+        # instrument's factor C; the archive is the one an import of the
+        # saved file by dozimetar-export makes, row for row (the warnings of
+        # a full memory included).
+        for records in (120, 4064):
+            with self.subTest(records=records):
+                for name in os.listdir(self.work):
+                    os.remove(os.path.join(self.work, name))
+                self.archive = os.path.join(self.tmp, "station%d.sqlite" % records)
+                dz = self.station()
+                sim = self.instrument(records)
+                self.assertRegex(self.result_line(dz), ARCHIVED + "(  |$)")
+                dz.send(ESC)
+                self.assertEqual(dz.wait_exit(), 0)
+                sim.stop()
+                saved = [n for n in os.listdir(self.work) if n.endswith(".KEX")]
+                self.assertEqual(len(saved), 1, saved)
+                imported = os.path.join(self.tmp, "export%d.sqlite" % records)
+                done = subprocess.run([EXPORT_BIN, "--archive", imported, saved[0]],
+                                      cwd=self.work, capture_output=True, text=True, timeout=120)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(archive_rows(self.archive), archive_rows(imported))
 
     def test_no_reset_when_the_import_fails(self):
         dz = self.station("--reset-when-full", "90")

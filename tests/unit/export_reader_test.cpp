@@ -229,6 +229,38 @@ TEST(KexReader, EveryCheckWarnsWithTheLineAndTheFileIsStillRead) {
   EXPECT_TRUE(MustRead(Kex().Text()).warnings.empty());
 }
 
+TEST(KexReader, TheInstrumentsFactorIsUsedAndTheSummaryCheckedAgainstIt) {
+  struct Case {
+    const char* what;
+    const char* dose;
+    uint8_t instrumentC;
+    const char* warning;  // "": none
+  } cases[] = {
+      {"the one factor the summary fits", "    100.0 uSv       26214 impulsa", 100, ""},
+      {"one of several the summary fits", "      0.4 uSv         100 impulsa", 93, ""},
+      {"one the summary does not fit", "    100.0 uSv       26214 impulsa", 120,
+       "the summary's 100.0 uSv of 26214 impulses fit C = 100; the instrument's C = 120 is used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Kex k;
+    k.dose = c.dose;
+    if (std::string(c.dose).find(" 100 ") != std::string::npos) {
+      k.records = {{1, 0, 0, 50, 0}, {2, 0, 0, 100, 0}};
+      k.count = "  2 zapisa u memoriji  Brojac: 2";
+    }
+    ReadOut r;
+    Diagnostic error;
+    ASSERT_TRUE(ReadReadOut("A.KEX", k.Text(), r, error, c.instrumentC)) << error.text;
+    EXPECT_EQ(r.factorC, c.instrumentC);
+    EXPECT_NEAR(r.records.back().doseUsv, ImpulsesToUsv(c.instrumentC, r.records.back().impulses),
+                1e-12);
+    std::string warnings;
+    for (const Diagnostic& w : r.warnings) warnings += w.text;
+    EXPECT_EQ(warnings, c.warning);
+  }
+}
+
 TEST(KexReader, BrokenFilesAreNamedWithTheirLine) {
   struct Case {
     const char* what;

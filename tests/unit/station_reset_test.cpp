@@ -29,7 +29,7 @@ struct FakeArchive : ReadOutArchive {
   std::function<void()> onImport;
   int imports = 0;
   bool Prepare(std::string&) override { return true; }
-  bool Import(const std::string&, std::string& why, ArchiveFiling&) override {
+  bool Import(const SavedDataFile&, std::string& why, ArchiveFiling&) override {
     ++imports;
     if (onImport) onImport();
     if (!accepts) why = "archive.sqlite: disk I/O error";
