@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "export/formats/format_texts.h"
+#include "export/readout/local_time.h"
 #include "text/format.h"
 
 namespace dz::kex {
@@ -56,12 +57,14 @@ void MonthAxis(Drawing& d, const Frame& f, int year) {
   }
 }
 
-// The place of a time on the year's axis, 0 to 1; nullopt outside the year.
-std::optional<double> YearFraction(const std::string& iso, int year) {
-  const auto t = ParseReportTime(iso);
-  if (!t || t->year != year) return std::nullopt;
-  const double day = DayNumber(t->year, t->month, t->day) - DayNumber(year, 1, 1) +
-                     (t->hour * 3600 + t->minute * 60 + t->second) / 86400.0;
+// The place of an instant on the year's axis (local wall clock), 0 to 1;
+// nullopt outside the year.
+std::optional<double> YearFraction(Instant at, int year) {
+  int offset = 0;
+  const CivilTime t = InstantToLocal(at, offset);
+  if (t.year != year) return std::nullopt;
+  const double day = DayNumber(t.year, t.month, t.day) - DayNumber(year, 1, 1) +
+                     (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
   return day / DaysInYear(year);
 }
 

@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "export/readout/local_time.h"
+
 namespace dz::kex {
 
 size_t ReadOutsInYear(const ReportWearer& w) {
@@ -76,6 +78,14 @@ std::string DateText(const std::string& iso) {
   if (!t) return iso;
   char text[16];
   std::snprintf(text, sizeof text, "%02d.%02d.%04d", t->day, t->month, t->year);
+  return text;
+}
+
+std::string DateText(Instant at) {
+  int offset = 0;
+  const CivilTime t = InstantToLocal(at, offset);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", t.day, t.month, t.year);
   return text;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "export/readout/instant.h"
 #include "export/register/dose_value.h"
 #include "export/register/register_texts.h"
 
@@ -20,7 +21,7 @@ namespace dz::kex {
 inline constexpr const char* kEstimateNote = register_texts::kEstimateNote;
 
 struct ReportReadOut {
-  std::string time;  // the read-out, ISO 8601 as the archive gives it
+  Instant time = 0;  // the read-out
   int dosimeter = 0;
   Dose sincePrevious;      // since the wearer's read-out before (in this year)
   Dose yearTotal;          // the wearer's year so far, this read-out included
@@ -125,6 +126,8 @@ struct ReportTime {
 std::optional<ReportTime> ParseReportTime(const std::string& iso);
 // "dd.mm.yyyy" and "dd.mm.yyyy hh:mm" of such a time; the text itself when it is none.
 std::string DateText(const std::string& iso);
+// "dd.mm.yyyy" of an instant, in the local zone.
+std::string DateText(Instant at);
 std::string DateTimeText(const std::string& iso);
 // Days from 1970-01-01 to a date (proleptic Gregorian).
 long DayNumber(int year, int month, int day);

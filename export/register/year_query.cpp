@@ -104,9 +104,9 @@ bool QueryYearFigures(ArchiveBackend& archive, int year, YearFigures& out, std::
       running.usv += FigureOf(ro.dose).usv;
       running.lowerBound = running.lowerBound || ro.dose.lowerBound;
       running.estimated = running.estimated || ro.dose.estimated;
-      r.readOuts.push_back({IsoLocal(ro.time), ro.dosimeter, FigureOf(ro.dose), running,
-                            ro.correction, ro.afterYear, ro.factorBefore,
-                            ro.factorBefore ? ro.factorC : 0, ro.readOutId});
+      r.readOuts.push_back({ro.time, ro.dosimeter, FigureOf(ro.dose), running, ro.correction,
+                            ro.afterYear, ro.factorBefore, ro.factorBefore ? ro.factorC : 0,
+                            ro.readOutId});
     }
     out.wearers.push_back(std::move(r));
   }

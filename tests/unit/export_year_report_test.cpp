@@ -13,10 +13,18 @@
 #include "export/formats/dose_charts.h"
 #include "export/formats/year_report_html.h"
 #include "export/formats/year_summary.h"
+#include "export/readout/local_time.h"
 #include "surface/bitmap_font.h"
 
 namespace dz::kex {
 namespace {
+
+// The instant of a local wall-clock time "YYYY-MM-DDThh:mm:ss".
+Instant LocalInstant(const std::string& iso) {
+  const std::optional<ReportTime> t = ParseReportTime(iso);
+  return LocalToInstant(
+      SecondsFromCivil({t->year, t->month, t->day, t->hour, t->minute, t->second}));
+}
 
 ReportWearer Wearer(std::string name, std::vector<int> dosimeters,
                     std::vector<std::pair<std::string, double>> readOuts) {
@@ -28,7 +36,7 @@ ReportWearer Wearer(std::string name, std::vector<int> dosimeters,
     total += usv;
     const int month = std::stoi(time.substr(5, 2)) - 1;
     w.months[month].usv += usv;
-    w.readOuts.push_back({time, w.dosimeters.front(), {usv, false}, {total, false}});
+    w.readOuts.push_back({LocalInstant(time), w.dosimeters.front(), {usv, false}, {total, false}});
   }
   w.year.usv = total;
   return w;
