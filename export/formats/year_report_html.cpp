@@ -7,6 +7,7 @@
 #include "export/formats/markup.h"
 #include "export/formats/report_identities.h"
 #include "export/formats/svg_chart.h"
+#include "export/readout/local_time.h"
 #include "export/register/register_texts.h"
 #include "text/format.h"
 
@@ -250,10 +251,12 @@ void WearerPage(std::string& out, const YearFigures& y, size_t index, const Leve
 
 }  // namespace
 
-std::optional<long> DaysBetween(const std::string& earlier, const std::string& later) {
-  const auto a = ParseReportTime(earlier), b = ParseReportTime(later);
-  if (!a || !b) return std::nullopt;
-  return DayNumber(b->year, b->month, b->day) - DayNumber(a->year, a->month, a->day);
+std::optional<long> DaysBetween(Instant earlier, const std::string& later) {
+  const auto b = ParseReportTime(later);
+  if (!b) return std::nullopt;
+  int offset = 0;
+  const CivilTime a = InstantToLocal(earlier, offset);
+  return DayNumber(b->year, b->month, b->day) - DayNumber(a.year, a.month, a.day);
 }
 
 std::vector<DosimeterSeen> UnreadDosimeters(const std::vector<DosimeterSeen>& all,

@@ -23,8 +23,8 @@ std::string YearReportHtml(const YearFigures& y, const Levels& levels, const Rep
 // The dosimeters not read out for more than `days` days before `now`, oldest first.
 std::vector<DosimeterSeen> UnreadDosimeters(const std::vector<DosimeterSeen>& all,
                                             const std::string& now, int days);
-// Whole days from the date of `earlier` to that of `later`; nullopt when
-// either is no time.
-std::optional<long> DaysBetween(const std::string& earlier, const std::string& later);
+// Whole days from the local date of `earlier` to that of `later` (the
+// report's "now", local wall clock); nullopt when `later` is no time.
+std::optional<long> DaysBetween(Instant earlier, const std::string& later);
 
 }  // namespace dz::kex

@@ -89,6 +89,14 @@ std::string DateText(Instant at) {
   return text;
 }
 
+std::string DateTimeText(Instant at) {
+  int offset = 0;
+  const CivilTime t = InstantToLocal(at, offset);
+  char text[16];
+  std::snprintf(text, sizeof text, " %02d:%02d", t.hour, t.minute);
+  return DateText(at) + text;
+}
+
 std::string DateTimeText(const std::string& iso) {
   const auto t = ParseReportTime(iso);
   if (!t) return iso;

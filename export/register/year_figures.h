@@ -52,8 +52,8 @@ size_t ReadOutsInYear(const ReportWearer& w);
 // out for a while.
 struct DosimeterSeen {
   int number = 0;
-  std::string wearer;       // named in that read-out
-  std::string lastReadOut;  // ISO 8601
+  std::string wearer;  // named in that read-out
+  Instant lastReadOut = 0;
 };
 
 // A person of the register and the wearer names that stand for them.
@@ -65,16 +65,17 @@ struct ReportPerson {
 // A correction a stretch of the year owes its holder to.
 struct ReportCorrection {
   int64_t number = 0;
-  std::string madeAt, madeBy;  // ISO 8601; the login name or database role
+  Instant madeAt = 0;
+  std::string madeBy;  // the login name or database role
   std::string reason;
 };
 
 // Who wore a dosimeter when: a run of stretches of one holder.
 struct ReportAssignment {
   int dosimeter = 0;
-  std::string wearer;       // the name the stretches carry; empty for none
-  std::string person;       // the person's full name and identifier, or empty
-  std::string first, last;  // ISO 8601
+  std::string wearer;  // the name the stretches carry; empty for none
+  std::string person;  // the person's full name and identifier, or empty
+  Instant first = 0, last = 0;
   int readOuts = 0;
   std::vector<int64_t> corrections;
 };
@@ -126,8 +127,9 @@ struct ReportTime {
 std::optional<ReportTime> ParseReportTime(const std::string& iso);
 // "dd.mm.yyyy" and "dd.mm.yyyy hh:mm" of such a time; the text itself when it is none.
 std::string DateText(const std::string& iso);
-// "dd.mm.yyyy" of an instant, in the local zone.
+// "dd.mm.yyyy" and "dd.mm.yyyy hh:mm" of an instant, in the local zone.
 std::string DateText(Instant at);
+std::string DateTimeText(Instant at);
 std::string DateTimeText(const std::string& iso);
 // Days from 1970-01-01 to a date (proleptic Gregorian).
 long DayNumber(int year, int month, int day);

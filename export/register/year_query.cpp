@@ -30,9 +30,8 @@ std::pair<Instant, Instant> starts(int year) {
 }
 
 std::string SpanText(const PersonName& n) {
-  return "\"" + n.wearer + "\"" +
-         (n.from ? register_texts::kFrom + DateText(IsoLocal(*n.from)) : "") +
-         (n.to ? register_texts::kTo + DateText(IsoLocal(*n.to)) : "") +
+  return "\"" + n.wearer + "\"" + (n.from ? register_texts::kFrom + DateText(*n.from) : "") +
+         (n.to ? register_texts::kTo + DateText(*n.to) : "") +
          (n.dosimeter ? register_texts::kOnDosimeter + std::to_string(*n.dosimeter) : "");
 }
 
@@ -65,13 +64,11 @@ bool AddIdentities(ArchiveBackend& archive, YearFigures& out, std::pair<Instant,
     if (l.last < year.first || l.first >= year.second) continue;
     const Person* p = who->FindPerson(l.person);
     out.history.push_back({l.dosimeter, l.wearer, p ? p->fullName + " (" + p->id + ")" : "",
-                           IsoLocal(l.first), IsoLocal(l.last), static_cast<int>(l.readOuts.size()),
-                           l.corrections});
+                           l.first, l.last, static_cast<int>(l.readOuts.size()), l.corrections});
     named.insert(l.corrections.begin(), l.corrections.end());
   }
   for (const Correction& c : who->All().corrections)
-    if (named.count(c.number))
-      out.corrections.push_back({c.number, IsoLocal(c.madeAt), c.madeBy, c.reason});
+    if (named.count(c.number)) out.corrections.push_back({c.number, c.madeAt, c.madeBy, c.reason});
   out.likelySplits = LikelySplits(names, *who);
   return true;
 }
@@ -125,7 +122,7 @@ bool QueryYearFigures(ArchiveBackend& archive, int year, YearFigures& out, std::
       if (!fresh && r.readOutTime >= at->second.first) at->second = {r.readOutTime, r.wearer};
     }
   for (const auto& [number, seen] : latest)
-    out.dosimeters.push_back({number, seen.second, IsoLocal(seen.first)});
+    out.dosimeters.push_back({number, seen.second, seen.first});
   return AddIdentities(archive, out, starts(year), reason);
 }
 

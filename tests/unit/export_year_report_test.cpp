@@ -61,9 +61,9 @@ YearFigures Fixture() {
   h.readOuts.back().yearTotal.lowerBound = true;
   y.wearers.push_back(h);
   y.wearers.push_back(Wearer("", {3456}, {{"2026-06-01T07:45:00+02:00", 15.5}}));
-  y.dosimeters = {{1234, "Babić Željka", "2026-03-31T10:30:00+02:00"},
-                  {2345, "Horvat <Ivan> & \"Co\"", "2026-12-10T12:00:00+01:00"},
-                  {3456, "", "2026-06-01T07:45:00+02:00"}};
+  y.dosimeters = {{1234, "Babić Željka", LocalInstant("2026-03-31T10:30:00")},
+                  {2345, "Horvat <Ivan> & \"Co\"", LocalInstant("2026-12-10T12:00:00")},
+                  {3456, "", LocalInstant("2026-06-01T07:45:00")}};
   return y;
 }
 
@@ -124,16 +124,16 @@ TEST(ReportNow, TakesRealDatesAndTimesOnly) {
 }
 
 TEST(UnreadDosimeters, OlderThanTheDaysAtTheReportDate) {
-  const std::vector<DosimeterSeen> all = {{1, "a", "2026-11-19T23:59:00+01:00"},
-                                          {2, "b", "2026-11-18T08:00:00+01:00"},
-                                          {3, "c", "2026-12-20T08:00:00+01:00"},
-                                          {4, "d", "2025-01-02T08:00:00+01:00"},
-                                          {5, "e", "no time"}};
+  const std::vector<DosimeterSeen> all = {{1, "a", LocalInstant("2026-11-19T23:59:00")},
+                                          {2, "b", LocalInstant("2026-11-18T08:00:00")},
+                                          {3, "c", LocalInstant("2026-12-20T08:00:00")},
+                                          {4, "d", LocalInstant("2025-01-02T08:00:00")}};
   const auto unread = UnreadDosimeters(all, "2026-12-20T10:00:00", 31);
   ASSERT_EQ(unread.size(), 2u);  // 31 days old is not yet unread; 32 is
   EXPECT_EQ(unread[0].number, 4);
   EXPECT_EQ(unread[1].number, 2);
-  EXPECT_EQ(DaysBetween("2025-12-31T23:00:00", "2026-03-01T00:00:00"), 60);
+  EXPECT_EQ(DaysBetween(LocalInstant("2025-12-31T23:00:00"), "2026-03-01T00:00:00"), 60);
+  EXPECT_EQ(UnreadDosimeters(all, "no time", 31).size(), 0u);
 }
 
 TEST(YearSummary, TextAndCsvCarryTheMonthsTheYearAndTheFlags) {
