@@ -77,6 +77,9 @@ struct InstrumentData {
   bool LogDownloaded = false;
   // That downloaded log has been saved in a data file (H) since the download.
   bool LogSaved = false;
+  // The last download ended before its last record (a key, a silent line, a
+  // wrong sum): the log holds only its first records.
+  bool LogCutShort = false;
   // The summary's live values, read and verified on this connection
   // (SummaryValuesOfConnection): every summary of the connection shows this
   // one reading.  A connect, a disconnect and a RAM write to one of them (the

@@ -22,6 +22,7 @@ bool Receive(Program& p, const AbortScope& watch, uint8_t& b) {
 
 EventDownload& Aborted(Program& p, EventDownload& d, int kept) {
   d.outcome = LinkOutcome::Aborted;
+  p.data.LogCutShort = true;
   d.kept = kept;
   p.data.EventCount = static_cast<int16_t>(kept);
   return d;
@@ -50,6 +51,7 @@ EventDownload LoadEvents(Program& p) {
   const AbortScope watch(p);
   p.data.LogDownloaded = false;  // until this download proves whole
   p.data.LogSaved = false;       // these records are in no file yet
+  p.data.LogCutShort = false;
   uint16_t sum = 0;
   p.link.LocalSum = 0;
   BeginCommand(p);
@@ -109,6 +111,7 @@ EventDownload LoadEvents(Program& p) {
     ForgetAReadingOlderThanTheLog(p, kept);
   } else {
     d.outcome = LinkOutcome::WrongSum;
+    p.data.LogCutShort = true;
     // A changed count byte frames the reply wrongly: whatever is left of it
     // would be taken as the answers to the next commands (the summary's dose).
     // It may be most of the event log, more than a noisy line is given.

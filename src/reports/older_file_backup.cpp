@@ -18,13 +18,14 @@ constexpr size_t kLookedAt = 4096;
 class OlderDatedFileBackup : public ReplaceStep {
  public:
   OlderDatedFileBackup(Console& console, OlderFiles& files, std::vector<std::string>& kept,
-                       std::string name, uint32_t dosimeter, std::string start)
+                       std::string name, uint32_t dosimeter, std::string start, bool partial)
       : console_(console),
         files_(files),
         kept_(kept),
         name_(std::move(name)),
         dosimeter_(dosimeter),
-        start_(std::move(start)) {}
+        start_(std::move(start)),
+        partial_(partial) {}
 
   bool Before(std::string& what, std::string& reason) override {
     const OlderFileStart older = files_.ReadStart(name_, kLookedAt);
@@ -53,7 +54,8 @@ class OlderDatedFileBackup : public ReplaceStep {
 
  private:
   // Whose file stands there, for the console's lines; empty when it is this
-  // dosimeter's of this measuring period, which the new file replaces.
+  // dosimeter's of this measuring period, which the new file replaces unless
+  // the new one holds only the first records of a download cut short.
   std::string Describe(const OlderFileStart& older) const {
     const std::string file = report_texts::kFileNamed + name_;
     if (older.state == OlderFileStart::State::Unreadable) {
@@ -66,6 +68,7 @@ class OlderDatedFileBackup : public ReplaceStep {
     const std::optional<std::string> start = StartTimeInText(older.bytes);
     if (!start) return ofOwner + report_texts::kOfUnknownStart;
     if (*start != start_) return ofOwner + report_texts::kWithStart + *start;
+    if (partial_) return ofOwner;
     return {};
   }
 
@@ -75,6 +78,7 @@ class OlderDatedFileBackup : public ReplaceStep {
   const std::string name_;
   const uint32_t dosimeter_;
   const std::string start_;
+  const bool partial_;
   std::string whose_;
   std::string backup_;
   BackupKind kind_ = BackupKind::Link;
@@ -113,7 +117,7 @@ std::string StartTimeText(const EeImage& image) {
 void KeepOlderDatedFile(Program& p, const std::string& name) {
   p.ReportFile.BeforeReplace(std::make_unique<OlderDatedFileBackup>(
       p.console(), p.svc.outputs.Older(), p.reports.KeptOlder, name, DosimeterNumber(p.data.Image),
-      StartTimeText(p.data.Image)));
+      StartTimeText(p.data.Image), p.data.LogCutShort && p.data.EventCount > 0));
 }
 
 }  // namespace dz

@@ -123,6 +123,24 @@ TEST_F(DatedFileBackups, TheSameDosimetersFileOfTheSamePeriodIsReplaced) {
   EXPECT_EQ(Names(), std::vector<std::string>{"2342004F.KEX"});
 }
 
+// A download that a key ended holds only the first records: its file does
+// not replace the whole one saved earlier in the same period, which is kept.
+TEST_F(DatedFileBackups, ALogCutShortKeepsTheWholeFileOfThePeriod) {
+  t->data.EventCount = 5;
+  SaveDataFile(*t);
+  const std::string whole = Saved("2342004F.KEX");
+  t->data.EventCount = 2;
+  t->data.LogCutShort = true;
+  t.console.Clear();
+  SaveDataFile(*t);
+  EXPECT_EQ(Saved("2342004F.KEX.~1~"), whole);
+  EXPECT_NE(Saved("2342004F.KEX"), whole);
+  EXPECT_NE(t.console.text.find("  Prijasnja datoteka 2342004F.KEX dozimetra 1234 sacuvana je "
+                                "kao 2342004F.KEX.~1~\r\n"),
+            std::string::npos)
+      << t.console.text;
+}
+
 // A save that fails (a full disk) leaves no backup: pressed again and again,
 // it never piles up numbered copies of the same older file.
 TEST_F(DatedFileBackups, AFailedSaveLeavesNoBackup) {
