@@ -188,6 +188,7 @@ class NetworkDrive(unittest.TestCase):
         wine_harness.skip_without_windows_build()
         cls.prefix = os.path.join(os.path.dirname(os.path.abspath(wine_harness.PREFIX)),
                                   "wine-network-drive")
+        cls.addClassCleanup(wine_harness.stop_server, cls.prefix)
         cls.env = dict(wine_harness.wine_environment(), WINEPREFIX=cls.prefix,
                        DOZIMETAR_SOUND="off", DOZIMETAR_GRAPHICS="none", NO_COLOR="1")
         prefix_script = os.path.join(wine_harness.SCRIPTS, "wine-prefix")

@@ -67,6 +67,7 @@ class LoneUsbAdapter(unittest.TestCase):
         wine_harness.skip_without_windows_build()
         cls.prefix = os.path.join(os.path.dirname(os.path.abspath(wine_harness.PREFIX)),
                                   "wine-lone-adapter")
+        cls.addClassCleanup(wine_harness.stop_server, cls.prefix)
         subprocess.run([os.path.join(wine_harness.SCRIPTS, "wine-prefix"), cls.prefix],
                        check=True)
         cls.env = wine_harness.wine_environment()

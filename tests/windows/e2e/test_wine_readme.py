@@ -54,6 +54,7 @@ class ReadmeLines(unittest.TestCase):
         cls.env = wine_harness.wine_environment()
         cls.prefix = os.path.join(os.path.dirname(os.path.abspath(wine_harness.PREFIX)),
                                   "wine-readme")
+        cls.addClassCleanup(wine_harness.stop_server, cls.prefix)
         cls.env["WINEPREFIX"] = cls.prefix
         for name in list(cls.env):
             if name.startswith("DOZIMETAR_"):

@@ -88,6 +88,13 @@ def wine_environment():
     return env
 
 
+def stop_server(prefix):
+    """Ends the Wine server of `prefix` (and the programs it still holds), so
+    that a test's own prefix leaves nothing running however the test ends."""
+    subprocess.run(["wineserver", "-k"], env=dict(wine_environment(), WINEPREFIX=prefix),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+
 def port_link(name):
     return os.path.join(PREFIX, "dosdevices", name.lower())
 
