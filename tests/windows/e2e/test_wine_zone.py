@@ -10,16 +10,12 @@ in the hour skipped and in the hour passed twice.
 The environment names the programs as for test_wine_archive."""
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 
 import wine_harness
 import kex_files  # noqa: E402  (tests/e2e, on the path through wine_harness)
 
-LINUX_EXPORT = os.environ.get("DOZIMETAR_EXPORT_BIN", "")
-WINDOWS_EXPORT = os.environ.get("DOZIMETAR_WINDOWS_EXPORT_EXE") or os.path.join(
-    os.path.dirname(wine_harness.EXE), "export", "dozimetar-export.exe")
 ZONE = "Europe/Zagreb"
 
 # (file, dosimeter, records, keyword arguments of kex_files.data_file): hourly
@@ -51,10 +47,7 @@ QUERIES = [["--list"], ["--list", "--csv"], ["--people"], ["--people", "--csv"],
 class SummerTimeOnBothSystems(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        wine_harness.skip_without_windows_build()
-        if not os.path.isfile(WINDOWS_EXPORT):
-            raise unittest.SkipTest("the Windows build was not made (%s missing)"
-                                    % WINDOWS_EXPORT)
+        wine_harness.skip_without_export_build()
         wine_harness.prepare_prefix()
 
     def setUp(self):
@@ -70,14 +63,7 @@ class SummerTimeOnBothSystems(unittest.TestCase):
     def run_export(self, system, *args):
         """(exit code, standard output, standard error) of one exporter in the
         zone, run in the test's folder, as bytes."""
-        if system == "linux":
-            command, env = [LINUX_EXPORT, *args], dict(os.environ)
-        else:
-            command = [*wine_harness.WINE, WINDOWS_EXPORT, *args]
-            env = wine_harness.wine_environment()
-        env["TZ"] = ZONE
-        proc = subprocess.run(command, cwd=self.tmp, env=env, capture_output=True, timeout=180)
-        return proc.returncode, proc.stdout, proc.stderr.replace(b"\r\n", b"\n")
+        return wine_harness.run_export(system, self.tmp, *args, zone=ZONE)
 
     def same_on_both(self, *args):
         linux = self.run_export("linux", *args)
